@@ -1,0 +1,33 @@
+#pragma once
+
+// Reading a text file line by line, the way every file of the program is
+// read: a line ends at CR LF, at a lone CR or at a lone LF; NUL bytes are
+// dropped; the byte 26 marks the end of the file; a last line without a line
+// end still counts. Reading past the last line is failure 62.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace callroll {
+
+inline constexpr char kEndOfFileMark = 26;
+
+class TextLines {
+ public:
+  explicit TextLines(std::string_view fileBytes);
+
+  bool atEnd() const { return next_ >= text_.size(); }
+  // The next line without its line end. Throws RunFailure(62) at the end.
+  std::string next();
+
+ private:
+  std::string text_;  // the file's text: up to its end-of-file mark, NULs dropped
+  std::size_t next_ = 0;
+};
+
+// Where a line appended to a text file must start: at the first end-of-file
+// mark when the last 128 bytes of the file hold one, else at the file's end.
+std::size_t appendOffset(std::string_view fileBytes);
+
+}  // namespace callroll

@@ -1,0 +1,27 @@
+#pragma once
+
+// The system clock: the local date and time for the caller's line, and a
+// monotonic reading for the limits of waits. Abstract so that tests can set
+// the time.
+
+#include <chrono>
+
+namespace callroll {
+
+struct LocalTime {
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;   // 0 to 23
+  int minute = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  virtual LocalTime localTime() = 0;
+  // Time since an arbitrary fixed point; never goes back.
+  virtual std::chrono::milliseconds monotonic() = 0;
+};
+
+}  // namespace callroll

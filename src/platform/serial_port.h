@@ -1,0 +1,47 @@
+#pragma once
+
+// The caller's line: the serial port the drop file names. The eight
+// operations of a serial driver kit, plus select(), which picks the device
+// for a port number before anything is shown, so that a line shared with the
+// console is known early. None of them fails: a port that cannot be opened
+// sends nothing and reads its carrier as lost.
+
+#include <cstdint>
+#include <string_view>
+
+namespace callroll {
+
+struct PortSettings {
+  std::int16_t portNumber = 0;
+  std::uint16_t interruptWord = 0;  // 0: the port's usual line; may be overwritten
+  std::int16_t dataBits = 8;        // 8 or 7
+  std::int16_t parityCode = 0;      // 0 none, 2 even
+  std::int32_t speed = 0;           // bit/s; 0 leaves speed and framing as they are
+  std::int16_t handshakeCode = 0;   // always 0: no flow control
+  std::int16_t driverSelection = 0; // 0 the UART directly, 1 the FOSSIL rules
+  bool operator==(const PortSettings&) const = default;
+};
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Picks the device of port n (1 to 9) for the rest of the run. Called once,
+  // as soon as the drop file has named a port other than 0.
+  virtual void select(int portNumber) = 0;
+
+  virtual void open(PortSettings& settings) = 0;
+  // 0: a send waits for the port whatever the carrier. 2: once the carrier is
+  // gone a send gives up after at most one more byte, and inputWaiting() is false.
+  virtual void setCarrierMode(int mode) = 0;
+  virtual void purgeInput() = 0;
+  virtual bool inputWaiting() = 0;
+  // Called only after inputWaiting() answered true.
+  virtual std::uint8_t readChar() = 0;
+  virtual bool carrierLost() = 0;
+  virtual void sendText(std::string_view bytes) = 0;
+  // Leaves the line as it was before open(), so the call stays up.
+  virtual void close() = 0;
+};
+
+}  // namespace callroll

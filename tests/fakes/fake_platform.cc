@@ -1,0 +1,148 @@
+#include "fakes/fake_platform.h"
+
+#include "core/run_failure.h"
+#include "core/text_lines.h"
+
+namespace callroll::testing {
+
+int FakeFileSystem::countdown() {
+  ++operationCount_;
+  return operationCount_ == failOperation ? countdownFailure : kOk;
+}
+
+int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
+  operations.push_back("read " + path);
+  contents->clear();
+  if (int failure = countdown()) return failure;
+  if (auto failure = readFailures.find(path); failure != readFailures.end()) {
+    return failure->second;
+  }
+  auto file = files.find(path);
+  if (file == files.end()) return kFileNotFound;
+  *contents = file->second;
+  return kOk;
+}
+
+int FakeFileSystem::replaceFile(const std::string& path, std::string_view contents) {
+  operations.push_back("replace " + path);
+  if (int failure = countdown()) return failure;
+  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
+    return failure->second;
+  }
+  files[path] = std::string(contents);
+  return kOk;
+}
+
+int FakeFileSystem::appendLogLine(const std::string& path, std::string_view line) {
+  operations.push_back("append " + path);
+  if (int failure = countdown()) return failure;
+  if (auto failure = appendFailures.find(path); failure != appendFailures.end()) {
+    return failure->second;
+  }
+  std::string& log = files[path];
+  log.resize(appendOffset(log));
+  log += line;
+  return kOk;
+}
+
+namespace {
+class FakeLock : public FileLock {
+ public:
+  FakeLock(std::vector<std::string>& operations, std::string path)
+      : operations_(operations), path_(std::move(path)) {}
+  ~FakeLock() override { operations_.push_back("unlock " + path_); }
+
+ private:
+  std::vector<std::string>& operations_;
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<FileLock> FakeFileSystem::lockList(const std::string& path,
+                                                   std::chrono::milliseconds) {
+  operations.push_back("lock " + path);
+  if (!lockAvailable) return nullptr;
+  return std::make_unique<FakeLock>(operations, path);
+}
+
+void FakeConsole::streamWrite(std::string_view bytes) {
+  events.push_back("stream:" + std::string(bytes));
+}
+
+void FakeConsole::clearScreen() { events.push_back("clear"); }
+
+void FakeConsole::writeMessage(std::string_view text) {
+  events.push_back("message:" + std::string(text));
+}
+
+std::string FakeConsole::pollKey() {
+  ++polls;
+  if (keys.empty()) return "";
+  std::string key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+bool FakeConsole::keyboardEnded() { return endWhenKeysRunOut && keys.empty(); }
+
+void FakeConsole::discardTypedAhead() { events.push_back("discard"); }
+
+bool FakeSpeaker::tone(int hertz, std::chrono::nanoseconds length) {
+  if (endAfterTones == 0) return false;
+  if (endAfterTones > 0) --endAfterTones;
+  events.push_back(std::to_string(hertz) + " " + std::to_string(length.count()) + "ns");
+  return true;
+}
+
+void FakeSerialPort::select(int portNumber) {
+  calls.push_back("select " + std::to_string(portNumber));
+}
+
+void FakeSerialPort::open(PortSettings& settings) {
+  calls.push_back("open");
+  opened.push_back(settings);
+}
+
+void FakeSerialPort::setCarrierMode(int mode) {
+  calls.push_back("setCarrierMode " + std::to_string(mode));
+}
+
+void FakeSerialPort::purgeInput() { calls.push_back("purgeInput"); }
+
+bool FakeSerialPort::inputWaiting() {
+  calls.push_back("inputWaiting");
+  if (waitingByte_ < 0 && !input.empty()) {
+    waitingByte_ = input.front();
+    input.pop_front();
+  }
+  return waitingByte_ >= 0;
+}
+
+std::uint8_t FakeSerialPort::readChar() {
+  calls.push_back("readChar");
+  const int byte = waitingByte_;
+  waitingByte_ = -1;
+  return static_cast<std::uint8_t>(byte);
+}
+
+bool FakeSerialPort::carrierLost() {
+  calls.push_back("carrierLost");
+  ++carrierChecks_;
+  return carrierLostFromCheck > 0 && carrierChecks_ >= carrierLostFromCheck;
+}
+
+void FakeSerialPort::sendText(std::string_view bytes) { sent.emplace_back(bytes); }
+
+void FakeSerialPort::close() { calls.push_back("close"); }
+
+void FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
+  ++waits;
+  clock_.elapsed += limit;
+}
+
+void FakeWaiter::pause(std::chrono::milliseconds length) {
+  pauses.push_back(std::to_string(length.count()) + "ms");
+  clock_.elapsed += length;
+}
+
+}  // namespace callroll::testing

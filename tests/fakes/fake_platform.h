@@ -1,0 +1,137 @@
+#pragma once
+
+// In-memory stand-ins for every platform interface. Each records what the
+// run did with it, in order, so that a test compares a whole transcript in
+// one assertion; failures are injected by named switches or by a countdown
+// over file operations.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace callroll::testing {
+
+class FakeClock : public Clock {
+ public:
+  LocalTime localTime() override { return time; }
+  std::chrono::milliseconds monotonic() override { return elapsed; }
+
+  LocalTime time{1, 5, 21, 5};
+  std::chrono::milliseconds elapsed{0};
+};
+
+class FakeFileSystem : public FileSystem {
+ public:
+  int readFile(const std::string& path, std::string* contents) override;
+  int replaceFile(const std::string& path, std::string_view contents) override;
+  int appendLogLine(const std::string& path, std::string_view line) override;
+  std::unique_ptr<FileLock> lockList(const std::string& path,
+                                     std::chrono::milliseconds limit) override;
+
+  std::map<std::string, std::string> files;
+  // Named failures: the failure number an operation on that path answers.
+  std::map<std::string, int> readFailures;
+  std::map<std::string, int> replaceFailures;
+  std::map<std::string, int> appendFailures;
+  bool lockAvailable = true;
+  // Countdown: the n-th file operation (1-based) answers countdownFailure.
+  int failOperation = 0;
+  int countdownFailure = 57;
+  // "read PATH", "replace PATH", "append PATH", "lock PATH", "unlock PATH".
+  std::vector<std::string> operations;
+
+ private:
+  int countdown();
+  int operationCount_ = 0;
+};
+
+class FakeConsole : public Console {
+ public:
+  void streamWrite(std::string_view bytes) override;
+  void clearScreen() override;
+  void writeMessage(std::string_view text) override;
+  std::string pollKey() override;
+  bool keyboardEnded() override;
+  void discardTypedAhead() override;
+  bool interactive() override { return isInteractive; }
+
+  // "stream:BYTES", "clear", "message:TEXT", in order.
+  std::vector<std::string> events;
+  // Answers to successive polls; an empty element is a poll that finds no key.
+  std::deque<std::string> keys;
+  // When set, the keyboard ends once the scripted keys have been taken.
+  bool endWhenKeysRunOut = false;
+  bool isInteractive = false;
+  int polls = 0;
+};
+
+class FakeSpeaker : public Speaker {
+ public:
+  bool tone(int hertz, std::chrono::nanoseconds length) override;
+  void silence() override { events.push_back("silence"); }
+
+  // "3000 27462700ns" per tone, "silence".
+  std::vector<std::string> events;
+  // When >= 0, the process is told to end after this many tones.
+  int endAfterTones = -1;
+};
+
+class FakeSerialPort : public SerialPort {
+ public:
+  void select(int portNumber) override;
+  void open(PortSettings& settings) override;
+  void setCarrierMode(int mode) override;
+  void purgeInput() override;
+  bool inputWaiting() override;
+  std::uint8_t readChar() override;
+  bool carrierLost() override;
+  void sendText(std::string_view bytes) override;
+  void close() override;
+
+  // Every call but sendText, in order: "select 1", "open", "setCarrierMode 2",
+  // "purgeInput", "inputWaiting", "readChar", "carrierLost", "close".
+  std::vector<std::string> calls;
+  // One element per sendText call.
+  std::vector<std::string> sent;
+  std::vector<PortSettings> opened;
+  // Answers to successive inputWaiting calls: -1 nothing waits, else the byte.
+  std::deque<int> input;
+  // The carrier reads as lost from the n-th carrierLost call on (1-based); 0 never.
+  int carrierLostFromCheck = 0;
+
+ private:
+  int carrierChecks_ = 0;
+  int waitingByte_ = -1;
+};
+
+class FakeWaiter : public Waiter {
+ public:
+  explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}
+  void waitForInput(std::chrono::milliseconds limit) override;
+  void pause(std::chrono::milliseconds length) override;
+
+  int waits = 0;
+  std::vector<std::string> pauses;
+
+ private:
+  FakeClock& clock_;
+};
+
+// The whole bundle, ready to hand to the run.
+struct FakePlatform {
+  FakeFileSystem files;
+  FakeConsole console;
+  FakeClock clock;
+  FakeSpeaker speaker;
+  FakeSerialPort port;
+  FakeWaiter waiter{clock};
+  Platform platform{files, console, clock, speaker, port, waiter};
+};
+
+}  // namespace callroll::testing
