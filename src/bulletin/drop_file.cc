@@ -1,0 +1,47 @@
+#include "bulletin/drop_file.h"
+
+#include <array>
+#include <string>
+
+#include "core/text.h"
+#include "core/text_lines.h"
+
+namespace callroll {
+namespace {
+
+constexpr std::size_t kLineTableSize = 60;
+
+}  // namespace
+
+CallerInfo parseDropFile(std::string_view fileBytes) {
+  std::array<std::string, kLineTableSize> lines;
+  TextLines file(fileBytes);
+  for (std::size_t number = 0; !file.atEnd(); ++number) {
+    std::string line = file.next();
+    if (number < kLineTableSize) lines[number] = std::move(line);
+  }
+  auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };
+  CallerInfo caller;
+  caller.portText = line(1);
+  caller.speedText = line(2);
+  caller.nodeText = line(4);
+  caller.lockedSpeedText = line(5);
+  caller.name = fit(line(10), 24);
+  caller.place = fit(line(11), 19);
+  caller.levelText = line(15);
+  caller.graphicsText = line(20);
+  caller.displayMode = line(20) == "7E" ? std::string("GR") : line(20);
+  caller.uploadsText = line(28);
+  caller.downloadsText = line(29);
+  return caller;
+}
+
+bool levelListed(const LevelList& list, float level) {
+  if (level == 0) return false;
+  for (float place : list) {
+    if (place == level) return true;
+  }
+  return false;
+}
+
+}  // namespace callroll

@@ -1,0 +1,27 @@
+#include "failure/trap_dispatch.h"
+
+#include "failure/error_log.h"
+#include "failure/failure_report.h"
+#include "failure/failure_screens.h"
+
+namespace callroll {
+
+void handleFailure(RunFailure failure, RunState& state, Platform& platform) {
+  failure.stampStep(state.currentStep);
+  const FailureTrap trap = state.trapInForce;
+  state.trapInForce = FailureTrap::None;
+  try {
+    switch (trap) {
+      case FailureTrap::ConfigTrap: showConfigError(platform); return;
+      case FailureTrap::DropFileTrap: showDropFileMissing(state.config.dropFilePath, platform); return;
+      case FailureTrap::LogTrap: logFailure(failure, platform); return;
+      case FailureTrap::SignOffTrap:
+      case FailureTrap::CloseTrap: return;
+      default: failureReport(failure, platform); return;
+    }
+  } catch (const RunFailure& inAction) {
+    failureReport(inAction, platform);
+  }
+}
+
+}  // namespace callroll

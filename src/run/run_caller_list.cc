@@ -1,0 +1,158 @@
+#include "run/run_caller_list.h"
+
+#include <new>
+#include <string>
+
+#include "bulletin/bulletin_composer.h"
+#include "bulletin/caller_entry_format.h"
+#include "bulletin/drop_file.h"
+#include "bulletin/history_reader.h"
+#include "core/lenient_number.h"
+#include "display/bulletin_display.h"
+#include "display/end_run.h"
+#include "display/port_setup.h"
+#include "failure/trap_dispatch.h"
+#include "run/alarm.h"
+#include "run/config_reader.h"
+#include "run/run_state.h"
+
+namespace callroll {
+namespace {
+
+// How long a run waits for the other nodes to finish updating the list.
+constexpr std::chrono::seconds kListLockLimit{10};
+
+// A failure while a level list is read ends only that list.
+void readLevelLists(const ConfigLines& lines, RunState& state) {
+  struct {
+    FailureTrap trap;
+    const std::string& line;
+    LevelList& list;
+  } const lists[] = {{FailureTrap::ExcludedListTrap, lines[4], state.config.excludedLevels},
+                     {FailureTrap::HiddenListTrap, lines[15], state.config.hiddenLevels}};
+  for (const auto& [trap, line, list] : lists) {
+    state.trapInForce = trap;
+    try {
+      readLevelList(line, list);
+    } catch (const RunFailure&) {
+      state.trapInForce = FailureTrap::None;
+    }
+  }
+}
+
+void readConfiguration(RunState& state, Platform& platform) {
+  StepScope step(state, RunStep::Configuration);
+  state.trapInForce = FailureTrap::ConfigTrap;
+  std::string bytes;
+  raiseIfFailed(platform.files.readFile(std::string(kConfigFileName), &bytes));
+  ConfigLines lines;
+  state.config = readConfig(bytes, lines);
+  state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
+  readLevelLists(lines, state);
+}
+
+void readCaller(RunState& state, Platform& platform) {
+  StepScope step(state, RunStep::Caller);
+  state.trapInForce = FailureTrap::DropFileTrap;
+  std::string bytes;
+  raiseIfFailed(platform.files.readFile(state.config.dropFilePath, &bytes));
+  state.caller = parseDropFile(bytes);
+  if (const int port = portNumberOf(state.caller.portText); port != 0) platform.port.select(port);
+  const float level = readNumber(state.caller.levelText);
+  if (levelListed(state.config.excludedLevels, level)) {
+    state.doNotShow = true;
+    throw GoToEndStep{};
+  }
+  state.doNotShow = levelListed(state.config.hiddenLevels, level);
+  state.entry = formatCallerEntry(state.config, state.caller, platform.clock.localTime());
+  soundAlarm(state.config.alarm, platform);
+}
+
+// The kept entries; a colour bulletin that cannot be read starts the list over.
+void readKeptList(RunState& state, Platform& platform) {
+  StepScope step(state, RunStep::HistoryReset);
+  state.history = BulletinHistory{};
+  state.trapInForce = FailureTrap::BulletinTrap;
+  try {
+    StepScope reading(state, RunStep::Composing);
+    readHistory(state.config, platform.files, state.history);
+  } catch (const RunFailure&) {
+    state.trapInForce = FailureTrap::None;
+    StepScope resetting(state, RunStep::HistoryReset);
+    resetBulletins(state.config, platform.files);
+  }
+}
+
+void setUpPass(int pass, RunState& state) {
+  state.variant = pass == 1 ? BulletinVariant::Colour : BulletinVariant::Plain;
+  state.bulletinPath =
+      pass == 1 ? state.config.colourBulletinPath : state.config.plainBulletinPath;
+}
+
+void writeBulletin(RunState& state, Platform& platform) {
+  std::string bulletin;
+  {
+    StepScope composing(state, RunStep::Composing);
+    bulletin = composeBulletin(state.variant, state.config, state.history, state.entry,
+                               state.listCountText);
+  }
+  state.trapInForce = FailureTrap::LogTrap;
+  StepScope writing(state, RunStep::Writing);
+  platform.console.clearScreen();
+  raiseIfFailed(platform.files.replaceFile(state.bulletinPath, bulletin));
+}
+
+void showAndMaybeStop(RunState& state, Platform& platform) {
+  showBulletin(state, platform);
+  if (state.display.stopRequested) throw GoToEndStep{};
+}
+
+// Everything before the end step. Leaves by returning, by GoToEndStep or by a RunFailure.
+void runSteps(RunState& state, Platform& platform) {
+  readConfiguration(state, platform);
+  readCaller(state, platform);
+  {
+    // Other nodes keep out from reading the kept list until the new one is in
+    // place, so that two callers at once are both kept. Never held while a
+    // person is waited for; without it in time the run goes on regardless.
+    auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit);
+    readKeptList(state, platform);
+    {
+      StepScope step(state, RunStep::Composing);
+      state.listCountText = listCountText(state.history.entries.size() + 1);
+      setUpPass(1, state);
+    }
+    writeBulletin(state, platform);
+  }
+  showAndMaybeStop(state, platform);
+  {
+    StepScope step(state, RunStep::Writing);
+    setUpPass(2, state);
+  }
+  writeBulletin(state, platform);
+  showAndMaybeStop(state, platform);
+}
+
+void endAfterFailure(const RunFailure& failure, RunState& state, Platform& platform) {
+  handleFailure(failure, state, platform);
+  closePortIfOpen(state, platform);
+}
+
+}  // namespace
+
+void runCallerList(Platform& platform) {
+  RunState state;
+  try {
+    try {
+      runSteps(state, platform);
+    } catch (const GoToEndStep&) {
+    }
+    endRun(state, platform);
+  } catch (const RunFailure& failure) {
+    endAfterFailure(failure, state, platform);
+  } catch (const std::bad_alloc&) {
+    endAfterFailure(RunFailure(kOutOfMemory), state, platform);
+  }
+}
+
+}  // namespace callroll

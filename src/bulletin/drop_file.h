@@ -1,0 +1,24 @@
+#pragma once
+
+// The caller's drop file, in DOOR.SYS layout. Of its lines (numbered from 1)
+// the run uses: 1 the port ("COM1:", "COM0:" for a local caller), 2 the
+// connect speed, 4 the node, 5 the locked speed, 10 the name, 11 where the
+// caller is calling from, 15 the security level, 20 the graphics mode ("GR",
+// "NG" or "7E"), 28 uploads, 29 downloads. Missing lines read as empty text;
+// lines past 60 are read and dropped.
+
+#include <string_view>
+
+#include "bulletin/caller_info.h"
+#include "run/run_config.h"
+
+namespace callroll {
+
+// The caller's fields from the drop file's bytes.
+CallerInfo parseDropFile(std::string_view fileBytes);
+
+// True when level equals a place of list. A level of 0 is in no list: 0 marks
+// the places that hold no level.
+bool levelListed(const LevelList& list, float level);
+
+}  // namespace callroll

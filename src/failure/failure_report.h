@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/run_failure.h"
+#include "platform/platform.h"
+
+namespace callroll {
+
+// The report of a failure that no trap takes, on the local screen: its
+// message and step on one line, such as "Path not found in step 300". At a
+// console where neither the keyboard nor the screen is redirected, the report
+// then waits for a key (at most ten minutes) so the sysop can read it.
+std::string failureReportText(const RunFailure& failure);
+void failureReport(const RunFailure& failure, Platform& platform);
+
+}  // namespace callroll

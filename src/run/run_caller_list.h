@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/platform.h"
+
+namespace callroll {
+
+// One run of the door, from reading "callroll.cfg" to the end step. Every
+// way it ends returns here normally; the process then exits with status 0.
+void runCallerList(Platform& platform);
+
+}  // namespace callroll
