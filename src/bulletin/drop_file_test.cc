@@ -1,0 +1,90 @@
+#include "bulletin/drop_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace callroll {
+namespace {
+
+// A drop file with the given lines (1-based numbers) set, the rest empty.
+std::string dropFile(const std::vector<std::pair<int, std::string>>& set, int lineCount = 52,
+                     std::string_view lineEnd = "\r\n") {
+  std::vector<std::string> lines(static_cast<std::size_t>(lineCount));
+  for (const auto& [number, text] : set) lines[static_cast<std::size_t>(number - 1)] = text;
+  std::string file;
+  for (const std::string& line : lines) file += line + std::string(lineEnd);
+  return file;
+}
+
+TEST(ParseDropFile, TakesTheLinesUsed) {
+  const CallerInfo caller = parseDropFile(dropFile({{1, "COM2:"}, {2, "2400"}, {4, "3"},
+                                                    {5, "19200"}, {10, "ALICE BAKER"},
+                                                    {11, "SPRINGFIELD, IL"}, {15, "20"},
+                                                    {20, "GR"}, {28, "7"}, {29, "12"}}));
+  EXPECT_EQ("COM2:", caller.portText);
+  EXPECT_EQ("2400", caller.speedText);
+  EXPECT_EQ("3", caller.nodeText);
+  EXPECT_EQ("19200", caller.lockedSpeedText);
+  EXPECT_EQ("ALICE BAKER             ", caller.name);
+  EXPECT_EQ("SPRINGFIELD, IL    ", caller.place);
+  EXPECT_EQ("20", caller.levelText);
+  EXPECT_EQ("GR", caller.graphicsText);
+  EXPECT_EQ("GR", caller.displayMode);
+  EXPECT_EQ("7", caller.uploadsText);
+  EXPECT_EQ("12", caller.downloadsText);
+}
+
+TEST(ParseDropFile, LfOnlyFilesReadAlike) {
+  const CallerInfo caller = parseDropFile(dropFile({{10, "BOB"}, {20, "NG"}}, 52, "\n"));
+  EXPECT_EQ("BOB" + std::string(21, ' '), caller.name);
+  EXPECT_EQ("NG", caller.displayMode);
+}
+
+TEST(ParseDropFile, EmptyAndShortFiles) {
+  for (const std::string& file : {std::string(), dropFile({{1, "COM0:"}}, 3)}) {
+    const CallerInfo caller = parseDropFile(file);
+    EXPECT_EQ(std::string(24, ' '), caller.name);
+    EXPECT_EQ(std::string(19, ' '), caller.place);
+    EXPECT_EQ("", caller.levelText);
+    EXPECT_EQ("", caller.displayMode);
+  }
+}
+
+TEST(ParseDropFile, FieldWidths) {
+  const CallerInfo caller =
+      parseDropFile(dropFile({{10, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd"}, {11, "TOWN "}}));
+  EXPECT_EQ("ABCDEFGHIJKLMNOPQRSTUVWX", caller.name);
+  EXPECT_EQ("TOWN " + std::string(14, ' '), caller.place);
+}
+
+TEST(ParseDropFile, GraphicsModes) {
+  struct Case {
+    std::string line;
+    std::string displayMode;
+  } const cases[] = {{"7E", "GR"}, {"NG", "NG"}, {"GR", "GR"}, {"gr", "gr"}, {"7e", "7e"},
+                     {"7E ", "7E "}};
+  for (const auto& c : cases) {
+    const CallerInfo caller = parseDropFile(dropFile({{20, c.line}}));
+    EXPECT_EQ(c.line, caller.graphicsText);
+    EXPECT_EQ(c.displayMode, caller.displayMode) << c.line;
+  }
+}
+
+TEST(ParseDropFile, LinesPast60AreDropped) {
+  const CallerInfo caller = parseDropFile(dropFile({{10, "CAROL"}, {200, "x"}}, 300));
+  EXPECT_EQ("CAROL", caller.name.substr(0, 5));
+}
+
+TEST(LevelListed, Samples) {
+  const LevelList list = {10, 20, 30, 0, 0, 0, 0, 0, 0, 99};
+  EXPECT_TRUE(levelListed(list, 20));
+  EXPECT_TRUE(levelListed(list, 99));
+  EXPECT_FALSE(levelListed(list, 25));
+  EXPECT_FALSE(levelListed(list, 0));
+  EXPECT_FALSE(levelListed(LevelList{}, 0));
+}
+
+}  // namespace
+}  // namespace callroll

@@ -1,0 +1,89 @@
+#include "failure/trap_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "failure/error_log.h"
+#include "failure/failure_report.h"
+#include "failure/failure_screens.h"
+#include "fakes/fake_platform.h"
+
+namespace callroll {
+namespace {
+
+using Events = std::vector<std::string>;
+
+struct TrapDispatch : ::testing::Test {
+  testing::FakePlatform fake;
+  RunState state;
+};
+
+TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
+  state.config.dropFilePath = "DOOR.SYS";
+  struct Case {
+    FailureTrap trap;
+    Events events;
+  } const cases[] = {
+      {FailureTrap::ConfigTrap, {"clear", "message:" + configErrorScreen()}},
+      {FailureTrap::DropFileTrap, {"clear", "message:" + dropFileScreen("DOOR.SYS")}},
+      {FailureTrap::LogTrap, {"message:Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n"}},
+      {FailureTrap::None, {"message:\r\nPermission denied in step 500\r\n"}},
+      {FailureTrap::CloseTrap, {}},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform fresh;
+    state.trapInForce = c.trap;
+    state.currentStep = RunStep::Writing;
+    handleFailure(RunFailure(70), state, fresh.platform);
+    EXPECT_EQ(c.events, fresh.console.events) << static_cast<int>(c.trap);
+    EXPECT_EQ(FailureTrap::None, state.trapInForce);
+  }
+}
+
+TEST_F(TrapDispatch, AFailureInsideTheLogActionIsReportedWithStep900) {
+  fake.files.appendFailures["CALLROLL.Err"] = 75;
+  state.trapInForce = FailureTrap::LogTrap;
+  state.currentStep = RunStep::Writing;
+  handleFailure(RunFailure(70), state, fake.platform);
+  EXPECT_EQ((Events{"message:\r\nPath/File access error in step 900\r\n"}), fake.console.events);
+}
+
+TEST_F(TrapDispatch, TheFailureReportsTheInnermostStep) {
+  state.trapInForce = FailureTrap::LogTrap;
+  try {
+    StepScope display(state, RunStep::Ending);
+    {
+      StepScope portSetUp(state, RunStep::PortOpening);
+    }
+    EXPECT_EQ(RunStep::Ending, state.currentStep);
+    StepScope portSetUp(state, RunStep::PortOpening);
+    throw RunFailure(kOverflow);
+  } catch (const RunFailure& failure) {
+    handleFailure(failure, state, fake.platform);
+  }
+  EXPECT_EQ("Error  6at line # 600  ->\r\n", fake.files.files["CALLROLL.Err"]);
+}
+
+TEST(FailureReport, WaitsForAKeyOnlyAtAnInteractiveConsole) {
+  testing::FakePlatform fake;
+  failureReport(RunFailure(76, RunStep::HistoryReset), fake.platform);
+  EXPECT_EQ((Events{"message:\r\nPath not found in step 300\r\n"}), fake.console.events);
+
+  testing::FakePlatform console;
+  console.console.isInteractive = true;
+  console.console.keys = {"", "", "x"};
+  failureReport(RunFailure(76, RunStep::HistoryReset), console.platform);
+  EXPECT_EQ((Events{"message:\r\nPath not found in step 300\r\n",
+                    "message:\r\nHit any key to return to system\r\n", "discard", "message:\r\n"}),
+            console.console.events);
+  EXPECT_EQ(2, console.waiter.waits);
+}
+
+TEST(FailureReport, GivesUpWaitingAfterTenMinutes) {
+  testing::FakePlatform fake;
+  fake.console.isInteractive = true;
+  failureReport(RunFailure(57, RunStep::Ending), fake.platform);
+  EXPECT_EQ(6000, fake.waiter.waits);
+}
+
+}  // namespace
+}  // namespace callroll
