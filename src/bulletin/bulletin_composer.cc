@@ -1,0 +1,160 @@
+#include "bulletin/bulletin_composer.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+
+namespace callroll {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLineOpening = "\xba ";  // {186} " ": header and entry lines
+constexpr std::string_view kColumnGap = "\xb3 ";    // {179} " "
+constexpr char kColumnBar = '\xb3';                 // {179}
+constexpr std::size_t kFrameInside = 75;
+constexpr std::size_t kControlLineBlanks = 11;
+constexpr std::size_t kEntryLineSize = 9 + 73 + 9 + 2;  // prefix, body, entry end, CR LF
+
+// The title is centred between " /" and "\" on a 76-column line; one of up
+// to 69 characters always fills 73 columns there, a longer one is never cut.
+std::string centredTitle(std::string title) {
+  bool padded = false;
+  while (title.size() < 70) {
+    title = " " + title + " ";
+    padded = true;
+  }
+  const int indent = std::max(1, (74 - static_cast<int>(title.size())) / 2);
+  if (indent == 2 && padded) title.erase(0, 1);
+  const std::string blanks(static_cast<std::size_t>(indent), ' ');
+  return blanks + title + blanks;
+}
+
+std::string headerText(const CallerEntry& entry) {
+  return "CallerName                Calling From         Date     Time   " +
+         fit(entry.column1Header, 4) + "  " + fit(entry.column2Header, 4);
+}
+
+// Each field is fitted again so that a stray width can never shift the
+// columns that the next run reads back.
+std::string newEntryBody(const CallerEntry& entry) {
+  std::string body;
+  body.reserve(73);
+  body += fit(entry.name, 24);
+  body += kColumnGap;
+  body += fit(entry.place, 19);
+  body += kColumnBar;
+  body += fit(entry.dateText, 7);
+  body += kColumnGap;
+  body += fit(entry.timeText, 6);
+  body += kColumnBar;
+  body += fit(entry.column1Text, 5);
+  body += kColumnGap;
+  body += fit(entry.column2Text, 4);
+  return body;
+}
+
+template <typename... Parts>
+void appendLine(std::string& out, const Parts&... parts) {
+  (out.append(parts), ...);
+  out += kCrLf;
+}
+
+void appendControlCodeLine(std::string& out, BulletinVariant variant, const BulletinStyle& style,
+                           std::string_view headCode) {
+  if (variant == BulletinVariant::Colour) {
+    appendLine(out, style.clearScreen, style.cursorSave, headCode, style.cursorRestore,
+               std::string(kControlLineBlanks, ' '));
+  } else {
+    appendLine(out, headCode, style.clearScreen);
+  }
+}
+
+}  // namespace
+
+BulletinStyle bulletinStyle(BulletinVariant variant, const RunConfig& config,
+                            EntryColour newEntryColour) {
+  BulletinStyle style;
+  style.clearScreen = clearSequence(variant);
+  if (variant == BulletinVariant::Plain) {
+    style.entryEnd = " \xba";
+    return style;
+  }
+  style.titleColour = config.titleColourSequence;
+  style.headerHighlightOn = "\x1b[30;47m";
+  style.headerHighlightOff = "\x1b[0;40m";
+  style.newEntryColour = entryColourSequence(newEntryColour);
+  style.reset = "\x1b[0m";
+  style.frameColour = "\x1b[0;36m";
+  style.entryEnd = " " + style.frameColour + "\xba";
+  style.keepsEntryPrefix = true;
+  style.cursorSave = "\x1b[s";
+  style.cursorRestore = "\x1b[u";
+  return style;
+}
+
+EntryColour nextEntryColour(EntryColour newest) {
+  EntryColour next = newest;
+  if (next.foreground < 30) next.foreground = 30;
+  if (next.foreground >= 37) {
+    next.intensity = 1 - next.intensity;
+    next.foreground = 30;
+  }
+  ++next.foreground;
+  return next;
+}
+
+std::string entryColourSequence(EntryColour colour) {
+  return "\x1b[" + std::to_string(colour.intensity) + ";" + std::to_string(colour.foreground) + "m";
+}
+
+std::string clearSequence(BulletinVariant variant) {
+  return variant == BulletinVariant::Colour ? "\x1b[2J" : "\f";
+}
+
+std::string listCountText(std::size_t entriesInNewList) {
+  std::string text = numberText(static_cast<long>(entriesInNewList));
+  if (text.size() < 4) text.resize(4, ' ');
+  return text;
+}
+
+std::string composeBulletin(BulletinVariant variant, const RunConfig& config,
+                            const BulletinHistory& history, const CallerEntry& entry,
+                            std::string_view listCountText) {
+  const BulletinStyle style = bulletinStyle(variant, config, nextEntryColour(history.newestColour));
+  const std::string border(kFrameInside, '\xcd');
+  const int blankLines = std::max(1, config.blankLines);
+
+  // The frame, header and credit take well under 1 KiB; the rest grows with the input.
+  std::string out;
+  out.reserve(1024 + kCrLf.size() * static_cast<std::size_t>(blankLines) +
+              config.headCode().size() + 2 * config.titleColourSequence.size() +
+              config.boardName.size() + (history.entries.size() + 1) * kEntryLineSize);
+
+  appendControlCodeLine(out, variant, style, config.headCode());
+  for (int line = 1; line < blankLines; ++line) out += kCrLf;
+
+  const std::string title = "These are the last" + std::string(trimTrailingBlanks(listCountText)) +
+                            " Callers to visit  " + config.boardName;
+  appendLine(out, style.titleColour, " /", centredTitle(title), style.titleColour, "\\",
+             style.reset);
+
+  appendLine(out, style.frameColour, "\xc9", border, "\xbb");
+  appendLine(out, kLineOpening, style.headerHighlightOn, headerText(entry),
+             style.headerHighlightOff, style.entryEnd);
+  appendLine(out, style.frameColour, "\xc7", std::string(kFrameInside, '\xc4'), style.frameColour,
+             "\xb6");
+
+  appendLine(out, kLineOpening, style.newEntryColour, newEntryBody(entry), style.entryEnd);
+  for (const KeptEntry& kept : history.entries) {
+    appendLine(out, style.keepsEntryPrefix ? std::string_view(kept.prefix) : kLineOpening,
+               kept.body, style.entryEnd);
+  }
+
+  appendLine(out, "\xc8", border, "\xbc", style.reset);
+  appendLine(out, style.titleColour, " \\ CALLROLL 4.1", kCreditText, " /", style.reset);
+  out += kCrLf;
+  return out;
+}
+
+}  // namespace callroll

@@ -1,0 +1,45 @@
+#pragma once
+
+// Reading the list kept between runs back from the colour bulletin (its
+// format is in bulletin_composer.h), and starting the list over when that
+// bulletin cannot be read.
+//
+// The head of the file is passed over up to and including the first line
+// holding the byte 199 (the separator under the header). Then each line is
+// an entry until the end of the file or a line holding the byte 200 (the
+// bottom border); empty lines are skipped and not counted. Of an entry line,
+// what stands before its first byte 186 is dropped; the next 9 bytes are the
+// prefix and the 73 after them the body (fewer when the line is shorter). A
+// body in the older layout, blanks at positions 47 and 48, has its bytes 48
+// to 55 moved one place to the left and a blank put at 55.
+
+#include <string_view>
+
+#include "bulletin/bulletin_history.h"
+#include "platform/file_system.h"
+#include "run/run_config.h"
+
+namespace callroll {
+
+// Replaces history.entries with the newest callerCount - 1 entries of the
+// bulletin (none when callerCount is 1 or less) and, once the whole reading
+// has succeeded, sets history.newestColour from the first entry's prefix
+// (intensity from byte 5, foreground from bytes 7 and 8, read leniently;
+// 0 and 0 when no entry was taken).
+// Throws RunFailure when the file ends before a line with the byte 199 (62),
+// when an entry line holds no byte 186 (5), and when an old-layout body is
+// shorter than 55 bytes (5). The entries taken completely before the failure
+// stay in history.entries; history.newestColour is left as it was.
+void parseHistory(std::string_view colourBulletinBytes, int callerCount, BulletinHistory& history);
+
+// Reads config.colourBulletinPath and parses it as parseHistory does. A file
+// that cannot be read throws RunFailure with the answer of files.readFile.
+void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history);
+
+// Replaces the colour bulletin, then the plain one, with a file holding one
+// empty line (CR LF). Throws RunFailure with the answer of the first
+// replacement that fails; the plain bulletin is not touched when the colour
+// one fails.
+void resetBulletins(const RunConfig& config, FileSystem& files);
+
+}  // namespace callroll
