@@ -1,0 +1,463 @@
+#include "platform/linux/linux_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/run_failure.h"
+#include "support/bytes.h"
+
+namespace callroll {
+namespace {
+
+using callroll::testing::byte;
+using callroll::testing::bytesEqual;
+using callroll::testing::repeat;
+using std::chrono::milliseconds;
+namespace fs = std::filesystem;
+
+const std::string kEof = byte(26);
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+class ScopedTempDir {
+ public:
+  ScopedTempDir() {
+    char name[] = "/tmp/callroll-files-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  ~ScopedTempDir() { fs::remove_all(path_); }
+
+  std::string path(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the directory, sorted.
+  std::vector<std::string> names() const { return namesIn(path_); }
+
+  static std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+void writeRaw(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  ::chmod(path.c_str(), mode);
+}
+
+std::string readRaw(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+mode_t permissionsOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+// Runs body in a child process and answers the number it returned, or -1
+// when the child did not end normally.
+int inChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Sets the umask for one test.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+class LinuxFileSystemTest : public ::testing::Test {
+ protected:
+  ScopedTempDir dir;
+  LinuxFileSystem files;
+};
+
+// Reading and replacing.
+
+TEST_F(LinuxFileSystemTest, ReadsBackWhatItReplacedByteForByte) {
+  const std::string bulletin = dir.path("bulletin.ans");
+  const std::string rows[] = {
+      "", "one line\r\n", byte(0) + kEof + byte(255) + "\r\n\n\r", repeat(205, 200000)};
+  for (const std::string& contents : rows) {
+    ASSERT_EQ(files.replaceFile(bulletin, contents), kOk);
+    std::string read = "stale";
+    ASSERT_EQ(files.readFile(bulletin, &read), kOk);
+    EXPECT_TRUE(bytesEqual(contents, read)) << contents.size() << " bytes";
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, ReadFailuresGiveTheirNumbers) {
+  writeRaw(dir.path("file"), "x");
+  fs::create_directory(dir.path("sub"));
+  const struct {
+    std::string path;
+    int expected;
+  } rows[] = {
+      {dir.path("missing"), kFileNotFound},
+      {dir.path("missing-dir/file"), kPathNotFound},
+      {dir.path("file/below-a-file"), kPathNotFound},
+      {dir.path("sub"), kPathFileAccessError},
+      {"", kBadFileName},
+      {dir.path("file") + std::string(1, '\0') + "x", kBadFileName},
+      {dir.path(std::string(NAME_MAX + 1, 'n')), kBadFileName},
+  };
+  for (const auto& row : rows) {
+    std::string contents = "stale";
+    EXPECT_EQ(files.readFile(row.path, &contents), row.expected) << row.path;
+    EXPECT_EQ(contents, "") << row.path;
+  }
+}
+
+TEST_F(LinuxFileSystemTest, NewFileGetsDefaultModeLessUmask) {
+  const struct {
+    mode_t umask;
+    mode_t expected;
+  } rows[] = {{022, 0644}, {027, 0640}, {0, 0666}};
+  for (const auto& row : rows) {
+    ScopedUmask mask(row.umask);
+    const std::string bulletin = dir.path("new-" + std::to_string(row.umask));
+    ASSERT_EQ(files.replaceFile(bulletin, "x"), kOk);
+    EXPECT_EQ(permissionsOf(bulletin), row.expected) << "umask " << row.umask;
+  }
+}
+
+TEST_F(LinuxFileSystemTest, ReplacingKeepsPermissionBits) {
+  ScopedUmask mask(077);
+  for (mode_t mode : {0600, 0640, 0604, 0666, 0620}) {
+    const std::string bulletin = dir.path("kept-" + std::to_string(mode));
+    writeRaw(bulletin, "old", mode);
+    ASSERT_EQ(files.replaceFile(bulletin, "new"), kOk) << mode;
+    EXPECT_EQ(permissionsOf(bulletin), mode);
+    EXPECT_EQ(readRaw(bulletin), "new");
+  }
+}
+
+TEST_F(LinuxFileSystemTest, ReplacesTheTargetOfALinkChainAndKeepsTheLinks) {
+  fs::create_directory(dir.path("store"));
+  writeRaw(dir.path("store/target.ans"), "old", 0640);
+  fs::create_symlink("store/target.ans", dir.path("relative-link"));
+  fs::create_symlink(dir.path("relative-link"), dir.path("absolute-link"));
+
+  ASSERT_EQ(files.replaceFile(dir.path("absolute-link"), "new"), kOk);
+
+  EXPECT_EQ(readRaw(dir.path("store/target.ans")), "new");
+  EXPECT_EQ(permissionsOf(dir.path("store/target.ans")), 0640u);
+  EXPECT_EQ(fs::read_symlink(dir.path("relative-link")), "store/target.ans");
+  EXPECT_EQ(fs::read_symlink(dir.path("absolute-link")), dir.path("relative-link"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"absolute-link", "relative-link", "store"}));
+  EXPECT_EQ(ScopedTempDir::namesIn(dir.path("store")), std::vector<std::string>{"target.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, ALinkToAMissingFileCreatesItsTarget) {
+  fs::create_symlink("first-run.ans", dir.path("link"));
+  ASSERT_EQ(files.replaceFile(dir.path("link"), "new"), kOk);
+  EXPECT_EQ(readRaw(dir.path("first-run.ans")), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.path("link")));
+}
+
+TEST_F(LinuxFileSystemTest, RefusedReplacementsLeaveTheOldFileAndNoTemporaryFile) {
+  writeRaw(dir.path("read-only"), "old", 0444);
+  writeRaw(dir.path("no-write-bits"), "old", 0555);
+  writeRaw(dir.path("file"), "old");
+  fs::create_directory(dir.path("directory"));
+  fs::create_symlink("read-only", dir.path("link-to-read-only"));
+  const std::vector<std::string> before = dir.names();
+  const struct {
+    std::string path;
+    int expected;
+  } rows[] = {
+      {dir.path("read-only"), kPathFileAccessError},  // for root too
+      {dir.path("no-write-bits"), kPathFileAccessError},
+      {dir.path("link-to-read-only"), kPathFileAccessError},
+      {dir.path("directory"), kPathFileAccessError},
+      {dir.path("missing-dir/bulletin"), kPathNotFound},
+      {dir.path("file/below-a-file"), kPathNotFound},
+      {"", kBadFileName},
+      {dir.path("bulletin") + std::string(1, '\0'), kBadFileName},
+      {dir.path(std::string(NAME_MAX + 1, 'n')), kBadFileName},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(files.replaceFile(row.path, "new"), row.expected) << row.path;
+  }
+  EXPECT_EQ(dir.names(), before);
+  EXPECT_TRUE(ScopedTempDir::namesIn(dir.path("directory")).empty());
+  for (const char* name : {"read-only", "no-write-bits", "file"}) {
+    EXPECT_EQ(readRaw(dir.path(name)), "old") << name;
+  }
+}
+
+TEST_F(LinuxFileSystemTest, AnotherUsersFileIsNotReplacedThroughTheDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ::chmod(dir.path("").c_str(), 0777);
+  const std::string bulletin = dir.path("bulletin.ans");
+  writeRaw(bulletin, "old", 0644);
+  const int result = inChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
+    return files.replaceFile(bulletin, "new");
+  });
+  EXPECT_EQ(result, kPathFileAccessError);
+  EXPECT_EQ(readRaw(bulletin), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+  const std::string bulletin = dir.path("bulletin.ans");
+  writeRaw(bulletin, "old bulletin");
+  const int result = inChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit small {16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    return files.replaceFile(bulletin, repeat('x', 1000));
+  });
+  EXPECT_EQ(result, kDeviceIoError);  // EFBIG
+  EXPECT_EQ(readRaw(bulletin), "old bulletin");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, ADeviceBehindALinkIsWrittenInPlace) {
+  // A device node of the test's own comes first where one can be made (as
+  // root), so that a replacement renaming over devices ruins it and not the
+  // system's /dev/full.
+  const std::string ownDevice = dir.path("own-full");
+  if (::mknod(ownDevice.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    fs::create_symlink("own-full", dir.path("own-link"));
+    ASSERT_EQ(files.replaceFile(dir.path("own-link"), "new"), kDiskFull);
+    ASSERT_TRUE(fs::is_character_file(ownDevice));
+    ASSERT_EQ(dir.names(), (std::vector<std::string>{"own-full", "own-link"}));
+    fs::remove(ownDevice);
+    fs::remove(dir.path("own-link"));
+  }
+  fs::create_symlink("/dev/full", dir.path("bulletin.ans"));
+  const std::vector<std::string> devices = ScopedTempDir::namesIn("/dev");
+
+  EXPECT_EQ(files.replaceFile(dir.path("bulletin.ans"), "new"), kDiskFull);
+
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(ScopedTempDir::namesIn("/dev"), devices);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+  EXPECT_TRUE(fs::is_symlink(dir.path("bulletin.ans")));
+}
+
+TEST_F(LinuxFileSystemTest, AFifoIsWrittenInPlaceAndNeverWaitsForAReader) {
+  const std::string fifo = dir.path("bulletin.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+  const int withoutReader = inChild([&] {
+    ::alarm(10);  // a wait for a reader ends the child instead of the test run
+    return files.replaceFile(fifo, "unread");
+  });
+  EXPECT_EQ(withoutReader, kDeviceIoError);  // ENXIO
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(files.replaceFile(fifo, "through the fifo"), kOk);
+  char buffer[64] = {};
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(::read(reader, buffer, sizeof buffer))),
+            "through the fifo");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.fifo"});
+}
+
+TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
+  writeRaw(dir.path("existing"), "old");
+  const std::string log = dir.path("CALLROLL.Err");
+  const struct {
+    const char* name;
+    std::function<int()> operation;
+  } rows[] = {
+      {"read", [&] { std::string c; return files.readFile(dir.path("existing"), &c); }},
+      {"replace", [&] { return files.replaceFile(dir.path("existing"), "new"); }},
+      {"append", [&] { return files.appendLogLine(log, "line\r\n"); }},
+  };
+  for (const auto& row : rows) {
+    const int result = inChild([&] {
+      // A first call while handles are free, so that UBSan's check of the
+      // object's type is already done: it needs a file handle of its own.
+      std::string contents;
+      files.readFile(dir.path("existing"), &contents);
+      const struct rlimit few {32, 32};
+      ::setrlimit(RLIMIT_NOFILE, &few);
+      while (::open("/dev/null", O_RDONLY) >= 0) {
+      }
+      return row.operation();
+    });
+    EXPECT_EQ(result, kTooManyFiles) << row.name;
+  }
+  EXPECT_EQ(readRaw(dir.path("existing")), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"existing"});
+}
+
+// The error log.
+
+TEST_F(LinuxFileSystemTest, LogLineGoesOverTheFirstEndOfFileMarkInTheLast128Bytes) {
+  const std::string line = "Error  70at line # 500  ->\r\n";
+  const std::string old = "Error  53at line # 900  ->\r\n";
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } rows[] = {
+      {"empty", "", line},
+      {"lines", old, old + line},
+      {"mark at the end", old + kEof, old + line},
+      {"text after the mark", old + kEof + "junk" + kEof + "more", old + line},
+      {"mark just inside", kEof + repeat('x', 127), line},
+      {"mark just outside", kEof + repeat('x', 128), kEof + repeat('x', 128) + line},
+      {"first mark inside", kEof + repeat('x', 200) + kEof + "y" + kEof,
+       kEof + repeat('x', 200) + line},
+  };
+  for (const auto& row : rows) {
+    const std::string log = dir.path("CALLROLL.Err");
+    writeRaw(log, row.before);
+    ASSERT_EQ(files.appendLogLine(log, line), kOk) << row.name;
+    EXPECT_TRUE(bytesEqual(row.after, readRaw(log))) << row.name;
+  }
+}
+
+TEST_F(LinuxFileSystemTest, MissingLogIsCreatedWithTheLine) {
+  ScopedUmask mask(022);
+  const std::string log = dir.path("CALLROLL.Err");
+  ASSERT_EQ(files.appendLogLine(log, "first\r\n"), kOk);
+  ASSERT_EQ(files.appendLogLine(log, "second\r\n"), kOk);
+  EXPECT_EQ(readRaw(log), "first\r\nsecond\r\n");
+  EXPECT_EQ(permissionsOf(log), 0644u);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"CALLROLL.Err"});
+}
+
+TEST_F(LinuxFileSystemTest, LogFailuresGiveTheirNumbers) {
+  fs::create_directory(dir.path("directory"));
+  EXPECT_EQ(files.appendLogLine(dir.path("missing-dir/CALLROLL.Err"), "x\r\n"), kPathNotFound);
+  EXPECT_EQ(files.appendLogLine(dir.path("directory"), "x\r\n"), kPathFileAccessError);
+  EXPECT_EQ(files.appendLogLine("", "x\r\n"), kBadFileName);
+}
+
+TEST_F(LinuxFileSystemTest, ConcurrentNodesAppendWholeLinesAndLoseNone) {
+  constexpr int kNodes = 16;
+  constexpr int kLinesEach = 40;
+  const std::string log = dir.path("CALLROLL.Err");
+  auto lineOf = [](int node, int index) {
+    return "Error  70at line # 500  ->node " + std::to_string(node) + " line " +
+           std::to_string(index) + repeat('.', static_cast<std::size_t>(index)) + "\r\n";
+  };
+  std::vector<pid_t> children;
+  for (int node = 0; node < kNodes; ++node) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int index = 0; index < kLinesEach; ++index) {
+        if (files.appendLogLine(log, lineOf(node, index)) != kOk) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::vector<std::string> expected;
+  for (int node = 0; node < kNodes; ++node) {
+    for (int index = 0; index < kLinesEach; ++index) expected.push_back(lineOf(node, index));
+  }
+  std::vector<std::string> written;
+  const std::string text = readRaw(log);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 2;
+    written.push_back(text.substr(start, next - start));
+    start = next;
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, expected);
+}
+
+// The list's lock.
+
+TEST_F(LinuxFileSystemTest, ListLockKeepsOtherProcessesOutUntilReleased) {
+  const std::string list = dir.path("bulletin.ans");
+  auto otherProcessGetsLock = [&] {
+    return inChild([&] { return files.lockList(list, milliseconds(50)) != nullptr ? 1 : 0; });
+  };
+  {
+    auto lock = files.lockList(list, milliseconds(0));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(otherProcessGetsLock(), 0);
+  }
+  EXPECT_EQ(otherProcessGetsLock(), 1);
+  EXPECT_TRUE(fs::exists(list + ".lock"));
+  EXPECT_FALSE(fs::exists(list));
+}
+
+TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
+  const std::string list = dir.path("bulletin.ans");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    auto lock = files.lockList(list, milliseconds(0));
+    const char held = lock != nullptr ? 'y' : 'n';
+    (void)!::write(ready[1], &held, 1);
+    std::this_thread::sleep_for(milliseconds(200));
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  EXPECT_EQ(files.lockList(list, milliseconds(0)), nullptr);
+  EXPECT_NE(files.lockList(list, milliseconds(20000)), nullptr);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
+  EXPECT_EQ(files.lockList(dir.path("missing-dir/bulletin.ans"), milliseconds(0)), nullptr);
+  EXPECT_EQ(files.lockList("", milliseconds(0)), nullptr);
+}
+
+}  // namespace
+}  // namespace callroll

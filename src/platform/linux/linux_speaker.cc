@@ -1,0 +1,157 @@
+// The speaker on Linux.
+//
+// System calls: open and ioctl KDGKBTYPE, KIOCSOUND (1193182 / Hz, 0 for off)
+// on a virtual console; open, ioctl EVIOCGBIT and write of EV_SND/SND_TONE
+// events on an evdev PC speaker; clock_nanosleep(CLOCK_MONOTONIC,
+// TIMER_ABSTIME) to hold each tone until its deadline.
+//
+// Left out: KDMKTONE (its length is rounded to timer ticks and it returns at
+// once), the console's bell escape sequences (they would mix with the screen
+// output), a BEL in place of a missing speaker, and serial lines as
+// consoles: a line is never a candidate. That an ioctl succeeded does not
+// prove that a speaker exists; nothing here relies on it.
+
+#include "platform/linux/linux_speaker.h"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/linux/signals.h"
+
+namespace callroll {
+namespace {
+
+constexpr long kPitClockHertz = 1193182;
+constexpr long kNanosecondsPerSecond = 1000000000;
+
+int openDevice(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+struct timespec later(struct timespec start, std::chrono::nanoseconds length) {
+  const long long total = start.tv_nsec + length.count();
+  start.tv_sec += static_cast<time_t>(total / kNanosecondsPerSecond);
+  start.tv_nsec = static_cast<long>(total % kNanosecondsPerSecond);
+  if (start.tv_nsec < 0) {
+    start.tv_sec -= 1;
+    start.tv_nsec += kNanosecondsPerSecond;
+  }
+  return start;
+}
+
+}  // namespace
+
+SpeakerDevices machineSpeakerDevices() {
+  return SpeakerDevices{{"/dev/tty", "/dev/tty0"},
+                        {"/dev/input/by-path/platform-pcspkr-event-spkr"}};
+}
+
+LinuxSpeaker::LinuxSpeaker(const SpeakerDevices& candidates) {
+  for (const std::string& path : candidates.consoles) {
+    if (openConsole(path)) return;
+  }
+  for (const std::string& path : candidates.toneEvents) {
+    if (openToneEvents(path)) return;
+  }
+}
+
+LinuxSpeaker::~LinuxSpeaker() {
+  silence();
+  dropDevice();
+}
+
+bool LinuxSpeaker::openConsole(const std::string& path) {
+  const int fd = openDevice(path);
+  if (fd < 0) return false;
+  char keyboardType = 0;
+  // KDGKBTYPE tells a virtual console from any other terminal; KIOCSOUND(0)
+  // that this process may sound it (its own console, or CAP_SYS_TTY_CONFIG).
+  if (::ioctl(fd, KDGKBTYPE, &keyboardType) != 0 || ::ioctl(fd, KIOCSOUND, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  kind_ = Kind::Console;
+  return true;
+}
+
+bool LinuxSpeaker::openToneEvents(const std::string& path) {
+  const int fd = openDevice(path);
+  if (fd < 0) return false;
+  unsigned long soundBits[SND_MAX / (8 * sizeof(unsigned long)) + 1] = {};
+  const bool canTone = ::ioctl(fd, EVIOCGBIT(EV_SND, sizeof soundBits), soundBits) >= 0 &&
+                       (soundBits[SND_TONE / (8 * sizeof(unsigned long))] >>
+                        (SND_TONE % (8 * sizeof(unsigned long)))) & 1;
+  if (!canTone) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  kind_ = Kind::ToneEvents;
+  return true;
+}
+
+bool LinuxSpeaker::sound(int hertz) {
+  if (hertz < 0) hertz = 0;
+  switch (kind_) {
+    case Kind::Console:
+      return ::ioctl(fd_, KIOCSOUND, hertz == 0 ? 0 : kPitClockHertz / hertz) == 0;
+    case Kind::ToneEvents: {
+      struct input_event event {};
+      event.type = EV_SND;
+      event.code = SND_TONE;
+      event.value = hertz;
+      return ::write(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
+    }
+    case Kind::Silent:
+      break;
+  }
+  return true;
+}
+
+void LinuxSpeaker::dropDevice() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  kind_ = Kind::Silent;
+  sounding_ = false;
+}
+
+bool LinuxSpeaker::tone(int hertz, std::chrono::nanoseconds length) {
+  if (terminationRequested()) {
+    silence();
+    return false;
+  }
+  if (kind_ == Kind::Silent) return true;
+  struct timespec start {};
+  if (sounding_) {
+    start = toneEnd_;
+  } else {
+    clock_gettime(CLOCK_MONOTONIC, &start);
+  }
+  if (!sound(hertz)) {
+    dropDevice();  // a device that stops answering is not tried again: silent from here on
+    return true;
+  }
+  sounding_ = true;
+  toneEnd_ = later(start, length);
+  // clock_nanosleep answers its error itself and leaves errno alone.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &toneEnd_, nullptr) == EINTR) {
+    if (terminationRequested()) {
+      silence();
+      return false;
+    }
+  }
+  return true;
+}
+
+void LinuxSpeaker::silence() {
+  if (kind_ != Kind::Silent) sound(0);
+  sounding_ = false;
+}
+
+}  // namespace callroll
