@@ -1,0 +1,188 @@
+// The local console on plain file descriptors.
+//
+// System calls: isatty, fcntl (is the keyboard open), tcgetpgrp/getpgrp (are
+// we in the terminal's foreground), tcgetattr/tcsetattr (single keys, and
+// back), tcflush (typed-ahead keys), poll and read (the keyboard, never
+// blocking beyond the short wait for the rest of an escape sequence), write
+// and poll (the screen); setlocale/nl_langinfo once, to learn whether the
+// screen speaks UTF-8.
+//
+// Left out: no terminfo or curses (the screen gets the bytes the run writes,
+// converted at most to UTF-8), no /dev/tty fallback when standard input or
+// output is redirected (a redirected console is simply what it is), the fds'
+// O_NONBLOCK flag is never changed (it belongs to an open file shared with
+// the board), and output post-processing (OPOST) is left as found.
+
+#include "platform/linux/linux_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+
+#include "core/text.h"
+#include "platform/linux/cp437_utf8.h"
+#include "platform/linux/signals.h"
+
+namespace callroll {
+namespace {
+
+// How long an ESC waits for the rest of its sequence. Terminals send a
+// sequence in one write; a person cannot type ESC and "[" this fast.
+constexpr int kFollowUpMs = 30;
+// How long one wait for a stalled screen lasts before it looks at the signals again.
+constexpr int kStalledScreenMs = 100;
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+
+bool inForeground(int terminalFd) {
+  const pid_t foreground = tcgetpgrp(terminalFd);
+  return foreground != -1 && foreground == getpgrp();
+}
+
+// The locale's character set as the environment names it, without leaving
+// the program's own locale changed: nothing else here depends on it.
+bool localeSpeaksUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const std::string charset = upperCase(nl_langinfo(CODESET));
+    utf8 = charset == "UTF-8" || charset == "UTF8";
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return utf8;
+}
+
+}  // namespace
+
+LinuxConsole::LinuxConsole(int keyboardFd, int screenFd)
+    : keyboardFd_(keyboardFd),
+      screenFd_(screenFd),
+      keyboardIsTerminal_(isatty(keyboardFd) == 1),
+      interactive_(keyboardIsTerminal_ && isatty(screenFd) == 1) {
+  keyboardOpen_ = fcntl(keyboardFd_, F_GETFL) != -1;
+  utf8Screen_ = isatty(screenFd_) == 1 && localeSpeaksUtf8();
+  if (keyboardIsTerminal_ && inForeground(keyboardFd_)) switchSettings();
+}
+
+LinuxConsole::~LinuxConsole() { restore(); }
+
+void LinuxConsole::switchSettings() {
+  termios settings{};
+  if (tcgetattr(keyboardFd_, &settings) != 0) return;
+  savedSettings_ = settings;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
+  settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  settingsSwitched_ = tcsetattr(keyboardFd_, TCSANOW, &settings) == 0;
+}
+
+void LinuxConsole::restore() {
+  if (!settingsSwitched_) return;
+  settingsSwitched_ = false;
+  tcsetattr(keyboardFd_, TCSANOW, &savedSettings_);
+}
+
+void LinuxConsole::silence() {
+  silent_ = true;
+  decoder_.clear();
+  restore();
+}
+
+bool LinuxConsole::keyboardGone() const {
+  return silent_ || !keyboardOpen_ || inputEnded_ || hangUpReceived() || terminationRequested();
+}
+
+bool LinuxConsole::keyboardEnded() { return !silent_ && keyboardGone(); }
+
+int LinuxConsole::keyboardPollFd() const { return keyboardGone() ? -1 : keyboardFd_; }
+
+bool LinuxConsole::screenGone() const { return silent_ || screenLost_ || hangUpReceived(); }
+
+std::size_t LinuxConsole::readKeyboard(int timeoutMs, char* buffer, std::size_t size) {
+  pollfd keyboard{keyboardFd_, POLLIN, 0};
+  if (poll(&keyboard, 1, timeoutMs) != 1) return 0;
+  if ((keyboard.revents & POLLNVAL) != 0) {
+    inputEnded_ = true;
+    return 0;
+  }
+  // POLLHUP and POLLERR are read too: a pipe's last bytes come before its end.
+  const ssize_t count = read(keyboardFd_, buffer, size);
+  if (count > 0) return static_cast<std::size_t>(count);
+  if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    inputEnded_ = true;
+  }
+  return 0;
+}
+
+std::string LinuxConsole::pollKey() {
+  if (keyboardGone()) return {};
+  if (keyboardIsTerminal_) return pollTerminalKey();
+  char byte = 0;
+  if (readKeyboard(0, &byte, 1) == 0) return {};
+  return std::string(1, byte);
+}
+
+std::string LinuxConsole::pollTerminalKey() {
+  std::string key = decoder_.nextKey();
+  if (!key.empty()) return key;
+  char buffer[64];
+  decoder_.feed({buffer, readKeyboard(0, buffer, sizeof buffer)});
+  key = decoder_.nextKey();
+  while (key.empty() && decoder_.waitingForMore()) {
+    const std::size_t count = readKeyboard(kFollowUpMs, buffer, sizeof buffer);
+    if (count == 0) return decoder_.sequenceTimedOut();
+    decoder_.feed({buffer, count});
+    key = decoder_.nextKey();
+  }
+  return key;
+}
+
+void LinuxConsole::discardTypedAhead() {
+  if (keyboardGone()) return;
+  decoder_.clear();
+  if (keyboardIsTerminal_) tcflush(keyboardFd_, TCIFLUSH);
+}
+
+void LinuxConsole::streamWrite(std::string_view bytes) {
+  if (screenGone()) return;
+  if (utf8Screen_) {
+    writeScreen(cp437ToUtf8(bytes, true));
+  } else {
+    writeScreen(bytes);
+  }
+}
+
+void LinuxConsole::writeMessage(std::string_view text) { streamWrite(text); }
+
+void LinuxConsole::clearScreen() {
+  if (!screenGone()) writeScreen(kClearScreen);
+}
+
+void LinuxConsole::writeScreen(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = write(screenFd_, bytes.data(), bytes.size());
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+      continue;
+    }
+    const int error = count < 0 ? errno : EIO;
+    if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) {
+      // A screen that stalls must not hold a process that is told to end.
+      if (terminationRequested() || hangUpReceived()) return;
+      if (error != EINTR) {
+        pollfd screen{screenFd_, POLLOUT, 0};
+        poll(&screen, 1, kStalledScreenMs);
+      }
+      continue;
+    }
+    if (error == EPIPE || error == EIO) screenLost_ = true;
+    return;
+  }
+}
+
+}  // namespace callroll

@@ -1,0 +1,287 @@
+// The caller's line through plain descriptors. A device is opened with
+// open(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC): no controlling terminal,
+// so a hang-up sends no SIGHUP, and no wait for carrier. Its settings are
+// saved with tcgetattr and termios2 (termios_speed.h), its modem lines with
+// TIOCMGET; open sets them with tcsetattr (and TCSETS2 for a rate without a
+// B constant) and raises DTR and RTS with TIOCMBIS; close drains with
+// tcdrain (or flushes with tcflush), puts everything back and restores DTR
+// and RTS with TIOCMBIS and TIOCMBIC alone, never TIOCMSET, which would also
+// write OUT1, OUT2 and LOOP. HUPCL is cleared at open and stays cleared: the
+// last close of a port with HUPCL drops DTR and with it the call.
+//
+// Carrier is DCD from TIOCMGET where the device has modem lines. Elsewhere
+// (a pseudo-terminal, a pipe, a socket) it holds until the far end is seen
+// to hang up: POLLHUP, POLLERR or POLLRDHUP from poll, EIO or end of input
+// from read, EIO or EPIPE from write.
+//
+// Left out: locks (flock, TIOCEXCL, UUCP lock files), since the board owns
+// the line; TIOCMIWAIT and TIOCGICOUNT, since the run checks the carrier in
+// its own loop; and any speed change on standard input.
+
+#include "platform/linux/linux_serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/linux/line_termios.h"
+#include "platform/linux/signals.h"
+
+namespace callroll {
+namespace {
+
+// Bytes per write in carrier mode 0. A write follows a poll for POLLOUT, and
+// terminals report POLLOUT only with room for far more than this, so even a
+// blocking standard output never blocks in write.
+constexpr std::size_t kSendChunk = 256;
+// A wait for room to send wakes this often to look at the signal flags.
+constexpr int kSendRoundMs = 100;
+// A purge of a pipe or socket reads at most this many chunks, so that a far
+// end that never stops sending cannot hold it.
+constexpr int kPurgeChunks = 256;
+
+constexpr int kModemControl = TIOCM_DTR | TIOCM_RTS;
+constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
+
+// The speeds a FOSSIL driver can be asked for.
+bool fossilAccepts(std::int32_t speed) {
+  constexpr std::int32_t kSpeeds[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
+  return std::find(std::begin(kSpeeds), std::end(kSpeeds), speed) != std::end(kSpeeds);
+}
+
+}  // namespace
+
+LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int outputFd,
+                                 std::function<void()> onStandardLine)
+    : linkDirectory_(std::move(linkDirectory)),
+      inputFd_(inputFd),
+      outputFd_(outputFd),
+      onStandardLine_(std::move(onStandardLine)) {}
+
+LinuxSerialPort::~LinuxSerialPort() { close(); }
+
+void LinuxSerialPort::select(int portNumber) {
+  if (portNumber <= 0) return;
+  devicePath_ = linkDirectory_ + "/COM" + std::to_string(portNumber);
+  // lstat, not stat: a link to a missing device still names the line, which
+  // then cannot be opened and reads as hung up.
+  struct stat entry {};
+  if (lstat(devicePath_.c_str(), &entry) == 0) {
+    line_ = Line::Device;
+    return;
+  }
+  line_ = Line::Standard;
+  if (onStandardLine_) onStandardLine_();
+}
+
+void LinuxSerialPort::open(PortSettings& settings) {
+  close();
+  hungUp_ = false;
+  lookahead_ = -1;
+  modemLines_ = false;
+  terminal_ = false;
+  if (settings.driverSelection == 1 && !fossilAccepts(settings.speed)) {
+    settings.interruptWord = 0;
+    return;
+  }
+  sevenBit_ = settings.dataBits == 7;
+  if (line_ == Line::Device) {
+    openDevice(settings);
+  } else if (line_ == Line::Standard) {
+    openStandardLine();
+  }
+}
+
+void LinuxSerialPort::openDevice(const PortSettings& settings) {
+  // A negative speed is no rate a line can run at; the port stays unopened.
+  if (settings.speed < 0) return;
+  const int fd = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  termios found{};
+  if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) {
+    ::close(fd);
+    return;
+  }
+  savedTermios_ = found;
+  modemLines_ = ioctl(fd, TIOCMGET, &savedModemLines_) == 0;
+
+  const DeviceTermios wanted = deviceTermios(found, settings);
+  tcsetattr(fd, TCSANOW, &wanted.attributes);
+  if (wanted.exactSpeed != 0) setExactSpeed(fd, wanted.exactSpeed);
+  // After tcsetattr: a speed change may have dropped them.
+  if (modemLines_) ioctl(fd, TIOCMBIS, &kModemControl);
+
+  readFd_ = writeFd_ = fd;
+  terminal_ = true;
+  open_ = true;
+}
+
+void LinuxSerialPort::openStandardLine() {
+  if (inputFd_ < 0 || outputFd_ < 0) return;
+  readFd_ = inputFd_;
+  writeFd_ = outputFd_;
+  termios found{};
+  terminal_ = isatty(readFd_) && tcgetattr(readFd_, &found) == 0;
+  if (terminal_) {
+    savedTermios_ = found;
+    const termios raw = standardLineTermios(found);
+    tcsetattr(readFd_, TCSANOW, &raw);
+  }
+  open_ = true;
+}
+
+void LinuxSerialPort::setCarrierMode(int mode) { carrierMode_ = mode; }
+
+void LinuxSerialPort::purgeInput() {
+  lookahead_ = -1;
+  if (!open_ || hungUp_) return;
+  if (terminal_) {
+    tcflush(readFd_, TCIFLUSH);
+    return;
+  }
+  char discard[kSendChunk];
+  for (int chunk = 0; chunk < kPurgeChunks; ++chunk) {
+    pollfd ready{readFd_, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return;
+    const ssize_t count = ::read(readFd_, discard, sizeof discard);
+    if (count == 0) hungUp_ = true;
+    if (count <= 0) return;
+  }
+}
+
+bool LinuxSerialPort::inputWaiting() {
+  if (carrierMode_ == 2 && carrierLost()) return false;
+  if (lookahead_ >= 0) return true;
+  if (!open_ || hungUp_) return false;
+  // poll first: standard input may be a blocking descriptor shared with the
+  // board, whose flags must not change.
+  pollfd ready{readFd_, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0) return false;
+  if ((ready.revents & POLLIN) == 0) {
+    if (ready.revents & kHangUpEvents) hungUp_ = true;
+    return false;
+  }
+  unsigned char byte = 0;
+  const ssize_t count = ::read(readFd_, &byte, 1);
+  if (count == 1) {
+    lookahead_ = byte;
+    return true;
+  }
+  // A raw terminal reads 0 bytes when nothing waits; elsewhere 0 is the end.
+  if (count == 0 ? !terminal_ || (ready.revents & POLLHUP) != 0
+                 : errno != EAGAIN && errno != EINTR) {
+    hungUp_ = true;
+  }
+  return false;
+}
+
+std::uint8_t LinuxSerialPort::readChar() {
+  if (lookahead_ < 0 && !inputWaiting()) return 0;
+  const auto byte = static_cast<std::uint8_t>(lookahead_);
+  lookahead_ = -1;
+  return sevenBit_ ? byte & 0x7F : byte;
+}
+
+bool LinuxSerialPort::carrierLost() {
+  if (terminationRequested()) return true;
+  if (!open_ || hungUp_) return true;
+  if (line_ == Line::Standard && hangUpReceived()) return true;
+  if (modemLines_) {
+    int lines = 0;
+    if (ioctl(readFd_, TIOCMGET, &lines) == 0) return (lines & TIOCM_CAR) == 0;
+    hungUp_ = true;  // EIO: the device has gone
+    return true;
+  }
+  return farEndHungUp();
+}
+
+bool LinuxSerialPort::farEndHungUp() {
+  pollfd ends[2] = {{readFd_, POLLIN | POLLRDHUP, 0}, {writeFd_, 0, 0}};
+  const nfds_t count = writeFd_ == readFd_ ? 1 : 2;
+  if (poll(ends, count, 0) > 0 &&
+      ((ends[0].revents | (count == 2 ? ends[1].revents : 0)) & kHangUpEvents) != 0) {
+    hungUp_ = true;
+  }
+  return hungUp_;
+}
+
+void LinuxSerialPort::sendText(std::string_view bytes) {
+  if (!open_) return;
+  while (!bytes.empty() && !hungUp_) {
+    if (carrierMode_ == 2 && carrierLost()) return;
+    if (!waitUntilWritable()) return;
+    const std::size_t chunk = carrierMode_ == 2 ? 1 : std::min(bytes.size(), kSendChunk);
+    const ssize_t count = ::write(writeFd_, bytes.data(), chunk);
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+      hungUp_ = true;  // EIO, EPIPE: the far end has gone
+    }
+  }
+}
+
+// Waits for room to send, in rounds, so that the signal flags are seen even
+// when a signal came before the poll began. False when the line has gone or
+// the wait should end: the process is told to end, the standard line got
+// SIGHUP, or in carrier mode 2 the carrier is lost.
+bool LinuxSerialPort::waitUntilWritable() {
+  while (true) {
+    pollfd ready{writeFd_, POLLOUT, 0};
+    if (poll(&ready, 1, kSendRoundMs) > 0) {
+      if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        hungUp_ = true;
+        return false;
+      }
+      return true;
+    }
+    if (terminationRequested() || (line_ == Line::Standard && hangUpReceived())) return false;
+    if (carrierMode_ == 2 && carrierLost()) return false;
+  }
+}
+
+void LinuxSerialPort::close() {
+  if (!open_) return;
+  const bool carrierGone = carrierLost();
+  open_ = false;
+  lookahead_ = -1;
+  if (line_ == Line::Device) {
+    closeDevice(carrierGone);
+  } else {
+    closeStandardLine(carrierGone);
+  }
+  readFd_ = writeFd_ = -1;
+}
+
+void LinuxSerialPort::closeDevice(bool carrierGone) {
+  const int fd = readFd_;
+  // Output still queued to a line that has gone would hold close() for the
+  // port's closing wait (30 s by default): drop it. A drain is interrupted
+  // by the board's SIGTERM.
+  if (carrierGone || tcdrain(fd) != 0) tcflush(fd, TCOFLUSH);
+  termios restored = savedTermios_;
+  restored.c_cflag &= ~HUPCL;
+  tcsetattr(fd, TCSANOW, &restored);
+  writeLineSpeed(fd, savedSpeed_);
+  if (modemLines_) {
+    const int raised = savedModemLines_ & kModemControl;
+    const int lowered = ~savedModemLines_ & kModemControl;
+    if (raised != 0) ioctl(fd, TIOCMBIS, &raised);
+    if (lowered != 0) ioctl(fd, TIOCMBIC, &lowered);
+  }
+  ::close(fd);
+}
+
+void LinuxSerialPort::closeStandardLine(bool carrierGone) {
+  if (!carrierGone && isatty(writeFd_)) tcdrain(writeFd_);
+  if (terminal_) tcsetattr(readFd_, TCSANOW, &savedTermios_);
+}
+
+int LinuxSerialPort::pollFd() const { return open_ && !hungUp_ ? readFd_ : -1; }
+
+}  // namespace callroll

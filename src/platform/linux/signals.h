@@ -1,10 +1,17 @@
 #pragma once
 
 // The signals a door must live through. SIGTERM, SIGINT and SIGHUP only set
-// flags here; every wait, send and tone looks at them and the run then ends
-// through its end step, restoring the line and the terminal. SIGPIPE and
-// SIGTTOU are ignored: a closed pipe shows as EPIPE, and a terminal touched
-// from the background does not stop the process.
+// flags here (no SA_RESTART, so a blocked call returns EINTR); every wait,
+// send and tone looks at them and the run then ends through its end step,
+// restoring the line and the terminal. SIGPIPE, SIGTTOU and SIGTTIN are
+// ignored: a closed pipe shows as EPIPE, and a terminal touched from the
+// background neither stops the process nor fails.
+//
+// The ending signals are not blocked in general. A blocked signal could not
+// interrupt a write to a stalled pipe or a drain of a slow line, and such a
+// call might then wait forever. Only a wait blocks them, for the short span
+// from its check of the flags to the ppoll that lets them through again, so
+// a signal that arrives in between still ends that ppoll at once.
 
 #include <signal.h>
 
@@ -17,8 +24,8 @@ bool terminationRequested();
 // SIGHUP has arrived: the terminal (or, on standard input and output, the caller) is gone.
 bool hangUpReceived();
 
-// The signals above, which are blocked outside ppoll so that none is missed
-// between a check of the flags and the sleep.
+// SIGTERM, SIGINT and SIGHUP, the set a wait blocks around its check of the
+// flags and lets through while it sleeps.
 const sigset_t& endingSignals();
 
 }  // namespace callroll

@@ -1,0 +1,83 @@
+#pragma once
+
+// The caller's line on Linux: the device that "COM<n>" in the board's
+// directory names (a link to a serial device or to a pseudo-terminal), or,
+// when there is no such file, the board's own connection on standard input
+// and output.
+
+#include <termios.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/linux/termios_speed.h"
+#include "platform/serial_port.h"
+
+namespace callroll {
+
+class LinuxSerialPort : public SerialPort {
+ public:
+  // linkDirectory holds the "COM<n>" files. inputFd and outputFd are the
+  // board's connection, used (never closed) when "COM<n>" does not exist;
+  // select() then calls onStandardLine, since the local console shares that
+  // connection and has to fall silent.
+  explicit LinuxSerialPort(std::string linkDirectory = ".", int inputFd = 0, int outputFd = 1,
+                           std::function<void()> onStandardLine = {});
+  // Closes the line as close() does.
+  ~LinuxSerialPort() override;
+  LinuxSerialPort(const LinuxSerialPort&) = delete;
+  LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
+
+  void select(int portNumber) override;
+  void open(PortSettings& settings) override;
+  void setCarrierMode(int mode) override;
+  void purgeInput() override;
+  bool inputWaiting() override;
+  std::uint8_t readChar() override;
+  // Also true once the process is told to end (SIGTERM, SIGINT), so that the
+  // run goes to its end step, and after SIGHUP when the line is standard
+  // input and output.
+  bool carrierLost() override;
+  void sendText(std::string_view bytes) override;
+  // Idempotent; never waits for a line that has gone.
+  void close() override;
+
+  // The descriptor on which the caller's input arrives, for a wait; -1 while
+  // the line is not open or has hung up.
+  int pollFd() const;
+
+ private:
+  enum class Line { None, Device, Standard };
+
+  void openDevice(const PortSettings& settings);
+  void openStandardLine();
+  void closeDevice(bool carrierGone);
+  void closeStandardLine(bool carrierGone);
+  bool farEndHungUp();
+  bool waitUntilWritable();
+
+  std::string linkDirectory_;
+  int inputFd_;
+  int outputFd_;
+  std::function<void()> onStandardLine_;
+
+  Line line_ = Line::None;
+  std::string devicePath_;
+
+  bool open_ = false;
+  int readFd_ = -1;  // for a device the same descriptor as writeFd_, and owned
+  int writeFd_ = -1;
+  bool terminal_ = false;  // readFd_ is a terminal; savedTermios_ holds its settings
+  termios savedTermios_{};
+  LineSpeed savedSpeed_{};
+  bool modemLines_ = false;
+  int savedModemLines_ = 0;
+  bool hungUp_ = false;
+  bool sevenBit_ = false;
+  int carrierMode_ = 0;
+  int lookahead_ = -1;  // a byte inputWaiting() has taken in, not yet read
+};
+
+}  // namespace callroll

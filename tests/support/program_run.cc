@@ -1,0 +1,85 @@
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace callroll::testing {
+
+ScopedTempDir::ScopedTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "callroll-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScopedTempDir::write(const std::string& name, const std::string& contents) const {
+  std::ofstream(file(name), std::ios::binary) << contents;
+}
+
+std::string ScopedTempDir::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+bool ScopedTempDir::exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(file(name)));
+}
+
+std::string programPath() {
+  const char* path = std::getenv("CALLROLL_BINARY");
+  if (path == nullptr) throw std::runtime_error("CALLROLL_BINARY is not set");
+  return path;
+}
+
+ProgramResult runProgram(const std::string& directory, std::chrono::seconds limit) {
+  const std::string program = std::filesystem::absolute(programPath()).string();
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child == 0) {
+    const int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    dup2(out[1], 1);
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  ProgramResult result;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool endOfOutput = false;
+  while (!endOfOutput) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd reading{out[0], POLLIN, 0};
+    if (poll(&reading, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    endOfOutput = got <= 0;
+    if (got > 0) result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  if (!endOfOutput) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (endOfOutput && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace callroll::testing
