@@ -3,9 +3,11 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
+#include "platform/linux/standard_descriptors.h"
 #include "run/run_caller_list.h"
 
 int main() {
+  callroll::openClosedStandardDescriptors();
   callroll::installSignalHandlers();
   callroll::LinuxPlatform system;
   callroll::runCallerList(system.platform());
