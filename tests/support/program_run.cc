@@ -14,32 +14,6 @@
 
 namespace callroll::testing {
 
-ScopedTempDir::ScopedTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "callroll-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScopedTempDir::~ScopedTempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScopedTempDir::write(const std::string& name, const std::string& contents) const {
-  std::ofstream(file(name), std::ios::binary) << contents;
-}
-
-std::string ScopedTempDir::read(const std::string& name) const {
-  std::ifstream in(file(name), std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-bool ScopedTempDir::exists(const std::string& name) const {
-  return std::filesystem::exists(std::filesystem::symlink_status(file(name)));
-}
-
 std::string programPath() {
   const char* path = std::getenv("CALLROLL_BINARY");
   if (path == nullptr) throw std::runtime_error("CALLROLL_BINARY is not set");

@@ -5,26 +5,9 @@
 #include <chrono>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace callroll::testing {
-
-// A fresh directory under the system's temporary directory, removed with its
-// contents when the object goes.
-class ScopedTempDir {
- public:
-  ScopedTempDir();
-  ~ScopedTempDir();
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& contents) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 // The program under test: $CALLROLL_BINARY, set by the build.
 std::string programPath();

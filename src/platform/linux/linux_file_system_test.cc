@@ -21,6 +21,7 @@
 
 #include "core/run_failure.h"
 #include "support/bytes.h"
+#include "support/temp_dir.h"
 
 namespace callroll {
 namespace {
@@ -29,37 +30,18 @@ using callroll::testing::byte;
 using callroll::testing::bytesEqual;
 using callroll::testing::repeat;
 using std::chrono::milliseconds;
+using callroll::testing::ScopedTempDir;
 namespace fs = std::filesystem;
 
 const std::string kEof = byte(26);
 
-// A fresh directory under /tmp, removed with everything in it at the end.
-class ScopedTempDir {
- public:
-  ScopedTempDir() {
-    char name[] = "/tmp/callroll-files-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-  ~ScopedTempDir() { fs::remove_all(path_); }
-
-  std::string path(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the directory, sorted.
-  std::vector<std::string> names() const { return namesIn(path_); }
-
-  static std::vector<std::string> namesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-      names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+// The names in a directory outside the test's own, sorted.
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 void writeRaw(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
@@ -115,7 +97,7 @@ class LinuxFileSystemTest : public ::testing::Test {
 // Reading and replacing.
 
 TEST_F(LinuxFileSystemTest, ReadsBackWhatItReplacedByteForByte) {
-  const std::string bulletin = dir.path("bulletin.ans");
+  const std::string bulletin = dir.file("bulletin.ans");
   const std::string rows[] = {
       "", "one line\r\n", byte(0) + kEof + byte(255) + "\r\n\n\r", repeat(205, 200000)};
   for (const std::string& contents : rows) {
@@ -128,19 +110,19 @@ TEST_F(LinuxFileSystemTest, ReadsBackWhatItReplacedByteForByte) {
 }
 
 TEST_F(LinuxFileSystemTest, ReadFailuresGiveTheirNumbers) {
-  writeRaw(dir.path("file"), "x");
-  fs::create_directory(dir.path("sub"));
+  writeRaw(dir.file("file"), "x");
+  fs::create_directory(dir.file("sub"));
   const struct {
     std::string path;
     int expected;
   } rows[] = {
-      {dir.path("missing"), kFileNotFound},
-      {dir.path("missing-dir/file"), kPathNotFound},
-      {dir.path("file/below-a-file"), kPathNotFound},
-      {dir.path("sub"), kPathFileAccessError},
+      {dir.file("missing"), kFileNotFound},
+      {dir.file("missing-dir/file"), kPathNotFound},
+      {dir.file("file/below-a-file"), kPathNotFound},
+      {dir.file("sub"), kPathFileAccessError},
       {"", kBadFileName},
-      {dir.path("file") + std::string(1, '\0') + "x", kBadFileName},
-      {dir.path(std::string(NAME_MAX + 1, 'n')), kBadFileName},
+      {dir.file("file") + std::string(1, '\0') + "x", kBadFileName},
+      {dir.file(std::string(NAME_MAX + 1, 'n')), kBadFileName},
   };
   for (const auto& row : rows) {
     std::string contents = "stale";
@@ -156,7 +138,7 @@ TEST_F(LinuxFileSystemTest, NewFileGetsDefaultModeLessUmask) {
   } rows[] = {{022, 0644}, {027, 0640}, {0, 0666}};
   for (const auto& row : rows) {
     ScopedUmask mask(row.umask);
-    const std::string bulletin = dir.path("new-" + std::to_string(row.umask));
+    const std::string bulletin = dir.file("new-" + std::to_string(row.umask));
     ASSERT_EQ(files.replaceFile(bulletin, "x"), kOk);
     EXPECT_EQ(permissionsOf(bulletin), row.expected) << "umask " << row.umask;
   }
@@ -165,7 +147,7 @@ TEST_F(LinuxFileSystemTest, NewFileGetsDefaultModeLessUmask) {
 TEST_F(LinuxFileSystemTest, ReplacingKeepsPermissionBits) {
   ScopedUmask mask(077);
   for (mode_t mode : {0600, 0640, 0604, 0666, 0620}) {
-    const std::string bulletin = dir.path("kept-" + std::to_string(mode));
+    const std::string bulletin = dir.file("kept-" + std::to_string(mode));
     writeRaw(bulletin, "old", mode);
     ASSERT_EQ(files.replaceFile(bulletin, "new"), kOk) << mode;
     EXPECT_EQ(permissionsOf(bulletin), mode);
@@ -174,63 +156,63 @@ TEST_F(LinuxFileSystemTest, ReplacingKeepsPermissionBits) {
 }
 
 TEST_F(LinuxFileSystemTest, ReplacesTheTargetOfALinkChainAndKeepsTheLinks) {
-  fs::create_directory(dir.path("store"));
-  writeRaw(dir.path("store/target.ans"), "old", 0640);
-  fs::create_symlink("store/target.ans", dir.path("relative-link"));
-  fs::create_symlink(dir.path("relative-link"), dir.path("absolute-link"));
+  fs::create_directory(dir.file("store"));
+  writeRaw(dir.file("store/target.ans"), "old", 0640);
+  fs::create_symlink("store/target.ans", dir.file("relative-link"));
+  fs::create_symlink(dir.file("relative-link"), dir.file("absolute-link"));
 
-  ASSERT_EQ(files.replaceFile(dir.path("absolute-link"), "new"), kOk);
+  ASSERT_EQ(files.replaceFile(dir.file("absolute-link"), "new"), kOk);
 
-  EXPECT_EQ(readRaw(dir.path("store/target.ans")), "new");
-  EXPECT_EQ(permissionsOf(dir.path("store/target.ans")), 0640u);
-  EXPECT_EQ(fs::read_symlink(dir.path("relative-link")), "store/target.ans");
-  EXPECT_EQ(fs::read_symlink(dir.path("absolute-link")), dir.path("relative-link"));
+  EXPECT_EQ(readRaw(dir.file("store/target.ans")), "new");
+  EXPECT_EQ(permissionsOf(dir.file("store/target.ans")), 0640u);
+  EXPECT_EQ(fs::read_symlink(dir.file("relative-link")), "store/target.ans");
+  EXPECT_EQ(fs::read_symlink(dir.file("absolute-link")), dir.file("relative-link"));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"absolute-link", "relative-link", "store"}));
-  EXPECT_EQ(ScopedTempDir::namesIn(dir.path("store")), std::vector<std::string>{"target.ans"});
+  EXPECT_EQ(dir.names("store"), std::vector<std::string>{"target.ans"});
 }
 
 TEST_F(LinuxFileSystemTest, ALinkToAMissingFileCreatesItsTarget) {
-  fs::create_symlink("first-run.ans", dir.path("link"));
-  ASSERT_EQ(files.replaceFile(dir.path("link"), "new"), kOk);
-  EXPECT_EQ(readRaw(dir.path("first-run.ans")), "new");
-  EXPECT_TRUE(fs::is_symlink(dir.path("link")));
+  fs::create_symlink("first-run.ans", dir.file("link"));
+  ASSERT_EQ(files.replaceFile(dir.file("link"), "new"), kOk);
+  EXPECT_EQ(readRaw(dir.file("first-run.ans")), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.file("link")));
 }
 
 TEST_F(LinuxFileSystemTest, RefusedReplacementsLeaveTheOldFileAndNoTemporaryFile) {
-  writeRaw(dir.path("read-only"), "old", 0444);
-  writeRaw(dir.path("no-write-bits"), "old", 0555);
-  writeRaw(dir.path("file"), "old");
-  fs::create_directory(dir.path("directory"));
-  fs::create_symlink("read-only", dir.path("link-to-read-only"));
+  writeRaw(dir.file("read-only"), "old", 0444);
+  writeRaw(dir.file("no-write-bits"), "old", 0555);
+  writeRaw(dir.file("file"), "old");
+  fs::create_directory(dir.file("directory"));
+  fs::create_symlink("read-only", dir.file("link-to-read-only"));
   const std::vector<std::string> before = dir.names();
   const struct {
     std::string path;
     int expected;
   } rows[] = {
-      {dir.path("read-only"), kPathFileAccessError},  // for root too
-      {dir.path("no-write-bits"), kPathFileAccessError},
-      {dir.path("link-to-read-only"), kPathFileAccessError},
-      {dir.path("directory"), kPathFileAccessError},
-      {dir.path("missing-dir/bulletin"), kPathNotFound},
-      {dir.path("file/below-a-file"), kPathNotFound},
+      {dir.file("read-only"), kPathFileAccessError},  // for root too
+      {dir.file("no-write-bits"), kPathFileAccessError},
+      {dir.file("link-to-read-only"), kPathFileAccessError},
+      {dir.file("directory"), kPathFileAccessError},
+      {dir.file("missing-dir/bulletin"), kPathNotFound},
+      {dir.file("file/below-a-file"), kPathNotFound},
       {"", kBadFileName},
-      {dir.path("bulletin") + std::string(1, '\0'), kBadFileName},
-      {dir.path(std::string(NAME_MAX + 1, 'n')), kBadFileName},
+      {dir.file("bulletin") + std::string(1, '\0'), kBadFileName},
+      {dir.file(std::string(NAME_MAX + 1, 'n')), kBadFileName},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(files.replaceFile(row.path, "new"), row.expected) << row.path;
   }
   EXPECT_EQ(dir.names(), before);
-  EXPECT_TRUE(ScopedTempDir::namesIn(dir.path("directory")).empty());
+  EXPECT_TRUE(dir.names("directory").empty());
   for (const char* name : {"read-only", "no-write-bits", "file"}) {
-    EXPECT_EQ(readRaw(dir.path(name)), "old") << name;
+    EXPECT_EQ(readRaw(dir.file(name)), "old") << name;
   }
 }
 
 TEST_F(LinuxFileSystemTest, AnotherUsersFileIsNotReplacedThroughTheDirectory) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
-  ::chmod(dir.path("").c_str(), 0777);
-  const std::string bulletin = dir.path("bulletin.ans");
+  ::chmod(dir.file("").c_str(), 0777);
+  const std::string bulletin = dir.file("bulletin.ans");
   writeRaw(bulletin, "old", 0644);
   const int result = inChild([&] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
@@ -242,7 +224,7 @@ TEST_F(LinuxFileSystemTest, AnotherUsersFileIsNotReplacedThroughTheDirectory) {
 }
 
 TEST_F(LinuxFileSystemTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
-  const std::string bulletin = dir.path("bulletin.ans");
+  const std::string bulletin = dir.file("bulletin.ans");
   writeRaw(bulletin, "old bulletin");
   const int result = inChild([&] {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -259,28 +241,28 @@ TEST_F(LinuxFileSystemTest, ADeviceBehindALinkIsWrittenInPlace) {
   // A device node of the test's own comes first where one can be made (as
   // root), so that a replacement renaming over devices ruins it and not the
   // system's /dev/full.
-  const std::string ownDevice = dir.path("own-full");
+  const std::string ownDevice = dir.file("own-full");
   if (::mknod(ownDevice.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
-    fs::create_symlink("own-full", dir.path("own-link"));
-    ASSERT_EQ(files.replaceFile(dir.path("own-link"), "new"), kDiskFull);
+    fs::create_symlink("own-full", dir.file("own-link"));
+    ASSERT_EQ(files.replaceFile(dir.file("own-link"), "new"), kDiskFull);
     ASSERT_TRUE(fs::is_character_file(ownDevice));
     ASSERT_EQ(dir.names(), (std::vector<std::string>{"own-full", "own-link"}));
     fs::remove(ownDevice);
-    fs::remove(dir.path("own-link"));
+    fs::remove(dir.file("own-link"));
   }
-  fs::create_symlink("/dev/full", dir.path("bulletin.ans"));
-  const std::vector<std::string> devices = ScopedTempDir::namesIn("/dev");
+  fs::create_symlink("/dev/full", dir.file("bulletin.ans"));
+  const std::vector<std::string> devices = namesIn("/dev");
 
-  EXPECT_EQ(files.replaceFile(dir.path("bulletin.ans"), "new"), kDiskFull);
+  EXPECT_EQ(files.replaceFile(dir.file("bulletin.ans"), "new"), kDiskFull);
 
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  EXPECT_EQ(ScopedTempDir::namesIn("/dev"), devices);
+  EXPECT_EQ(namesIn("/dev"), devices);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
-  EXPECT_TRUE(fs::is_symlink(dir.path("bulletin.ans")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("bulletin.ans")));
 }
 
 TEST_F(LinuxFileSystemTest, AFifoIsWrittenInPlaceAndNeverWaitsForAReader) {
-  const std::string fifo = dir.path("bulletin.fifo");
+  const std::string fifo = dir.file("bulletin.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
 
   const int withoutReader = inChild([&] {
@@ -301,14 +283,14 @@ TEST_F(LinuxFileSystemTest, AFifoIsWrittenInPlaceAndNeverWaitsForAReader) {
 }
 
 TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
-  writeRaw(dir.path("existing"), "old");
-  const std::string log = dir.path("CALLROLL.Err");
+  writeRaw(dir.file("existing"), "old");
+  const std::string log = dir.file("CALLROLL.Err");
   const struct {
     const char* name;
     std::function<int()> operation;
   } rows[] = {
-      {"read", [&] { std::string c; return files.readFile(dir.path("existing"), &c); }},
-      {"replace", [&] { return files.replaceFile(dir.path("existing"), "new"); }},
+      {"read", [&] { std::string c; return files.readFile(dir.file("existing"), &c); }},
+      {"replace", [&] { return files.replaceFile(dir.file("existing"), "new"); }},
       {"append", [&] { return files.appendLogLine(log, "line\r\n"); }},
   };
   for (const auto& row : rows) {
@@ -316,7 +298,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       // A first call while handles are free, so that UBSan's check of the
       // object's type is already done: it needs a file handle of its own.
       std::string contents;
-      files.readFile(dir.path("existing"), &contents);
+      files.readFile(dir.file("existing"), &contents);
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
@@ -325,7 +307,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
     });
     EXPECT_EQ(result, kTooManyFiles) << row.name;
   }
-  EXPECT_EQ(readRaw(dir.path("existing")), "old");
+  EXPECT_EQ(readRaw(dir.file("existing")), "old");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"existing"});
 }
 
@@ -349,7 +331,7 @@ TEST_F(LinuxFileSystemTest, LogLineGoesOverTheFirstEndOfFileMarkInTheLast128Byte
        kEof + repeat('x', 200) + line},
   };
   for (const auto& row : rows) {
-    const std::string log = dir.path("CALLROLL.Err");
+    const std::string log = dir.file("CALLROLL.Err");
     writeRaw(log, row.before);
     ASSERT_EQ(files.appendLogLine(log, line), kOk) << row.name;
     EXPECT_TRUE(bytesEqual(row.after, readRaw(log))) << row.name;
@@ -358,7 +340,7 @@ TEST_F(LinuxFileSystemTest, LogLineGoesOverTheFirstEndOfFileMarkInTheLast128Byte
 
 TEST_F(LinuxFileSystemTest, MissingLogIsCreatedWithTheLine) {
   ScopedUmask mask(022);
-  const std::string log = dir.path("CALLROLL.Err");
+  const std::string log = dir.file("CALLROLL.Err");
   ASSERT_EQ(files.appendLogLine(log, "first\r\n"), kOk);
   ASSERT_EQ(files.appendLogLine(log, "second\r\n"), kOk);
   EXPECT_EQ(readRaw(log), "first\r\nsecond\r\n");
@@ -367,16 +349,16 @@ TEST_F(LinuxFileSystemTest, MissingLogIsCreatedWithTheLine) {
 }
 
 TEST_F(LinuxFileSystemTest, LogFailuresGiveTheirNumbers) {
-  fs::create_directory(dir.path("directory"));
-  EXPECT_EQ(files.appendLogLine(dir.path("missing-dir/CALLROLL.Err"), "x\r\n"), kPathNotFound);
-  EXPECT_EQ(files.appendLogLine(dir.path("directory"), "x\r\n"), kPathFileAccessError);
+  fs::create_directory(dir.file("directory"));
+  EXPECT_EQ(files.appendLogLine(dir.file("missing-dir/CALLROLL.Err"), "x\r\n"), kPathNotFound);
+  EXPECT_EQ(files.appendLogLine(dir.file("directory"), "x\r\n"), kPathFileAccessError);
   EXPECT_EQ(files.appendLogLine("", "x\r\n"), kBadFileName);
 }
 
 TEST_F(LinuxFileSystemTest, ConcurrentNodesAppendWholeLinesAndLoseNone) {
   constexpr int kNodes = 16;
   constexpr int kLinesEach = 40;
-  const std::string log = dir.path("CALLROLL.Err");
+  const std::string log = dir.file("CALLROLL.Err");
   auto lineOf = [](int node, int index) {
     return "Error  70at line # 500  ->node " + std::to_string(node) + " line " +
            std::to_string(index) + repeat('.', static_cast<std::size_t>(index)) + "\r\n";
@@ -418,7 +400,7 @@ TEST_F(LinuxFileSystemTest, ConcurrentNodesAppendWholeLinesAndLoseNone) {
 // The list's lock.
 
 TEST_F(LinuxFileSystemTest, ListLockKeepsOtherProcessesOutUntilReleased) {
-  const std::string list = dir.path("bulletin.ans");
+  const std::string list = dir.file("bulletin.ans");
   auto otherProcessGetsLock = [&] {
     return inChild([&] { return files.lockList(list, milliseconds(50)) != nullptr ? 1 : 0; });
   };
@@ -433,7 +415,7 @@ TEST_F(LinuxFileSystemTest, ListLockKeepsOtherProcessesOutUntilReleased) {
 }
 
 TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
-  const std::string list = dir.path("bulletin.ans");
+  const std::string list = dir.file("bulletin.ans");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t holder = ::fork();
@@ -455,7 +437,7 @@ TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
 }
 
 TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
-  EXPECT_EQ(files.lockList(dir.path("missing-dir/bulletin.ans"), milliseconds(0)), nullptr);
+  EXPECT_EQ(files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0)), nullptr);
   EXPECT_EQ(files.lockList("", milliseconds(0)), nullptr);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/linux/signals.h"
 #include "platform/linux/termios_speed.h"
 #include "support/bytes.h"
+#include "support/temp_dir.h"
 #include "support/pty.h"
 
 namespace callroll {
@@ -30,28 +31,11 @@ using callroll::testing::byte;
 using callroll::testing::bytesEqual;
 using callroll::testing::PseudoTerminal;
 using std::chrono::milliseconds;
+using callroll::testing::ScopedTempDir;
 namespace fs = std::filesystem;
 
 constexpr tcflag_t kRawInputOff = ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP;
 constexpr tcflag_t kRawLocalOff = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
-
-// A fresh directory under /tmp, removed with everything in it at the end.
-class ScopedTempDir {
- public:
-  ScopedTempDir() {
-    char name[] = "/tmp/callroll-port-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-  ~ScopedTempDir() { fs::remove_all(path_); }
-
-  const std::string& path() const { return path_; }
-  std::string path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 PortSettings settingsAt(std::int32_t speed, std::int16_t dataBits = 8, std::int16_t parity = 0,
                         std::int16_t driver = 0) {
@@ -121,7 +105,7 @@ class DevicePortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
-    fs::create_symlink(modem.slavePath(), dir.path("COM1"));
+    fs::create_symlink(modem.slavePath(), dir.file("COM1"));
     port.select(1);
     boardSettings = modem.slaveSettings();
   }
@@ -319,18 +303,18 @@ TEST_P(UnopenableDeviceTest, ReadsAsLostCarrierAndSendsNothing) {
   EXPECT_FALSE(port.inputWaiting());
   port.sendText("hello");
   port.close();
-  EXPECT_FALSE(fs::exists(dir.path("missing")));  // nothing created
-  if (fs::is_regular_file(dir.path("COM1"))) {
-    EXPECT_EQ(fs::file_size(dir.path("COM1")), 0u);
+  EXPECT_FALSE(fs::exists(dir.file("missing")));  // nothing created
+  if (fs::is_regular_file(dir.file("COM1"))) {
+    EXPECT_EQ(fs::file_size(dir.file("COM1")), 0u);
   }
 }
 
 void danglingLink(const ScopedTempDir& dir) {
-  fs::create_symlink(dir.path("missing"), dir.path("COM1"));
+  fs::create_symlink(dir.file("missing"), dir.file("COM1"));
 }
 
 void regularFile(const ScopedTempDir& dir) {
-  std::fclose(std::fopen(dir.path("COM1").c_str(), "w"));
+  std::fclose(std::fopen(dir.file("COM1").c_str(), "w"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, UnopenableDeviceTest,
@@ -531,7 +515,7 @@ TEST(PortSignalTest, SighupIsALostCarrierOnlyOnTheStandardLine) {
               LinuxSerialPort standard(dir.path(), sockets.ends[0], sockets.ends[0]);
               standard.select(1);
               PseudoTerminal modem;
-              fs::create_symlink(modem.slavePath(), dir.path("COM2"));
+              fs::create_symlink(modem.slavePath(), dir.file("COM2"));
               LinuxSerialPort device(dir.path());
               device.select(2);
               PortSettings settings = settingsAt(2400);
@@ -551,7 +535,7 @@ TEST(PortSignalTest, TerminationIsALostCarrier) {
               installSignalHandlers();
               ScopedTempDir dir;
               PseudoTerminal modem;
-              fs::create_symlink(modem.slavePath(), dir.path("COM1"));
+              fs::create_symlink(modem.slavePath(), dir.file("COM1"));
               LinuxSerialPort device(dir.path());
               device.select(1);
               PortSettings settings = settingsAt(2400);
