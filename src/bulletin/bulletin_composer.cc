@@ -97,7 +97,9 @@ EntryColour nextEntryColour(EntryColour newest) {
   EntryColour next = newest;
   if (next.foreground < 30) next.foreground = 30;
   if (next.foreground >= 37) {
-    next.intensity = 1 - next.intensity;
+    // Between normal and bright only: a kept prefix may hold any digit here,
+    // and 1 - i would make a sequence too long for the 9-byte prefix.
+    next.intensity = next.intensity == 0 ? 1 : 0;
     next.foreground = 30;
   }
   ++next.foreground;

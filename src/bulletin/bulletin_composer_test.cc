@@ -307,6 +307,22 @@ TEST(EntryColourTest, CyclesForegroundsThenSwitchesIntensity) {
   }
 }
 
+// A kept bulletin whose newest prefix holds an intensity other than 0 or 1
+// (another program's, or damaged) must not push the new caller's columns
+// out of place: the next run reads 9 prefix bytes and the 73 after them.
+TEST_F(ComposerTest, OddKeptIntensityKeepsTheNewEntryPrefixAtNineBytes) {
+  const std::vector<ColourStep> steps = {
+      {{5, 37}, {0, 31}}, {{9, 99}, {0, 31}}, {{2, 37}, {0, 31}}, {{5, 33}, {5, 34}}};
+  for (const ColourStep& step : steps) {
+    bob.newestColour = step.newest;
+    EXPECT_EQ(step.next, nextEntryColour(step.newest)) << step.newest.intensity;
+    EXPECT_TRUE(bytesEqual(byte(186) + " " + sgr(step.next.intensity, step.next.foreground) +
+                               aliceBody + " " + sgr(0, 36) + byte(186),
+                           compose(BulletinVariant::Colour)[5]))
+        << step.newest.intensity << ";" << step.newest.foreground;
+  }
+}
+
 TEST(EntryColourTest, SequenceHasNoBlanks) {
   EXPECT_EQ(sgr(1, 35), entryColourSequence({1, 35}));
   EXPECT_EQ(sgr(0, 31), entryColourSequence({0, 31}));

@@ -17,7 +17,7 @@ CallerInfo parseDropFile(std::string_view fileBytes) {
   std::array<std::string, kLineTableSize> lines;
   TextLines file(fileBytes);
   for (std::size_t number = 0; !file.atEnd(); ++number) {
-    std::string line = file.next();
+    std::string line(file.next());
     if (number < kLineTableSize) lines[number] = std::move(line);
   }
   auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };

@@ -62,7 +62,7 @@ void parseHistory(std::string_view colourBulletinBytes, int callerCount, Bulleti
 
   int counted = 0;
   while (!lines.atEnd()) {
-    const std::string line = lines.next();
+    const std::string_view line = lines.next();
     if (holds(line, kBottomMark)) break;
     if (line.empty()) continue;
     if (++counted >= callerCount) break;

@@ -1,21 +1,24 @@
 #include "core/text_lines.h"
 
-#include <algorithm>
 
 #include "core/run_failure.h"
 
 namespace callroll {
 
-TextLines::TextLines(std::string_view fileBytes) {
-  const std::string_view text = fileBytes.substr(0, fileBytes.find(kEndOfFileMark));
-  text_.reserve(text.size());
-  std::copy_if(text.begin(), text.end(), std::back_inserter(text_), [](char c) { return c != '\0'; });
+TextLines::TextLines(std::string_view fileBytes)
+    : text_(fileBytes.substr(0, fileBytes.find(kEndOfFileMark))) {
+  if (text_.find('\0') != std::string_view::npos) {
+    withoutNuls_ = std::string(text_);
+    std::erase(withoutNuls_, '\0');
+    text_ = withoutNuls_;
+  }
 }
 
-std::string TextLines::next() {
+std::string_view TextLines::next() {
   if (atEnd()) throw RunFailure(kInputPastEndOfFile);
-  const std::size_t end = std::min(text_.find_first_of("\r\n", next_), text_.size());
-  std::string line = text_.substr(next_, end - next_);
+  std::size_t end = next_;
+  while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+  const std::string_view line = text_.substr(next_, end - next_);
   next_ = end + 1;
   if (end < text_.size() && text_[end] == '\r' && next_ < text_.size() && text_[next_] == '\n') {
     ++next_;

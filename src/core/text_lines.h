@@ -13,16 +13,23 @@ namespace callroll {
 
 inline constexpr char kEndOfFileMark = 26;
 
+// The bytes given must outlive the object and the lines it hands out.
 class TextLines {
  public:
   explicit TextLines(std::string_view fileBytes);
+  // The lines would outlive a temporary's bytes.
+  explicit TextLines(std::string&& fileBytes) = delete;
+  TextLines(const TextLines&) = delete;
+  TextLines& operator=(const TextLines&) = delete;
 
   bool atEnd() const { return next_ >= text_.size(); }
-  // The next line without its line end. Throws RunFailure(62) at the end.
-  std::string next();
+  // The next line without its line end, valid while this object and the
+  // bytes given live. Throws RunFailure(62) at the end.
+  std::string_view next();
 
  private:
-  std::string text_;  // the file's text: up to its end-of-file mark, NULs dropped
+  std::string withoutNuls_;  // a copy of the text, made only when it holds a NUL
+  std::string_view text_;    // the file's text: up to its end-of-file mark, NULs dropped
   std::size_t next_ = 0;
 };
 

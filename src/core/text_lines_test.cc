@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> allLines(std::string_view bytes) {
   TextLines lines(bytes);
   std::vector<std::string> read;
-  while (!lines.atEnd()) read.push_back(lines.next());
+  while (!lines.atEnd()) read.emplace_back(lines.next());
   return read;
 }
 
@@ -44,7 +44,8 @@ TEST(TextLines, Conventions) {
 }
 
 TEST(TextLines, ReadingPastTheEndIsFailure62) {
-  TextLines lines("only\r\n");
+  const std::string_view file = "only\r\n";
+  TextLines lines(file);
   lines.next();
   try {
     lines.next();

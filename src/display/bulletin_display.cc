@@ -63,7 +63,7 @@ class Showing {
 
   std::string readBulletin();
   void openingClear();
-  void showLine(const std::string& line);
+  void showLine(std::string_view line);
   bool isClearLine(std::string_view line) const;
   void pagePrompt();
   void endOfList();
@@ -84,7 +84,8 @@ void Showing::run() {
   {
     StepScope step(state_, RunStep::Ending);
     state_.display.pageCount = kFirstPageStart;
-    TextLines lines(readBulletin());
+    const std::string bulletin = readBulletin();
+    TextLines lines(bulletin);
     openingClear();
     while (!lines.atEnd()) {
       showLine(lines.next());
@@ -114,7 +115,7 @@ void Showing::openingClear() {
 
 // The plain bulletin's control code line clears the local screen instead of
 // being shown; the caller gets every line as it is.
-void Showing::showLine(const std::string& line) {
+void Showing::showLine(std::string_view line) {
   if (isClearLine(line)) {
     show(kCrLf);
     platform_.console.clearScreen();
@@ -122,7 +123,7 @@ void Showing::showLine(const std::string& line) {
     show(line);
     show(kLocalLineEnd);
   }
-  send(line + std::string(kRemoteLineEnd));
+  send(std::string(line) + std::string(kRemoteLineEnd));
 }
 
 bool Showing::isClearLine(std::string_view line) const {

@@ -61,7 +61,7 @@ int blankLines(float value) {
 RunConfig readConfig(std::string_view fileBytes, ConfigLines& lines) {
   TextLines file(fileBytes);
   for (std::string& line : lines) {
-    const std::string raw = file.next();
+    const std::string_view raw = file.next();
     line = std::string(trimTrailingBlanks(std::string_view(raw).substr(0, raw.find(';'))));
   }
   RunConfig config;

@@ -71,7 +71,9 @@ void readCaller(RunState& state, Platform& platform) {
 // The kept entries; a colour bulletin that cannot be read starts the list over.
 void readKeptList(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::HistoryReset);
-  state.history = BulletinHistory{};
+  // The starting state, keeping the room made at step 100.
+  state.history.entries.clear();
+  state.history.newestColour = EntryColour{};
   state.trapInForce = FailureTrap::BulletinTrap;
   try {
     StepScope reading(state, RunStep::Composing);

@@ -16,7 +16,6 @@ using testing::dropFile;
 using testing::LineChanges;
 using Strings = std::vector<std::string>;
 
-constexpr std::string_view kNoKeys = "";
 
 struct RunCallerList : ::testing::Test {
   testing::FakePlatform fake;

@@ -24,7 +24,7 @@
 #include <clocale>
 
 #include "core/text.h"
-#include "platform/linux/cp437_utf8.h"
+#include "core/cp437_utf8.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {

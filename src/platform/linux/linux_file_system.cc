@@ -5,8 +5,9 @@
 // rename and unlink for the atomic replacement; ftruncate for the log's
 // end-of-file mark; fcntl F_SETLK record locks, retried after
 // clock_nanosleep pauses.
-// Every call that the signals can interrupt is retried on EINTR, and every
-// write loops over short writes.
+// Every call that the signals can interrupt is retried on EINTR, but a
+// write once the process is told to end, and every write loops over short
+// writes.
 //
 // Left out: fsync of the directory after a rename (a crash may bring the old
 // bulletin back, which is whole), keeping the owner of a replaced file (it
@@ -68,12 +69,13 @@ int openFile(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// 0, or the errno of the write that failed.
+// 0, or the errno of the write that failed. A write that blocks (a FIFO or
+// device nobody reads) gives up with EINTR once the process is told to end.
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && !terminationRequested()) continue;
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -83,15 +85,23 @@ int writeAll(int fd, std::string_view bytes) {
 
 // 0, or the errno of the read that failed.
 int readAll(int fd, std::string* contents) {
-  char buffer[65536];
+  // Sized from the file, with a byte to spare so that the end shows without growing.
+  struct stat status {};
+  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  contents->resize(sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536);
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (used == contents->size()) contents->resize(contents->size() * 2);
+    const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (got == 0) return 0;
-    contents->append(buffer, static_cast<std::size_t>(got));
+    if (got == 0) {
+      contents->resize(used);
+      return 0;
+    }
+    used += static_cast<std::size_t>(got);
   }
 }
 

@@ -44,6 +44,10 @@ struct timespec later(struct timespec start, std::chrono::nanoseconds length) {
   return start;
 }
 
+// Told to end, or SIGHUP: the caller or the console has gone, and the board
+// expects the door done within seconds, not after a long alarm.
+bool alarmCalledOff() { return terminationRequested() || hangUpReceived(); }
+
 }  // namespace
 
 SpeakerDevices machineSpeakerDevices() {
@@ -51,13 +55,22 @@ SpeakerDevices machineSpeakerDevices() {
                         {"/dev/input/by-path/platform-pcspkr-event-spkr"}};
 }
 
-LinuxSpeaker::LinuxSpeaker(const SpeakerDevices& candidates) {
-  for (const std::string& path : candidates.consoles) {
+LinuxSpeaker::LinuxSpeaker(const SpeakerDevices& candidates) : candidates_(candidates) {}
+
+void LinuxSpeaker::findDevice() {
+  if (deviceSought_) return;
+  deviceSought_ = true;
+  for (const std::string& path : candidates_.consoles) {
     if (openConsole(path)) return;
   }
-  for (const std::string& path : candidates.toneEvents) {
+  for (const std::string& path : candidates_.toneEvents) {
     if (openToneEvents(path)) return;
   }
+}
+
+bool LinuxSpeaker::audible() {
+  findDevice();
+  return kind_ != Kind::Silent;
 }
 
 LinuxSpeaker::~LinuxSpeaker() {
@@ -122,10 +135,11 @@ void LinuxSpeaker::dropDevice() {
 }
 
 bool LinuxSpeaker::tone(int hertz, std::chrono::nanoseconds length) {
-  if (terminationRequested()) {
+  if (alarmCalledOff()) {
     silence();
     return false;
   }
+  findDevice();
   if (kind_ == Kind::Silent) return true;
   struct timespec start {};
   if (sounding_) {
@@ -141,7 +155,7 @@ bool LinuxSpeaker::tone(int hertz, std::chrono::nanoseconds length) {
   toneEnd_ = later(start, length);
   // clock_nanosleep answers its error itself and leaves errno alone.
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &toneEnd_, nullptr) == EINTR) {
-    if (terminationRequested()) {
+    if (alarmCalledOff()) {
       silence();
       return false;
     }

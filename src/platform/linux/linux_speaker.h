@@ -1,8 +1,9 @@
 #pragma once
 
 // The PC speaker on Linux: the console tone ioctl on a virtual console, else
-// an evdev PC-speaker device, else silence. Which one is chosen once, when
-// the speaker is made; a silent speaker's tones take no time.
+// an evdev PC-speaker device, else silence. Which one is chosen once, at the
+// first tone, so that a run without an alarm touches no device; a silent
+// speaker's tones take no time.
 
 #include <chrono>
 #include <string>
@@ -33,22 +34,25 @@ class LinuxSpeaker : public Speaker {
 
   // A tone that follows another without silence() between them is timed
   // from the end of that one, so a run of tones does not drift. Returns false
-  // at once, with the sound off, when the process is told to end.
+  // at once, with the sound off, when the process is told to end or gets SIGHUP.
   bool tone(int hertz, std::chrono::nanoseconds length) override;
   void silence() override;
 
   // False when no device was found: tones are silent and instant.
-  bool audible() const { return kind_ != Kind::Silent; }
+  bool audible();
 
  private:
   enum class Kind { Silent, Console, ToneEvents };
 
+  void findDevice();
   bool openConsole(const std::string& path);
   bool openToneEvents(const std::string& path);
   // Starts a tone of hertz, or stops the sound for 0; false when the device refused.
   bool sound(int hertz);
   void dropDevice();
 
+  const SpeakerDevices candidates_;
+  bool deviceSought_ = false;
   Kind kind_ = Kind::Silent;
   int fd_ = -1;
   bool sounding_ = false;

@@ -1,4 +1,4 @@
-#include "platform/linux/cp437_utf8.h"
+#include "core/cp437_utf8.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

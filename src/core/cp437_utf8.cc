@@ -2,7 +2,7 @@
 // machine may lack, and no dependence on the locale. Only the conversion of
 // bytes lives here; whether a screen wants it is the console's decision.
 
-#include "platform/linux/cp437_utf8.h"
+#include "core/cp437_utf8.h"
 
 #include <array>
 

@@ -1,0 +1,89 @@
+// How the run's own work grows with the kept list: reading the history back
+// from the colour bulletin and composing both variants from it. Each
+// benchmark is given the number of callers in a full list (callerCount, the
+// bulletin holding that many) and reports its cost per entry, which stays
+// flat when the work is linear.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bulletin/bulletin_composer.h"
+#include "bulletin/history_reader.h"
+#include "sample_list.h"
+
+namespace callroll::bench {
+namespace {
+
+struct FullList {
+  RunConfig config;
+  CallerEntry newCaller;
+  std::string colourBulletin;
+};
+
+FullList fullList(int callers) {
+  FullList list{sampleConfig(callers), {}, {}};
+  list.newCaller = sampleEntry(list.config, callers + 1);
+  const BulletinHistory previous = sampleHistory(list.config, callers - 1);
+  list.colourBulletin = composeBulletin(BulletinVariant::Colour, list.config, previous,
+                                        sampleEntry(list.config, callers),
+                                        listCountText(static_cast<std::size_t>(callers)));
+  return list;
+}
+
+// The history as a run has it: room made for callerCount + 3 entries, then read.
+BulletinHistory readBack(const FullList& list) {
+  BulletinHistory history;
+  history.entries.reserve(static_cast<std::size_t>(list.config.callerCount) + 3);
+  parseHistory(list.colourBulletin, list.config.callerCount, history);
+  return history;
+}
+
+void composeBoth(const FullList& list, const BulletinHistory& history) {
+  const std::string count = listCountText(history.entries.size() + 1);
+  for (BulletinVariant variant : {BulletinVariant::Colour, BulletinVariant::Plain}) {
+    std::string bulletin = composeBulletin(variant, list.config, history, list.newCaller, count);
+    benchmark::DoNotOptimize(bulletin.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void reportPerEntry(benchmark::State& state, int callers) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * callers);
+  state.counters["seconds_per_entry"] = benchmark::Counter(
+      callers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReadHistoryAndComposeBoth(benchmark::State& state) {
+  const int callers = static_cast<int>(state.range(0));
+  const FullList list = fullList(callers);
+  for (auto _ : state) composeBoth(list, readBack(list));
+  reportPerEntry(state, callers);
+}
+
+void BM_ReadHistory(benchmark::State& state) {
+  const int callers = static_cast<int>(state.range(0));
+  const FullList list = fullList(callers);
+  for (auto _ : state) {
+    BulletinHistory history = readBack(list);
+    benchmark::DoNotOptimize(history.entries.data());
+  }
+  reportPerEntry(state, callers);
+}
+
+void BM_ComposeBoth(benchmark::State& state) {
+  const int callers = static_cast<int>(state.range(0));
+  const FullList list = fullList(callers);
+  const BulletinHistory history = readBack(list);
+  for (auto _ : state) composeBoth(list, history);
+  reportPerEntry(state, callers);
+}
+
+BENCHMARK(BM_ReadHistoryAndComposeBoth)->Arg(10)->Arg(100)->Arg(1000)->Arg(9999);
+BENCHMARK(BM_ReadHistory)->Arg(10)->Arg(100)->Arg(1000)->Arg(9999);
+BENCHMARK(BM_ComposeBoth)->Arg(10)->Arg(100)->Arg(1000)->Arg(9999);
+
+}  // namespace
+}  // namespace callroll::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,24 @@
+#pragma once
+
+// Sample callers and kept lists for the benchmarks, composed by the library
+// itself so that they are exactly what a run reads back.
+
+#include <string>
+
+#include "bulletin/bulletin_history.h"
+#include "bulletin/caller_entry.h"
+#include "run/run_config.h"
+
+namespace callroll::bench {
+
+// The n-th sample caller's line, formatted as a run formats a caller's.
+CallerEntry sampleEntry(const RunConfig& config, int number);
+
+// A history of count kept entries, newest first, each in the colour a run
+// would have given it; the newest is sample caller count.
+BulletinHistory sampleHistory(const RunConfig& config, int count);
+
+// The example board's settings with callerCount set; enough to compose.
+RunConfig sampleConfig(int callerCount);
+
+}  // namespace callroll::bench

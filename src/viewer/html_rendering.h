@@ -1,0 +1,34 @@
+#pragma once
+
+// A bulletin as one self-contained HTML page: the screen a caller's ANSI
+// terminal would end up with (screen_grid.h), in the 16 colours of a PC text
+// screen on black, in a monospace font, code page 437 as Unicode. The page
+// needs nothing else: the styles are inline, no script, no other file.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace callroll {
+
+// The page's geometry, fixed so that a screen line stands at a known height:
+// line r (from 0) of the screen spans the pixel rows from
+// kHtmlPagePadding + r * kHtmlLineHeight, kHtmlLineHeight pixels high.
+inline constexpr int kHtmlPagePadding = 16;
+inline constexpr int kHtmlFontSize = 16;
+inline constexpr int kHtmlLineHeight = 19;
+
+// The 16 colours as CSS: the 8 normal ones in ANSI order (black, red, green,
+// brown, blue, magenta, cyan, light grey), then their bright forms.
+inline constexpr std::array<std::string_view, 16> kHtmlPalette = {
+    "#000000", "#aa0000", "#00aa00", "#aa5500", "#0000aa", "#aa00aa", "#00aaaa", "#aaaaaa",
+    "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff", "#55ffff", "#ffffff",
+};
+
+// The page for bulletin, titled title (UTF-8 text, escaped here).
+std::string renderHtml(std::string_view bulletin, std::string_view title);
+
+// Text with &, < and > escaped for HTML.
+std::string escapeHtml(std::string_view text);
+
+}  // namespace callroll

@@ -1,0 +1,67 @@
+#include "viewer/html_rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/bytes.h"
+
+namespace callroll {
+namespace {
+
+using testing::byte;
+using testing::kEsc;
+using testing::sgr;
+
+// What the page holds between <pre> and </pre>.
+std::string screenOf(const std::string& bulletin) {
+  const std::string page = renderHtml(bulletin, "CALLERS.ANS");
+  const std::string open = "<pre>\n";
+  const std::size_t start = page.find(open) + open.size();
+  return page.substr(start, page.find("</pre>") - start);
+}
+
+TEST(HtmlRendering, RowsAndColouredRuns) {
+  struct Row {
+    const char* name;
+    std::string bulletin;
+    std::string screen;
+  };
+  const Row rows[] = {
+      {"default colours need no span", "plain\r\n", "plain\n"},
+      {"frame in cyan", sgr(0, 36) + byte(201) + byte(205) + byte(187),
+       "<span class=\"f6\">╔═╗</span>\n"},
+      {"bright foregrounds", sgr(1, 35) + "A" + sgr(0, 34) + "B" + sgr(1, 30) + "C",
+       "<span class=\"f13\">A</span><span class=\"f4\">B</span><span class=\"f8\">C</span>\n"},
+      {"header highlight", sgr(30, 47) + "Head" + sgr(0, 40) + " ",
+       "<span class=\"f0 b7\">Head</span>\n"},
+      {"an empty first row survives the parser", "\r\nA", "\nA\n"},
+      {"text escaped", "<a & b>", "&lt;a &amp; b&gt;\n"},
+      {"no escape byte reaches the page", std::string(kEsc) + "[5m", "^[[5m\n"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.screen, screenOf(row.bulletin)) << row.name;
+}
+
+TEST(HtmlRendering, SelfContainedPageOnBlack) {
+  const std::string page = renderHtml("x", "A<B>&C.ANS");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
+  EXPECT_NE(std::string::npos, page.find("<meta charset=\"utf-8\">"));
+  EXPECT_NE(std::string::npos, page.find("<title>A&lt;B&gt;&amp;C.ANS</title>"));
+  EXPECT_NE(std::string::npos, page.find("html,body{margin:0;background:#000000}"));
+  EXPECT_NE(std::string::npos, page.find("monospace;font-size:16px;line-height:19px"));
+  for (const char* rule : {".f0{color:#000000}", ".f3{color:#aa5500}", ".f7{color:#aaaaaa}",
+                           ".f8{color:#555555}", ".f11{color:#ffff55}", ".f15{color:#ffffff}",
+                           ".b4{background:#0000aa}", ".b7{background:#aaaaaa}"}) {
+    EXPECT_NE(std::string::npos, page.find(rule)) << rule;
+  }
+  for (const char* outside : {"<script", "<link", "src=", "url(", "@import"}) {
+    EXPECT_EQ(std::string::npos, page.find(outside)) << outside;
+  }
+}
+
+TEST(EscapeHtml, TheThreeCharacters) {
+  EXPECT_EQ("a &amp;&amp; b &lt;c&gt; \"d\" 'e'", escapeHtml("a && b <c> \"d\" 'e'"));
+}
+
+}  // namespace
+}  // namespace callroll

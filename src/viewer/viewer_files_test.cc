@@ -1,0 +1,59 @@
+#include "viewer/viewer_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace callroll {
+namespace {
+
+using testing::ScopedTempDir;
+
+TEST(ViewerFiles, ReadsTheWholeFile) {
+  ScopedTempDir dir;
+  const std::string bytes =
+      std::string("\xc9\xcd\xbb\r\n\0\x1a tail", 12) + std::string(200000, 'x');
+  dir.write("CALLERS.ANS", bytes);
+  const FileContents contents = readWholeFile(dir.file("CALLERS.ANS"));
+  EXPECT_EQ("", contents.error);
+  EXPECT_EQ(bytes, contents.bytes);
+}
+
+TEST(ViewerFiles, ReadFailuresAreMessages) {
+  ScopedTempDir dir;
+  EXPECT_EQ("No such file or directory", readWholeFile(dir.file("MISSING")).error);
+  EXPECT_EQ("Is a directory", readWholeFile(dir.path()).error);
+  // Just past the limit: refused, not cut.
+  dir.write("HUGE", std::string(kLargestBulletin + 1, 'x'));
+  const FileContents huge = readWholeFile(dir.file("HUGE"));
+  EXPECT_EQ("too large for a bulletin (over 16 MiB)", huge.error);
+  EXPECT_EQ("", huge.bytes);
+  dir.write("LARGEST", std::string(kLargestBulletin, 'x'));
+  EXPECT_EQ("", readWholeFile(dir.file("LARGEST")).error);
+}
+
+TEST(ViewerFiles, WritesAndReplacesTheOutput) {
+  ScopedTempDir dir;
+  dir.write("page.html", std::string(5000, 'o'));
+  EXPECT_EQ("", writeOutput(dir.file("page.html"), dir.file("CALLERS.ANS"), "new page"));
+  EXPECT_EQ("new page", dir.read("page.html"));
+  EXPECT_EQ("No such file or directory",
+            writeOutput(dir.file("none/page.html"), dir.file("CALLERS.ANS"), "x"));
+}
+
+TEST(ViewerFiles, NeverOverwritesTheBulletin) {
+  ScopedTempDir dir;
+  dir.write("CALLERS.ANS", "the list");
+  ASSERT_EQ(0, ::symlink(dir.file("CALLERS.ANS").c_str(), dir.file("link").c_str()));
+  for (const char* output : {"CALLERS.ANS", "link", "./CALLERS.ANS"}) {
+    EXPECT_EQ("is the bulletin itself", writeOutput(dir.file(output), dir.file("CALLERS.ANS"), "x"))
+        << output;
+  }
+  EXPECT_EQ("the list", dir.read("CALLERS.ANS"));
+}
+
+}  // namespace
+}  // namespace callroll

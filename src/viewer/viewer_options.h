@@ -1,0 +1,37 @@
+#pragma once
+
+// The command line of callroll-view:
+//
+//   callroll-view [--codes=show|skip] [--html] [-o FILE] BULLETIN
+//
+// Options and the bulletin may come in any order; "--" ends the options.
+// --codes and --output take their value after "=" or as the next argument.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "viewer/control_code_line.h"
+
+namespace callroll {
+
+struct ViewerOptions {
+  std::string bulletinPath;
+  ControlCodeLine controlCodeLine = ControlCodeLine::Show;
+  bool html = false;
+  std::string outputPath;  // empty: standard output
+  bool help = false;       // set: nothing else was read
+};
+
+// The options, or a one-line message saying what is wrong with them.
+struct ParsedOptions {
+  ViewerOptions options;
+  std::string error;  // empty when the options are sound
+};
+
+ParsedOptions parseViewerOptions(std::span<const std::string_view> arguments);
+
+// The text --help prints.
+std::string viewerUsage();
+
+}  // namespace callroll

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# `cpack` on the build tree makes a .deb whose metadata names the package,
+# its version, maintainer, section and library dependencies, and whose files
+# are the installed ones under /usr.
+set -euo pipefail
+build="$1"
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
+packages=("$out"/callroll_*.deb)
+[ -f "${packages[0]}" ] || { echo "FAILED: no callroll_*.deb in $(ls "$out")"; exit 1; }
+deb="${packages[0]}"
+
+fail() { echo "FAILED: $*"; exit 1; }
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+info="$(dpkg-deb -I "$deb")"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = callroll ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Maintainer)" = "CALLROLL authors" ] || fail "Maintainer is '$(field Maintainer)'"
+[ "$(field Section)" = comm ] || fail "Section is '$(field Section)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+grep -q "libc6" <<<"$(field Depends)" || fail "Depends lacks libc6: '$(field Depends)'"
+grep -q "^ Description: last-callers door for bulletin-board systems" <<<"$info" ||
+  fail "the description's first line is wrong"
+
+contents="$(dpkg-deb -c "$deb")"
+for file in ./usr/bin/callroll ./usr/share/man/man1/callroll.1 ./usr/share/doc/callroll/sysop-guide.md; do
+  grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
+done
+grep -q -- "-rwxr-xr-x root/root .* ./usr/bin/callroll\$" <<<"$contents" ||
+  fail "usr/bin/callroll is not an executable owned by root"
+echo "package $(basename "$deb") checked"

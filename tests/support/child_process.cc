@@ -1,0 +1,104 @@
+#include "support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "support/program_run.h"
+
+namespace callroll::testing {
+namespace {
+
+constexpr std::chrono::milliseconds kReapPause{2};
+
+// Between fork and exec only async-signal-safe calls: the test process has
+// threads (the pseudo-terminal readers).
+[[noreturn]] void becomeProgram(const ChildSetup& setup, const char* program) {
+  const int devNull = open("/dev/null", O_RDWR);
+  if (dup2(setup.standardInput >= 0 ? setup.standardInput : devNull, 0) < 0) _exit(126);
+  if (dup2(setup.standardOutput >= 0 ? setup.standardOutput : devNull, 1) < 0) _exit(126);
+  // Nothing else of the test process: what a board hands a door is its three
+  // standard descriptors, and a stray one would count against a lowered limit.
+  close_range(3, ~0U, 0);
+  if (setup.terminalSession && (setsid() < 0 || ioctl(0, TIOCSCTTY, 0) != 0)) _exit(126);
+  if (setup.openFiles) {
+    const rlimit limit{*setup.openFiles, *setup.openFiles};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
+  if (chdir(setup.directory.c_str()) != 0) _exit(126);
+  execl(program, program, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const ChildSetup& setup) {
+  const std::string program = std::filesystem::absolute(programPath()).string();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) becomeProgram(setup, program.c_str());
+}
+
+ChildProcess::~ChildProcess() {
+  if (status_) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+void ChildProcess::reap(int status) {
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ChildProcess::running() {
+  if (status_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) reap(status);
+  return !status_;
+}
+
+void ChildProcess::signal(int signalNumber) const {
+  if (!status_) kill(pid_, signalNumber);
+}
+
+int ChildProcess::waitForExit(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (running()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      status_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(kReapPause);
+  }
+  return *status_;
+}
+
+CapturedOutput::CapturedOutput() {
+  fd_ = memfd_create("callroll-output", MFD_CLOEXEC);
+  if (fd_ < 0) throw std::runtime_error("memfd_create failed");
+}
+
+CapturedOutput::~CapturedOutput() { close(fd_); }
+
+std::string CapturedOutput::text() const {
+  std::string text;
+  char buffer[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t got = pread(fd_, buffer, sizeof buffer, offset);
+    if (got <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+    offset += got;
+  }
+}
+
+}  // namespace callroll::testing
