@@ -13,7 +13,8 @@ class Speaker {
 
   // Sounds a tone of hertz for length and returns when it has ended; the
   // next tone (or silence, on destruction or silence()) follows at once.
-  // Returns false when the process has been told to end: the alarm stops.
+  // Returns false when the alarm must stop: the process has been told to end,
+  // or the terminal or the caller has hung up.
   virtual bool tone(int hertz, std::chrono::nanoseconds length) = 0;
   virtual void silence() = 0;
 };

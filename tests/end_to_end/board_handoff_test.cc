@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -224,6 +225,9 @@ struct Handoff {
   Route route;
   const char* locale;
 };
+
+// The row's name, so that a test's listing names the board it plays.
+void PrintTo(const Handoff& handoff, std::ostream* out) { *out << handoff.name; }
 
 class BoardHandoff : public ::testing::TestWithParam<Handoff> {};
 

@@ -41,6 +41,8 @@ std::string lineName(CallerLine line) {
   return "";
 }
 
+void PrintTo(CallerLine line, std::ostream* out) { *out << lineName(line); }
+
 class HangUp : public ::testing::TestWithParam<std::tuple<CallerLine, int>> {
  protected:
   void SetUp() override { ASSERT_TRUE(fillList(board_.path(), kListLength, kConfig, kCaller)); }
