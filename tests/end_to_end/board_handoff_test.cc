@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,8 +25,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/board_files.h"
 #include "support/bytes.h"
@@ -281,16 +280,14 @@ TEST_P(BoardHandoff, ShowsTheListToTheCallerAndWritesBothBulletins) {
   EXPECT_EQ(B2400, cfgetospeed(&after));
 }
 
+// clang-format off
 const Handoff kHandoffs[] = {
-    {"LfLineEndsCom1AndAFixedDteSpeedOnStandardInputAndOutput", "\n",
-     {{1, "COM1:"}, {2, "115200"}, {5, "115200"}}, {}, Route::StandardLine, "C.UTF-8"},
-    {"CrLfCom0AndAFixed57600OnStandardInputAndOutput", "\r\n",
-     {{1, "COM0:"}, {2, "57600"}, {5, "57600"}}, {}, Route::LocalConsole, "C"},
-    {"Line5ReadingNAndTheLockedSpeedConfiguredOnStandardInputAndOutput", "\r\n",
-     {{1, "COM0:"}, {2, "38400"}, {5, "N"}}, {{14, "Y"}}, Route::LocalConsole, "C"},
-    {"Line5ReadingNAndTheLockedSpeedConfiguredOnACom1Link", "\r\n",
-     {{1, "COM1:"}, {2, "38400"}, {5, "N"}}, {{14, "Y"}}, Route::ComLink, "C"},
+    {"LfLineEndsCom1AndAFixedDteSpeedOnStandardInputAndOutput", "\n", {{1, "COM1:"}, {2, "115200"}, {5, "115200"}}, {}, Route::StandardLine, "C.UTF-8"},
+    {"CrLfCom0AndAFixed57600OnStandardInputAndOutput", "\r\n", {{1, "COM0:"}, {2, "57600"}, {5, "57600"}}, {}, Route::LocalConsole, "C"},
+    {"Line5ReadingNAndTheLockedSpeedConfiguredOnStandardInputAndOutput", "\r\n", {{1, "COM0:"}, {2, "38400"}, {5, "N"}}, {{14, "Y"}}, Route::LocalConsole, "C"},
+    {"Line5ReadingNAndTheLockedSpeedConfiguredOnACom1Link", "\r\n", {{1, "COM1:"}, {2, "38400"}, {5, "N"}}, {{14, "Y"}}, Route::ComLink, "C"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardHandoff, ::testing::ValuesIn(kHandoffs),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -304,8 +301,8 @@ TEST(BoardHandoffLocale, ACom0CallerUnderAUtf8LocaleReceivesUtf8) {
   PseudoTerminal caller;
   ChildLine line;
   line.terminalPath = caller.slavePath();
-  const pid_t door = startChild(board.path(), {absoluteProgram()},
-                                environmentWith({{"LC_ALL", "C.UTF-8"}}), line);
+  const pid_t door =
+      startChild(board.path(), {absoluteProgram()}, environmentWith({{"LC_ALL", "C.UTF-8"}}), line);
   ASSERT_TRUE(waitForText(caller, kEndOfList)) << caller.received();
   caller.type("x");
   ASSERT_EQ(0, waitForExit(door));
@@ -386,11 +383,11 @@ TEST(BoardHandoffTelnet, ATelnetCallerBridgedBySocatOntoCom1SeesTheList) {
   OutputPipe socatLog;
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   ChildLine bridgeLine{"", devNull, devNull, socatLog.writeEnd()};
-  const pid_t bridge = startChild(
-      board.path(),
-      {*socat, "-d", "-d", "TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr",
-       "PTY,link=" + board.file("COM1") + ",raw,echo=0"},
-      environmentWith({}), bridgeLine);
+  const pid_t bridge =
+      startChild(board.path(),
+                 {*socat, "-d", "-d", "TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr",
+                  "PTY,link=" + board.file("COM1") + ",raw,echo=0"},
+                 environmentWith({}), bridgeLine);
   socatLog.closeWriteEnd();
   std::string socatSaid;
   const bool listening = readUntil(socatLog.fds[0], "listening on", socatSaid);
@@ -412,8 +409,8 @@ TEST(BoardHandoffTelnet, ATelnetCallerBridgedBySocatOntoCom1SeesTheList) {
   OutputPipe console;
   if (linked) {
     ChildLine doorLine{"", devNull, console.writeEnd(), console.writeEnd()};
-    door = startChild(board.path(), {absoluteProgram()}, environmentWith({{"LC_ALL", "C"}}),
-                      doorLine);
+    door =
+        startChild(board.path(), {absoluteProgram()}, environmentWith({{"LC_ALL", "C"}}), doorLine);
   }
   console.closeWriteEnd();
   const bool prompted = linked && waitForText(callerTerminal, kEndOfList);
@@ -436,7 +433,8 @@ TEST(BoardHandoffTelnet, ATelnetCallerBridgedBySocatOntoCom1SeesTheList) {
   EXPECT_NE(std::string::npos, received.find("\x1b[1;35mALICE BAKER"));
   // Code page 437 box characters reach the caller's terminal as they are.
   EXPECT_NE(std::string::npos, received.find(repeat(205, 75)));
-  EXPECT_TRUE(signedOff) << received.substr(received.size() - std::min<std::size_t>(received.size(), 80));
+  EXPECT_TRUE(signedOff) << received.substr(received.size() -
+                                            std::min<std::size_t>(received.size(), 80));
   EXPECT_NE(std::string::npos, board.read("CALLERS.ANS").find("ALICE BAKER"));
   EXPECT_NE(std::string::npos, board.read("CALLERS.ASC").find("ALICE BAKER"));
   EXPECT_FALSE(board.exists("CALLROLL.Err"));

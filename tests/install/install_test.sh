@@ -18,7 +18,8 @@ page="$prefix/share/man/man1/callroll.1"
 # The installed door runs: with no configuration it shows its configuration screen.
 board="$prefix/board"
 mkdir "$board"
-(cd "$board" && "$prefix/bin/callroll" </dev/null) | grep -q "Something is WRONG with  CALLROLL.CFG." ||
+screen="$(cd "$board" && "$prefix/bin/callroll" </dev/null)"
+grep -q "Something is WRONG with  CALLROLL.CFG." <<<"$screen" ||
   fail "the installed door did not show its configuration screen"
 
 # groff's warnings go to standard error; a sound page has none.
