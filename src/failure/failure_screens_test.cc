@@ -9,11 +9,18 @@ namespace {
 
 using Events = std::vector<std::string>;
 
+// The lines, each followed by CR LF.
+std::string screenOf(std::initializer_list<std::string_view> lines) {
+  std::string screen;
+  for (std::string_view line : lines) screen.append(line).append("\r\n");
+  return screen;
+}
+
 TEST(FailureScreens, ConfigurationScreen) {
-  const std::string rule = std::string(41, '-') + "\r\n";
-  EXPECT_EQ(rule + "Something is WRONG with  CALLROLL.CFG.   \r\n" +
-                "It is either missing from the Directory  \r\n" +
-                "Or it is not configured correctly .......\r\n" + rule,
+  const std::string rule(41, '-');
+  EXPECT_EQ(screenOf({rule, "Something is WRONG with  CALLROLL.CFG.   ",
+                      "It is either missing from the Directory  ",
+                      "Or it is not configured correctly .......", rule}),
             configErrorScreen());
   testing::FakePlatform fake;
   showConfigError(fake.platform);
@@ -28,10 +35,10 @@ TEST(FailureScreens, EveryConfigurationLineIs41Wide) {
 }
 
 TEST(FailureScreens, DropFileScreenNamesThePathAsConfigured) {
-  const std::string rule = std::string(48, '-') + "\r\n";
-  EXPECT_EQ(rule + " CALLROLL reports it Cannot find  /bbs/node1/DOOR.SYS\r\n" + rule,
+  const std::string rule(48, '-');
+  EXPECT_EQ(screenOf({rule, " CALLROLL reports it Cannot find  /bbs/node1/DOOR.SYS", rule}),
             dropFileScreen(" /bbs/node1/DOOR.SYS"));
-  EXPECT_EQ(rule + " CALLROLL reports it Cannot find \r\n" + rule, dropFileScreen(""));
+  EXPECT_EQ(screenOf({rule, " CALLROLL reports it Cannot find ", rule}), dropFileScreen(""));
   testing::FakePlatform fake;
   showDropFileMissing("DOOR.SYS", fake.platform);
   EXPECT_EQ((Events{"clear", "message:" + dropFileScreen("DOOR.SYS")}), fake.console.events);
