@@ -36,12 +36,6 @@ constexpr int kPageEnd = 21;
 constexpr std::chrono::milliseconds kPollInterval{100};
 constexpr std::chrono::milliseconds kKeyWaitLimit = std::chrono::minutes(10);
 
-bool showingDue(const RunState& state) {
-  if (state.doNotShow || !state.config.showToCaller) return false;
-  const std::string_view displayMode =
-      state.variant == BulletinVariant::Colour ? "GR"sv : "NG"sv;
-  return state.caller.displayMode == displayMode;
-}
 
 // One showing, from the opening clear to the closing clears.
 class Showing {
@@ -220,6 +214,13 @@ void Showing::pauseBeforeNextPoll(std::chrono::milliseconds waitStart) {
 }
 
 }  // namespace
+
+bool showingDue(const RunState& state) {
+  if (state.doNotShow || !state.config.showToCaller) return false;
+  const std::string_view displayMode =
+      state.variant == BulletinVariant::Colour ? "GR"sv : "NG"sv;
+  return state.caller.displayMode == displayMode;
+}
 
 void showBulletin(RunState& state, Platform& platform) {
   {

@@ -8,10 +8,13 @@
 
 namespace callroll {
 
-// Shows the bulletin at state.bulletinPath (of state.variant) when it is due:
-// the caller may be shown bulletins (doNotShow clear, showToCaller set) and
-// the variant matches the caller's display mode (colour for "GR", plain for
-// "NG"). The first showing sets up the port (setUpPort). Returns normally
+// True when the bulletin of this pass is to be shown to the caller: the
+// caller may be shown bulletins (doNotShow clear, showToCaller set) and the
+// variant matches the caller's display mode (colour for "GR", plain for "NG").
+bool showingDue(const RunState& state);
+
+// Shows the bulletin at state.bulletinPath (of state.variant) when it is due.
+// The first showing sets up the port (setUpPort). Returns normally
 // after the closing clears; stopRequested is then set when the caller
 // answered a page prompt with S, and the run goes to the end step.
 // Throws GoToEndStep when the carrier is lost, when a local caller's keyboard

@@ -113,25 +113,26 @@ void showAndMaybeStop(RunState& state, Platform& platform) {
 void runSteps(RunState& state, Platform& platform) {
   readConfiguration(state, platform);
   readCaller(state, platform);
+  // Other nodes keep out from reading the kept list until this run's list is
+  // in both bulletins, so that two callers at once are both kept. The lock is
+  // given up before a person is waited for; without it in time the run goes
+  // on regardless.
+  auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit);
+  readKeptList(state, platform);
   {
-    // Other nodes keep out from reading the kept list until the new one is in
-    // place, so that two callers at once are both kept. Never held while a
-    // person is waited for; without it in time the run goes on regardless.
-    auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit);
-    readKeptList(state, platform);
-    {
-      StepScope step(state, RunStep::Composing);
-      state.listCountText = listCountText(state.history.entries.size() + 1);
-      setUpPass(1, state);
-    }
-    writeBulletin(state, platform);
+    StepScope step(state, RunStep::Composing);
+    state.listCountText = listCountText(state.history.entries.size() + 1);
+    setUpPass(1, state);
   }
+  writeBulletin(state, platform);
+  if (showingDue(state)) listLock.reset();
   showAndMaybeStop(state, platform);
   {
     StepScope step(state, RunStep::Writing);
     setUpPass(2, state);
   }
   writeBulletin(state, platform);
+  listLock.reset();
   showAndMaybeStop(state, platform);
 }
 

@@ -109,7 +109,7 @@ TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   run();
   EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS", "read CALLERS.ANS",
                      "replace CALLERS.ANS", "replace CALLERS.ASC", "replace CALLERS.ANS",
-                     "unlock CALLERS.ANS", "replace CALLERS.ASC"}),
+                     "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);
   EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("These are the last 1 Callers"));
   EXPECT_NE(std::string::npos, file("CALLERS.ASC").find("These are the last 1 Callers"));
@@ -229,6 +229,18 @@ TEST_F(RunCallerList, ABulletinDeletedBeforeItIsShownIsLoggedAtStep900) {
   EXPECT_EQ("Error  53at line # 900  ->\r\n", file("CALLROLL.Err"));
   EXPECT_EQ("close", fake.port.calls.back());
   EXPECT_EQ(0, std::count(fake.port.sent.begin(), fake.port.sent.end(), "\x20"));
+}
+
+TEST_F(RunCallerList, TheListLockIsGivenUpBeforeAShowing) {
+  seedBulletins();
+  board({}, {{1, "COM1:"}});
+  fake.console.endWhenKeysRunOut = true;
+  fake.port.input = {'x'};
+  run();
+  const auto& operations = fake.files.operations;
+  const auto unlock = std::find(operations.begin(), operations.end(), "unlock CALLERS.ANS");
+  ASSERT_NE(operations.end(), unlock);
+  EXPECT_EQ("read CALLERS.ANS", *(unlock + 1)) << "the showing reads the bulletin after the unlock";
 }
 
 TEST_F(RunCallerList, WithoutTheListLockTheRunGoesOn) {

@@ -85,14 +85,19 @@ TEST(MultiNode, TwentyNodesAtOnceAllGetOnTheListAndLeaveBothBulletinsWhole) {
   for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
 
   const std::string colour = board.read("CALLERS.ANS");
+  const std::string plain = board.read("CALLERS.ASC");
   ASSERT_TRUE(wellFormedBulletin(colour, BulletinVariant::Colour));
-  EXPECT_TRUE(wellFormedBulletin(board.read("CALLERS.ASC"), BulletinVariant::Plain));
-  std::vector<std::string> listed = listedNames(colour, BulletinVariant::Colour);
+  ASSERT_TRUE(wellFormedBulletin(plain, BulletinVariant::Plain));
   std::vector<std::string> expected;
   for (int node = 1; node <= kNodes; ++node) expected.push_back(callerName(node));
-  std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(expected, listed);
+  // Nobody is shown the list, so each node holds the lock over both bulletins.
+  for (const auto& [bulletin, variant] : {std::pair{colour, BulletinVariant::Colour},
+                                          std::pair{plain, BulletinVariant::Plain}}) {
+    std::vector<std::string> listed = listedNames(bulletin, variant);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(expected, listed);
+  }
 
   std::set<std::string> boardFiles = {"CALLERS.ANS", "CALLERS.ASC", "CALLERS.ANS.lock"};
   for (int node = 1; node <= kNodes; ++node) boardFiles.insert("node" + std::to_string(node));
