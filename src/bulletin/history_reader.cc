@@ -1,5 +1,7 @@
 #include "bulletin/history_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "core/lenient_number.h"
@@ -31,21 +33,22 @@ void skipHead(TextLines& lines) {
 
 // Older bulletins had one blank more before the date and none after its bar:
 // the date and its bar move one place to the left, a blank follows the bar.
-void convertOldLayout(std::string& body) {
-  if (body.size() < 48 || body[46] != ' ' || body[47] != ' ') return;
-  if (body.size() < 55) throw RunFailure(kIllegalFunctionCall);
-  body.erase(46, 1);
-  body.insert(54, 1, ' ');
+InlineText<kBodySize> bodyOf(std::string_view bytes) {
+  if (bytes.size() < 48 || bytes[46] != ' ' || bytes[47] != ' ') return bytes;
+  if (bytes.size() < 55) throw RunFailure(kIllegalFunctionCall);
+  std::array<char, kBodySize> body;
+  std::copy(bytes.begin(), bytes.end(), body.begin());
+  std::copy(bytes.begin() + 47, bytes.begin() + 55, body.begin() + 46);
+  body[54] = ' ';
+  return std::string_view(body.data(), bytes.size());
 }
 
 KeptEntry entryFromLine(std::string_view line) {
   const std::size_t edge = line.find(kEdge);
   if (edge == std::string_view::npos) throw RunFailure(kIllegalFunctionCall);
   const std::string_view entryLine = line.substr(edge);
-  KeptEntry entry{std::string(bytesAt(entryLine, 1, kPrefixSize)),
-                  std::string(bytesAt(entryLine, kPrefixSize + 1, kBodySize))};
-  convertOldLayout(entry.body);
-  return entry;
+  return KeptEntry{bytesAt(entryLine, 1, kPrefixSize),
+                   bodyOf(bytesAt(entryLine, kPrefixSize + 1, kBodySize))};
 }
 
 EntryColour colourOfPrefix(std::string_view prefix) {

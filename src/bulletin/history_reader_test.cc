@@ -382,5 +382,16 @@ TEST_F(ResetBulletinsTest, FailingPlainReplaceFailsAfterTheColourOne) {
   EXPECT_EQ("old plain", files.files["plain.bul"]);
 }
 
+// The tests compare entries with strings: a longer string must never pass
+// for the bytes an entry keeps.
+TEST(InlineTextTest, KeepsUpToItsCapacityAndComparesWholeStrings) {
+  const InlineText<3> text(std::string("ABCD"));
+  EXPECT_EQ("ABC", text.view());
+  EXPECT_TRUE(std::string("ABC") == text);
+  EXPECT_FALSE(std::string("ABCD") == text);
+  EXPECT_FALSE(text == std::string_view("AB"));
+  EXPECT_FALSE(text == InlineText<3>("AB"));
+}
+
 }  // namespace
 }  // namespace callroll
