@@ -82,6 +82,11 @@ void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& hi
   parseHistory(bytes, config.callerCount, history);
 }
 
+bool startsListOver(int failureNumber) {
+  return failureNumber == kFileNotFound || failureNumber == kPathNotFound ||
+         failureNumber == kIllegalFunctionCall || failureNumber == kInputPastEndOfFile;
+}
+
 void resetBulletins(const RunConfig& config, FileSystem& files) {
   constexpr std::string_view kOneEmptyLine = "\r\n";
   raiseIfFailed(files.replaceFile(config.colourBulletinPath, kOneEmptyLine));

@@ -36,6 +36,13 @@ void parseHistory(std::string_view colourBulletinBytes, int callerCount, Bulleti
 // that cannot be read throws RunFailure with the answer of files.readFile.
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history);
 
+// True for the failures of readHistory that mean no usable list is there: no
+// file (53), no directory (76), a file that is not a list or is damaged (5,
+// 62). Any other failure (a device error, no free descriptor, access refused,
+// a lock) means a list is there that cannot be read now; starting it over
+// would lose every kept caller.
+bool startsListOver(int failureNumber);
+
 // Replaces the colour bulletin, then the plain one, with a file holding one
 // empty line (CR LF). Throws RunFailure with the answer of the first
 // replacement that fails; the plain bulletin is not touched when the colour

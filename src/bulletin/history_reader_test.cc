@@ -395,3 +395,14 @@ TEST(InlineTextTest, KeepsUpToItsCapacityAndComparesWholeStrings) {
 
 }  // namespace
 }  // namespace callroll
+
+TEST(StartsListOverTest, OnlyAMissingOrDamagedListIsStartedOver) {
+  for (int missingOrDamaged : {kFileNotFound, kPathNotFound, kIllegalFunctionCall,
+                               kInputPastEndOfFile}) {
+    EXPECT_TRUE(startsListOver(missingOrDamaged)) << missingOrDamaged;
+  }
+  for (int unreadableNow : {kDeviceIoError, kTooManyFiles, kPermissionDenied,
+                            kPathFileAccessError, kOutOfMemory, kBadFileName}) {
+    EXPECT_FALSE(startsListOver(unreadableNow)) << unreadableNow;
+  }
+}

@@ -68,7 +68,7 @@ void readCaller(RunState& state, Platform& platform) {
   soundAlarm(state.config.alarm, platform);
 }
 
-// The kept entries; a colour bulletin that cannot be read starts the list over.
+// The kept entries; a colour bulletin that is missing or damaged starts the list over.
 void readKeptList(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::HistoryReset);
   // The starting state, keeping the room made at step 100.
@@ -78,7 +78,13 @@ void readKeptList(RunState& state, Platform& platform) {
   try {
     StepScope reading(state, RunStep::Composing);
     readHistory(state.config, platform.files, state.history);
-  } catch (const RunFailure&) {
+  } catch (const RunFailure& failure) {
+    if (!startsListOver(failure.number())) {
+      // The list is there but cannot be read now: logged, and both bulletins
+      // stay as they are rather than lose every kept caller.
+      state.trapInForce = FailureTrap::LogTrap;
+      throw;
+    }
     state.trapInForce = FailureTrap::None;
     StepScope resetting(state, RunStep::HistoryReset);
     resetBulletins(state.config, platform.files);

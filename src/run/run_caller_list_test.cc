@@ -212,6 +212,22 @@ TEST_F(RunCallerList, ABulletinThatCannotBeWrittenIsLogged) {
   EXPECT_EQ("old plain\r\n", file("CALLERS.ASC"));
 }
 
+TEST_F(RunCallerList, AListThatCannotBeReadNowIsLoggedNotStartedOver) {
+  seedBulletins();
+  const std::string colour = file("CALLERS.ANS");
+  const std::string plain = file("CALLERS.ASC");
+  board({}, {{20, "XX"}});
+  for (int failure : {57, 67, 70, 75}) {
+    fake.files.readFailures["CALLERS.ANS"] = failure;
+    fake.files.files.erase("CALLROLL.Err");
+    run();
+    EXPECT_EQ("Error " + std::to_string(failure).insert(0, " ") + "at line # 400  ->\r\n",
+              file("CALLROLL.Err"));
+    EXPECT_EQ(colour, file("CALLERS.ANS")) << failure;
+    EXPECT_EQ(plain, file("CALLERS.ASC")) << failure;
+  }
+}
+
 TEST_F(RunCallerList, AResetThatFailsIsReportedWithStep300) {
   board({}, {{20, "XX"}});
   fake.files.replaceFailures["CALLERS.ANS"] = 76;

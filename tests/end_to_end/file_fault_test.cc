@@ -39,6 +39,11 @@ std::string writeFailureLine(int number) {
   return "Error  " + std::to_string(number) + "at line # 500  ->(Possibly in use on other Node ?)\r\n";
 }
 
+// The error-log line of a colour bulletin that is there but cannot be read.
+std::string readFailureLine(int number) {
+  return "Error  " + std::to_string(number) + "at line # 400  ->\r\n";
+}
+
 // The report of a failure that no trap takes.
 std::string failureReport(std::string_view message, int step) {
   return "\r\n" + std::string(message) + " in step " + std::to_string(step) + "\r\n";
@@ -159,12 +164,12 @@ TEST_F(FileFault, ADirectoryInThePlainBulletinsPlaceLogs75) {
   EXPECT_TRUE(std::filesystem::is_empty(board_.file("CALLERS.ASC")));
 }
 
-TEST_F(FileFault, ADirectoryInTheColourBulletinsPlaceIsReportedFromTheReset) {
+TEST_F(FileFault, AColourBulletinThatCannotBeReadIsLoggedAndNothingReplaced) {
   std::filesystem::remove(board_.file("CALLERS.ANS"));
   std::filesystem::create_directory(board_.file("CALLERS.ANS"));
   const std::string screen = run();
-  EXPECT_TRUE(bytesEqual(clears(1) + failureReport("Path/File access error", 300), screen));
-  EXPECT_FALSE(board_.exists("CALLROLL.Err"));
+  EXPECT_TRUE(bytesEqual(clears(1) + readFailureLine(75), screen));
+  EXPECT_TRUE(bytesEqual(readFailureLine(75), board_.read("CALLROLL.Err")));
   EXPECT_TRUE(std::filesystem::is_empty(board_.file("CALLERS.ANS")));
   expectPlainAsBefore();
 }
@@ -221,6 +226,8 @@ TEST_F(FileFault, TooFewFreeDescriptorsGiveTheSpecifiedScreens) {
       configScreen,
       dropFileScreen,
       clears(1) + failureReport(tooMany, 300),
+      clears(1) + readFailureLine(67),
+      clears(1) + failureReport(tooMany, 900),
       clears(2) + writeFailureLine(67),
       clears(3) + writeFailureLine(67),
       clears(2) + failureReport(tooMany, 900),
@@ -242,7 +249,8 @@ TEST_F(FileFault, TooFewFreeDescriptorsGiveTheSpecifiedScreens) {
     sawTooManyFiles = sawTooManyFiles || shown.find(tooMany) != std::string::npos ||
                       shown.find("Error  67") != std::string::npos;
     if (board_.exists("CALLROLL.Err")) {
-      EXPECT_TRUE(bytesEqual(writeFailureLine(67), board_.read("CALLROLL.Err")));
+      const std::string log = board_.read("CALLROLL.Err");
+      EXPECT_TRUE(log == writeFailureLine(67) || log == readFailureLine(67)) << log;
     }
     // Each bulletin is the old one or a whole new one.
     for (const auto& [name, before, variant] :
