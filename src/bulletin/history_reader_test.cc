@@ -393,9 +393,6 @@ TEST(InlineTextTest, KeepsUpToItsCapacityAndComparesWholeStrings) {
   EXPECT_FALSE(text == InlineText<3>("AB"));
 }
 
-}  // namespace
-}  // namespace callroll
-
 TEST(StartsListOverTest, OnlyAMissingOrDamagedListIsStartedOver) {
   for (int missingOrDamaged : {kFileNotFound, kPathNotFound, kIllegalFunctionCall,
                                kInputPastEndOfFile}) {
@@ -406,3 +403,6 @@ TEST(StartsListOverTest, OnlyAMissingOrDamagedListIsStartedOver) {
     EXPECT_FALSE(startsListOver(unreadableNow)) << unreadableNow;
   }
 }
+
+}  // namespace
+}  // namespace callroll
