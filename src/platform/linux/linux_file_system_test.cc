@@ -20,11 +20,14 @@
 #include <vector>
 
 #include "core/run_failure.h"
+#include "support/in_child.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace callroll {
 namespace {
+
+using callroll::testing::inChild;
 
 using callroll::testing::byte;
 using callroll::testing::bytesEqual;
@@ -66,16 +69,6 @@ mode_t permissionsOf(const std::string& path) {
   struct stat status {};
   ::stat(path.c_str(), &status);
   return status.st_mode & 07777;
-}
-
-// Runs body in a child process and answers the number it returned, or -1
-// when the child did not end normally.
-int inChild(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Sets the umask for one test.

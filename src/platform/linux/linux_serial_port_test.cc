@@ -20,12 +20,15 @@
 #include "platform/linux/line_termios.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/termios_speed.h"
+#include "support/in_child.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
 #include "support/pty.h"
 
 namespace callroll {
 namespace {
+
+using callroll::testing::inChild;
 
 using callroll::testing::byte;
 using callroll::testing::bytesEqual;
@@ -89,16 +92,6 @@ void expectRaw(const termios& t) {
 
 // Names a test row after its name field, in test names and in messages.
 constexpr auto rowName = [](const auto& info) { return std::string(info.param.name); };
-
-// Runs body in a forked child and answers its exit status: the signal flags
-// are process-wide and, once set, stay set.
-int inChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // The caller's line through "COM1", a link to the slave of a pseudo-terminal.
 class DevicePortTest : public ::testing::Test {

@@ -12,8 +12,12 @@
 
 #include "platform/linux/signals.h"
 
+#include "support/in_child.h"
+
 namespace callroll {
 namespace {
+
+using callroll::testing::inChild;
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -47,16 +51,6 @@ struct Pipe {
 
   int ends[2] = {-1, -1};
 };
-
-// Runs body in a forked child and answers its exit status: the signal flags
-// are process-wide and, once set, stay set.
-int inChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Runs body in a child that has installed the signal handlers, sends it
 // signalNumber once it reports ready (a byte on the pipe it is handed), and
