@@ -1,5 +1,7 @@
 #include "core/text_lines.h"
 
+#include <algorithm>
+#include <cstring>
 
 #include "core/run_failure.h"
 
@@ -14,10 +16,20 @@ TextLines::TextLines(std::string_view fileBytes)
   }
 }
 
+std::size_t TextLines::nextOf(char lineEnd, std::size_t& known) const {
+  // Each search starts where the last one ended, so a file holding only one
+  // kind of line end is still searched once in all.
+  if (known < next_ || known == kUnknown) {
+    const void* found = std::memchr(text_.data() + next_, lineEnd, text_.size() - next_);
+    known = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data())
+                  : text_.size();
+  }
+  return known;
+}
+
 std::string_view TextLines::next() {
   if (atEnd()) throw RunFailure(kInputPastEndOfFile);
-  std::size_t end = next_;
-  while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+  const std::size_t end = std::min(nextOf('\r', nextCr_), nextOf('\n', nextLf_));
   const std::string_view line = text_.substr(next_, end - next_);
   next_ = end + 1;
   if (end < text_.size() && text_[end] == '\r' && next_ < text_.size() && text_[next_] == '\n') {

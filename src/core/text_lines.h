@@ -28,9 +28,15 @@ class TextLines {
   std::string_view next();
 
  private:
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  // Where the next line end of that kind stands at or after next_.
+  std::size_t nextOf(char lineEnd, std::size_t& known) const;
+
   std::string withoutNuls_;  // a copy of the text, made only when it holds a NUL
   std::string_view text_;    // the file's text: up to its end-of-file mark, NULs dropped
   std::size_t next_ = 0;
+  std::size_t nextCr_ = kUnknown;  // the position of the next CR found, or the end
+  std::size_t nextLf_ = kUnknown;
 };
 
 // Where a line appended to a text file must start: at the first end-of-file
