@@ -16,7 +16,7 @@ TextLines::TextLines(std::string_view fileBytes)
   }
 }
 
-std::size_t TextLines::nextOf(char lineEnd, std::size_t& known) const {
+std::size_t TextLines::nextOf(char lineEnd, std::size_t& known) {
   // Each search starts where the last one ended, so a file holding only one
   // kind of line end is still searched once in all.
   if (known < next_ || known == kUnknown) {

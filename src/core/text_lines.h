@@ -30,7 +30,7 @@ class TextLines {
  private:
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
   // Where the next line end of that kind stands at or after next_.
-  std::size_t nextOf(char lineEnd, std::size_t& known) const;
+  std::size_t nextOf(char lineEnd, std::size_t& known);
 
   std::string withoutNuls_;  // a copy of the text, made only when it holds a NUL
   std::string_view text_;    // the file's text: up to its end-of-file mark, NULs dropped
