@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Every check the project has: the tests in the development build, the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# run of each fuzz target.
+# Every check the project has: a short run of each fuzz target, the tests in
+# the development build, and the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fuzz/run.sh 20000
 cmake --workflow --preset ci
 cmake --workflow --preset ci-asan
-if [ -x fuzz/run.sh ]; then
-  fuzz/run.sh 20000
-fi
