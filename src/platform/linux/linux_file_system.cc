@@ -5,9 +5,10 @@
 // rename and unlink for the atomic replacement; ftruncate for the log's
 // end-of-file mark; fcntl F_SETLK record locks, retried after
 // clock_nanosleep pauses.
-// Every call that the signals can interrupt is retried on EINTR, but a
-// write once the process is told to end, and every write loops over short
-// writes.
+// Every call that the signals can interrupt is retried on EINTR, but a read
+// or write once the process is told to end, and every write loops over short
+// writes. Files are opened for reading without blocking, so a FIFO with no
+// writer reads as empty.
 //
 // Left out: fsync of the directory after a rename (a crash may bring the old
 // bulletin back, which is whole), keeping the owner of a replaced file (it
@@ -94,7 +95,7 @@ int readAll(int fd, std::string* contents) {
     if (used == contents->size()) contents->resize(contents->size() * 2);
     const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && !terminationRequested()) continue;
       return errno;
     }
     if (got == 0) {
@@ -287,8 +288,14 @@ int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {
-    Descriptor file(openFile(path, O_RDONLY));
+    // O_NONBLOCK only for the open: a FIFO without a writer then reads as
+    // empty instead of holding the run.
+    Descriptor file(openFile(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      return failureNumberForErrno(errno, path, FileAccess::Read);
+    }
     std::string bytes;
     if (int error = readAll(file.get(), &bytes)) {
       return failureNumberForErrno(error, path, FileAccess::Read);

@@ -275,6 +275,18 @@ TEST_F(LinuxFileSystemTest, AFifoIsWrittenInPlaceAndNeverWaitsForAReader) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.fifo"});
 }
 
+TEST_F(LinuxFileSystemTest, AFifoWithoutAWriterReadsAsEmpty) {
+  const std::string fifo = dir.file("callroll.cfg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int answer = inChild([&] {
+    ::alarm(10);  // a wait for a writer ends the child instead of the test run
+    std::string contents = "not cleared";
+    const int result = files.readFile(fifo, &contents);
+    return result == kOk && contents.empty() ? 0 : 1;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
   writeRaw(dir.file("existing"), "old");
   const std::string log = dir.file("CALLROLL.Err");
