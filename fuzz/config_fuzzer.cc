@@ -14,7 +14,7 @@
 #include "bulletin/history_reader.h"
 #include "core/run_failure.h"
 #include "fuzz_check.h"
-#include "run/config_reader.h"
+#include "config/config_reader.h"
 
 namespace callroll {
 namespace {

@@ -32,7 +32,7 @@
 
 #include "bulletin/bulletin_history.h"
 #include "bulletin/caller_entry.h"
-#include "run/run_config.h"
+#include "config/run_config.h"
 
 namespace callroll {
 

@@ -11,11 +11,11 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::bytesEqual;
-using testing::kEsc;
-using testing::repeat;
-using testing::sgr;
+using testkit::byte;
+using testkit::bytesEqual;
+using testkit::kEsc;
+using testkit::repeat;
+using testkit::sgr;
 
 const std::string kCsi = std::string(kEsc) + "[";
 

@@ -2,7 +2,7 @@
 
 #include "core/lenient_number.h"
 #include "core/text.h"
-#include "run/built_in_words.h"
+#include "config/built_in_words.h"
 
 namespace callroll {
 namespace {

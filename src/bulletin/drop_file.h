@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "bulletin/caller_info.h"
-#include "run/run_config.h"
+#include "config/run_config.h"
 
 namespace callroll {
 

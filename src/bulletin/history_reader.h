@@ -17,7 +17,7 @@
 
 #include "bulletin/bulletin_history.h"
 #include "platform/file_system.h"
-#include "run/run_config.h"
+#include "config/run_config.h"
 
 namespace callroll {
 

@@ -14,11 +14,11 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::bytesEqual;
-using testing::FakeFileSystem;
-using testing::repeat;
-using testing::sgr;
+using testkit::byte;
+using testkit::bytesEqual;
+using testkit::FakeFileSystem;
+using testkit::repeat;
+using testkit::sgr;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 

@@ -18,7 +18,7 @@ enum class RunStep : int {
   Caller = 200,
   HistoryReset = 300,
   Composing = 400,
-  Writing = 500,
+  BulletinPass = 500,  // a bulletin written, with the showing decision, waits and clears around it
   PortOpening = 600,
   CarrierMode = 700,
   CarrierCheck = 800,

@@ -155,13 +155,13 @@ void Showing::endOfList() {
     send(kEndOfList);
     waitForKey();
   } else {
-    StepScope step(state_, RunStep::Writing);
+    StepScope step(state_, RunStep::BulletinPass);
     waitForLocalKey();
   }
 }
 
 void Showing::closingClears() {
-  StepScope step(state_, RunStep::Writing);
+  StepScope step(state_, RunStep::BulletinPass);
   if (remote() && plain_) send(clearSequence(BulletinVariant::Plain));
   if (remote() && !plain_) {
     show(clearSequence(BulletinVariant::Colour));
@@ -224,7 +224,7 @@ bool showingDue(const RunState& state) {
 
 void showBulletin(RunState& state, Platform& platform) {
   {
-    StepScope decision(state, RunStep::Writing);
+    StepScope decision(state, RunStep::BulletinPass);
     if (!showingDue(state)) return;
   }
   Showing(state, platform).run();

@@ -14,17 +14,17 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::bytesEqual;
-using testing::FakeConsole;
-using testing::FakePlatform;
-using testing::FakeSerialPort;
+using testkit::byte;
+using testkit::bytesEqual;
+using testkit::FakeConsole;
+using testkit::FakePlatform;
+using testkit::FakeSerialPort;
 
 using Strings = std::vector<std::string>;
 
 // The display's bytes, from their description.
-const std::string kCrLf(testing::kCrLf);
-const std::string kColourClear = std::string(testing::kEsc) + "[2J";
+const std::string kCrLf(testkit::kCrLf);
+const std::string kColourClear = std::string(testkit::kEsc) + "[2J";
 const std::string kFormFeed = byte(12);
 const std::string kLocalLineEnd = "\r\r\n";
 const std::string kRemoteLineEnd = "\n\r";
@@ -39,8 +39,8 @@ const std::string kHeadCodeY = "{PB";
 const std::string kHeadCodeN = "{NS";
 // The colour bulletin's control code line: clear, save cursor, head code,
 // restore cursor, 11 blanks.
-const std::string kColourControlLine = kColourClear + std::string(testing::kEsc) + "[s" +
-                                       kHeadCodeN + std::string(testing::kEsc) + "[u" +
+const std::string kColourControlLine = kColourClear + std::string(testkit::kEsc) + "[s" +
+                                       kHeadCodeN + std::string(testkit::kEsc) + "[u" +
                                        std::string(11, ' ');
 const std::string kPlainControlLine = kHeadCodeN + kFormFeed;
 const std::string kTitle = "   Last callers of Example Board";
@@ -86,7 +86,7 @@ class BulletinDisplayTest : public ::testing::Test {
     state.variant = BulletinVariant::Colour;
     state.bulletinPath = state.config.colourBulletinPath;
     state.trapInForce = FailureTrap::LogTrap;
-    state.currentStep = RunStep::Writing;
+    state.currentStep = RunStep::BulletinPass;
   }
 
   void plainPass() {
@@ -151,7 +151,7 @@ TEST_F(BulletinDisplayTest, ColourShowingToARemoteCaller) {
                                       "inputWaiting", "readChar"}));
   EXPECT_EQ(fake.files.operations, Strings{"read callers.ans"});
   EXPECT_FALSE(state.display.stopRequested);
-  EXPECT_EQ(state.currentStep, RunStep::Writing);
+  EXPECT_EQ(state.currentStep, RunStep::BulletinPass);
 }
 
 TEST_F(BulletinDisplayTest, PlainShowingToARemoteCaller) {
@@ -406,7 +406,7 @@ TEST_F(BulletinDisplayTest, AStopEndsTheShowingWithTheClosingClears) {
   EXPECT_EQ(console(), (Strings{stream(kColourClear + kCrLf + joined(firstPage, kLocalLineEnd) +
                                        kPrompt + kPromptAnswered + kColourClear + kCrLf),
                                 "clear"}));
-  EXPECT_EQ(state.currentStep, RunStep::Writing);
+  EXPECT_EQ(state.currentStep, RunStep::BulletinPass);
 }
 
 TEST_F(BulletinDisplayTest, AStopInAPlainShowingSendsTwoFormFeeds) {
@@ -512,7 +512,7 @@ TEST_F(BulletinDisplayTest, TheDecisionShowsEachCallerOneVariantAtMost) {
       EXPECT_TRUE(platform.port.sent.empty()) << row.name;
       EXPECT_FALSE(run.display.localMode) << row.name;
     }
-    EXPECT_EQ(run.currentStep, RunStep::Writing) << row.name;
+    EXPECT_EQ(run.currentStep, RunStep::BulletinPass) << row.name;
   }
 }
 

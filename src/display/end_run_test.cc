@@ -10,9 +10,9 @@
 namespace callroll {
 namespace {
 
-using testing::FakeConsole;
-using testing::FakePlatform;
-using testing::FakeSerialPort;
+using testkit::FakeConsole;
+using testkit::FakePlatform;
+using testkit::FakeSerialPort;
 
 const std::vector<std::string> kSignOff = {" \n", " "};
 
@@ -75,7 +75,7 @@ class EndRunTest : public ::testing::Test {
     state.config.showToCaller = true;
     state.display.portOpen = true;
     state.trapInForce = FailureTrap::LogTrap;
-    state.currentStep = RunStep::Writing;
+    state.currentStep = RunStep::BulletinPass;
   }
 
   FakePlatform fake;

@@ -19,8 +19,8 @@ static void PrintTo(const PortSettings& s, std::ostream* out) {
 
 namespace {
 
-using testing::FakePlatform;
-using testing::FakeSerialPort;
+using testkit::FakePlatform;
+using testkit::FakeSerialPort;
 
 TEST(PortNumberOf, TakesTheFourthCharacterAsADigit) {
   struct Row {

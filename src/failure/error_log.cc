@@ -7,7 +7,7 @@ namespace {
 
 std::string_view hintFor(RunStep step) {
   switch (step) {
-    case RunStep::Writing: return "(Possibly in use on other Node ?)";
+    case RunStep::BulletinPass: return "(Possibly in use on other Node ?)";
     case RunStep::CarrierMode: return "(Could not open Modem)";
     default: return "";
   }

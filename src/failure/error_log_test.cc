@@ -15,8 +15,8 @@ TEST(LogLine, NumberStepAndHint) {
     RunStep step;
     std::string line;
   } const cases[] = {
-      {70, RunStep::Writing, "Error  70at line # 500  ->(Possibly in use on other Node ?)"},
-      {75, RunStep::Writing, "Error  75at line # 500  ->(Possibly in use on other Node ?)"},
+      {70, RunStep::BulletinPass, "Error  70at line # 500  ->(Possibly in use on other Node ?)"},
+      {75, RunStep::BulletinPass, "Error  75at line # 500  ->(Possibly in use on other Node ?)"},
       {53, RunStep::Ending, "Error  53at line # 900  ->"},
       {6, RunStep::PortOpening, "Error  6at line # 600  ->"},
       {57, RunStep::CarrierMode, "Error  57at line # 700  ->(Could not open Modem)"},
@@ -26,15 +26,15 @@ TEST(LogLine, NumberStepAndHint) {
 }
 
 TEST(LogFailure, CreatesTheLogAndShowsTheLine) {
-  testing::FakePlatform fake;
-  logFailure(RunFailure(61, RunStep::Writing), fake.platform);
+  testkit::FakePlatform fake;
+  logFailure(RunFailure(61, RunStep::BulletinPass), fake.platform);
   const std::string line = "Error  61at line # 500  ->(Possibly in use on other Node ?)\r\n";
   EXPECT_EQ(line, fake.files.files["CALLROLL.Err"]);
   EXPECT_EQ((Events{"message:" + line}), fake.console.events);
 }
 
 TEST(LogFailure, AppendsAfterTheLinesThere) {
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   fake.files.files["CALLROLL.Err"] = "Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n";
   const std::string before = fake.files.files["CALLROLL.Err"];
   logFailure(RunFailure(53, RunStep::Ending), fake.platform);
@@ -42,17 +42,17 @@ TEST(LogFailure, AppendsAfterTheLinesThere) {
 }
 
 TEST(LogFailure, WritesOverAnEndOfFileMark) {
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   fake.files.files["CALLROLL.Err"] = "old line\r\n\x1a";
   logFailure(RunFailure(53, RunStep::Ending), fake.platform);
   EXPECT_EQ("old line\r\nError  53at line # 900  ->\r\n", fake.files.files["CALLROLL.Err"]);
 }
 
 TEST(LogFailure, ALogThatCannotBeWrittenFailsAtStep900AndShowsNothing) {
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   fake.files.appendFailures["CALLROLL.Err"] = 75;
   try {
-    logFailure(RunFailure(70, RunStep::Writing), fake.platform);
+    logFailure(RunFailure(70, RunStep::BulletinPass), fake.platform);
     FAIL() << "no failure";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(75, failure.number());

@@ -22,7 +22,7 @@ TEST(FailureScreens, ConfigurationScreen) {
                       "It is either missing from the Directory  ",
                       "Or it is not configured correctly .......", rule}),
             configErrorScreen());
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   showConfigError(fake.platform);
   EXPECT_EQ((Events{"clear", "message:" + configErrorScreen()}), fake.console.events);
 }
@@ -39,7 +39,7 @@ TEST(FailureScreens, DropFileScreenNamesThePathAsConfigured) {
   EXPECT_EQ(screenOf({rule, " CALLROLL reports it Cannot find  /bbs/node1/DOOR.SYS", rule}),
             dropFileScreen(" /bbs/node1/DOOR.SYS"));
   EXPECT_EQ(screenOf({rule, " CALLROLL reports it Cannot find ", rule}), dropFileScreen(""));
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   showDropFileMissing("DOOR.SYS", fake.platform);
   EXPECT_EQ((Events{"clear", "message:" + dropFileScreen("DOOR.SYS")}), fake.console.events);
 }

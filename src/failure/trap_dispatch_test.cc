@@ -13,7 +13,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 struct TrapDispatch : ::testing::Test {
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   RunState state;
 };
 
@@ -30,9 +30,9 @@ TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
       {FailureTrap::CloseTrap, {}},
   };
   for (const auto& c : cases) {
-    testing::FakePlatform fresh;
+    testkit::FakePlatform fresh;
     state.trapInForce = c.trap;
-    state.currentStep = RunStep::Writing;
+    state.currentStep = RunStep::BulletinPass;
     handleFailure(RunFailure(70), state, fresh.platform);
     EXPECT_EQ(c.events, fresh.console.events) << static_cast<int>(c.trap);
     EXPECT_EQ(FailureTrap::None, state.trapInForce);
@@ -42,7 +42,7 @@ TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
 TEST_F(TrapDispatch, AFailureInsideTheLogActionIsReportedWithStep900) {
   fake.files.appendFailures["CALLROLL.Err"] = 75;
   state.trapInForce = FailureTrap::LogTrap;
-  state.currentStep = RunStep::Writing;
+  state.currentStep = RunStep::BulletinPass;
   handleFailure(RunFailure(70), state, fake.platform);
   EXPECT_EQ((Events{"message:\r\nPath/File access error in step 900\r\n"}), fake.console.events);
 }
@@ -64,11 +64,11 @@ TEST_F(TrapDispatch, TheFailureReportsTheInnermostStep) {
 }
 
 TEST(FailureReport, WaitsForAKeyOnlyAtAnInteractiveConsole) {
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   failureReport(RunFailure(76, RunStep::HistoryReset), fake.platform);
   EXPECT_EQ((Events{"message:\r\nPath not found in step 300\r\n"}), fake.console.events);
 
-  testing::FakePlatform console;
+  testkit::FakePlatform console;
   console.console.isInteractive = true;
   console.console.keys = {"", "", "x"};
   failureReport(RunFailure(76, RunStep::HistoryReset), console.platform);
@@ -79,7 +79,7 @@ TEST(FailureReport, WaitsForAKeyOnlyAtAnInteractiveConsole) {
 }
 
 TEST(FailureReport, GivesUpWaitingAfterTenMinutes) {
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
   fake.console.isInteractive = true;
   failureReport(RunFailure(57, RunStep::Ending), fake.platform);
   EXPECT_EQ(6000, fake.waiter.waits);

@@ -7,7 +7,7 @@
 namespace callroll {
 namespace {
 
-using testing::FakePlatform;
+using testkit::FakePlatform;
 
 TEST(Alarm, CyclesPerSetting) {
   struct Case {

@@ -13,7 +13,7 @@
 #include "display/port_setup.h"
 #include "failure/trap_dispatch.h"
 #include "run/alarm.h"
-#include "run/config_reader.h"
+#include "config/config_reader.h"
 #include "run/run_state.h"
 
 namespace callroll {
@@ -105,7 +105,7 @@ void writeBulletin(RunState& state, Platform& platform) {
                                state.listCountText);
   }
   state.trapInForce = FailureTrap::LogTrap;
-  StepScope writing(state, RunStep::Writing);
+  StepScope writing(state, RunStep::BulletinPass);
   platform.console.clearScreen();
   raiseIfFailed(platform.files.replaceFile(state.bulletinPath, bulletin));
 }
@@ -134,7 +134,7 @@ void runSteps(RunState& state, Platform& platform) {
   if (showingDue(state)) listLock.reset();
   showAndMaybeStop(state, platform);
   {
-    StepScope step(state, RunStep::Writing);
+    StepScope step(state, RunStep::BulletinPass);
     setUpPass(2, state);
   }
   writeBulletin(state, platform);

@@ -11,14 +11,14 @@
 namespace callroll {
 namespace {
 
-using testing::configFile;
-using testing::dropFile;
-using testing::LineChanges;
+using testkit::configFile;
+using testkit::dropFile;
+using testkit::LineChanges;
 using Strings = std::vector<std::string>;
 
 
 struct RunCallerList : ::testing::Test {
-  testing::FakePlatform fake;
+  testkit::FakePlatform fake;
 
   void board(const LineChanges& config = {}, const LineChanges& drop = {}) {
     fake.files.files["callroll.cfg"] = configFile(config);
@@ -27,7 +27,7 @@ struct RunCallerList : ::testing::Test {
   void run() { runCallerList(fake.platform); }
   // Both bulletins as an earlier call by BOB CARTER left them.
   void seedBulletins(const LineChanges& config = {}) {
-    testing::FakePlatform earlier;
+    testkit::FakePlatform earlier;
     earlier.files.files["callroll.cfg"] = configFile(config);
     earlier.files.files["DOOR.SYS"] = dropFile({{10, "BOB CARTER"}, {20, "XX"}});
     runCallerList(earlier.platform);
@@ -77,7 +77,7 @@ TEST_F(RunCallerList, AFailedLevelListEndsOnlyThatList) {
 
 TEST_F(RunCallerList, AnExcludedCallerEndsTheRunAtOnce) {
   for (std::string list : {"10 20 30", "1 2 3 4 5 6 7 8 9 20"}) {
-    testing::FakePlatform fresh;
+    testkit::FakePlatform fresh;
     fresh.files.files["callroll.cfg"] = configFile({{5, list}, {9, "3"}, {16, "20"}});
     fresh.files.files["DOOR.SYS"] = dropFile({{15, "020"}});
     runCallerList(fresh.platform);
@@ -153,7 +153,7 @@ TEST_F(RunCallerList, NothingIsShownOrOpenedUnlessAsked) {
       {{}, {{1, "COM1:"}, {20, "gr"}}},
   };
   for (const auto& c : cases) {
-    testing::FakePlatform fresh;
+    testkit::FakePlatform fresh;
     fresh.files.files["callroll.cfg"] = configFile(c.config);
     fresh.files.files["DOOR.SYS"] = dropFile(c.drop);
     runCallerList(fresh.platform);
@@ -271,7 +271,7 @@ TEST_F(RunCallerList, WithoutTheListLockTheRunGoesOn) {
 TEST_F(RunCallerList, EveryFileOperationCanFail) {
   for (int failure : {53, 57, 61, 70, 75, 76}) {
     for (int operation = 1; operation <= 8; ++operation) {
-      testing::FakePlatform fresh;
+      testkit::FakePlatform fresh;
       fresh.files.files["callroll.cfg"] = configFile();
       fresh.files.files["DOOR.SYS"] = dropFile({{10, "NEW CALLER"}});
       fresh.files.files["CALLERS.ANS"] = "";

@@ -11,7 +11,7 @@
 #include "core/run_failure.h"
 #include "display/display_session.h"
 #include "failure/failure_trap.h"
-#include "run/run_config.h"
+#include "config/run_config.h"
 
 namespace callroll {
 

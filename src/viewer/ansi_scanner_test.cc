@@ -9,9 +9,9 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::kEsc;
-using testing::sgr;
+using testkit::byte;
+using testkit::kEsc;
+using testkit::sgr;
 
 // The tokens in a short notation: text(...), sgr(1;35), cr, lf, ff, clear,
 // save, restore, separated by blanks.

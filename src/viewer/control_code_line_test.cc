@@ -9,9 +9,9 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::bytesEqual;
-using testing::kEsc;
+using testkit::byte;
+using testkit::bytesEqual;
+using testkit::kEsc;
 
 const std::string kTitleLine = " /  title  \\\r\n";
 const std::string kBlanks(11, ' ');

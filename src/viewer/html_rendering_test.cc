@@ -9,9 +9,9 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::kEsc;
-using testing::sgr;
+using testkit::byte;
+using testkit::kEsc;
+using testkit::sgr;
 
 // What the page holds between <pre> and </pre>.
 std::string screenOf(const std::string& bulletin) {

@@ -9,9 +9,9 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::kEsc;
-using testing::sgr;
+using testkit::byte;
+using testkit::kEsc;
+using testkit::sgr;
 
 constexpr CellColours kDefault{};
 constexpr CellColours kBrightMagenta{5, 0, true};

@@ -9,10 +9,10 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::bytesEqual;
-using testing::kEsc;
-using testing::sgr;
+using testkit::byte;
+using testkit::bytesEqual;
+using testkit::kEsc;
+using testkit::sgr;
 
 TEST(TerminalRendering, CodePage437AsUtf8SequencesKept) {
   const std::string esc(kEsc);

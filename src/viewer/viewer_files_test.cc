@@ -10,7 +10,7 @@
 namespace callroll {
 namespace {
 
-using testing::ScopedTempDir;
+using testkit::ScopedTempDir;
 
 TEST(ViewerFiles, ReadsTheWholeFile) {
   ScopedTempDir dir;

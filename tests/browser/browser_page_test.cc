@@ -18,7 +18,7 @@
 #include "viewer/html_rendering.h"
 #include "worked_example.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 // The page's geometry: screen line r spans the pixel rows from
@@ -214,4 +214,4 @@ TEST_F(BrowserPage, ScreenshotShowsTheEntryColours) {
 }
 
 }  // namespace
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

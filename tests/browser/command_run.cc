@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::seconds limit) {
   int out[2];
@@ -88,4 +88,4 @@ std::string findOnPath(const std::vector<std::string>& names) {
   return {};
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

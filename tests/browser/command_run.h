@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 struct CommandResult {
   int exitStatus = -1;  // -1 when it did not exit by itself within the limit
@@ -26,4 +26,4 @@ std::string viewerPath();
 // The full path of the first of names found on PATH, or empty.
 std::string findOnPath(const std::vector<std::string>& names);
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

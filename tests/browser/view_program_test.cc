@@ -12,7 +12,7 @@
 #include "support/temp_dir.h"
 #include "worked_example.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 // The box characters of code page 437 that bulletins use, as Unicode.
@@ -150,4 +150,4 @@ TEST_F(ViewProgram, NeverOverwritesTheBulletinItself) {
 }
 
 }  // namespace
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

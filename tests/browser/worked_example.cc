@@ -5,7 +5,7 @@
 
 #include "support/bytes.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 constexpr std::string_view kCredit = " by the CALLROLL authors";
@@ -75,4 +75,4 @@ std::string examplePlainBulletin() {
   });
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

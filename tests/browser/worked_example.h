@@ -7,11 +7,11 @@
 
 #include <string>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 inline constexpr const char* kExampleTitle = "These are the last 2 Callers to visit  Example Board";
 
 std::string exampleColourBulletin();
 std::string examplePlainBulletin();
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -34,14 +34,14 @@
 namespace callroll {
 namespace {
 
-using testing::bytesEqual;
-using testing::configFile;
-using testing::dropFile;
-using testing::LineChanges;
-using testing::programPath;
-using testing::PseudoTerminal;
-using testing::repeat;
-using testing::ScopedTempDir;
+using testkit::bytesEqual;
+using testkit::configFile;
+using testkit::dropFile;
+using testkit::LineChanges;
+using testkit::programPath;
+using testkit::PseudoTerminal;
+using testkit::repeat;
+using testkit::ScopedTempDir;
 using namespace std::chrono_literals;
 
 constexpr std::string_view kEndOfList =

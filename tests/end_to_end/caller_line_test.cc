@@ -17,7 +17,7 @@
 namespace callroll {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 // 45 callers make a colour bulletin of 53 lines: page prompts after lines 29
 // and 50, then three more lines and the end-of-list wait.

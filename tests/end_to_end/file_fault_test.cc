@@ -22,7 +22,7 @@
 namespace callroll {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 const LineChanges kQuiet = {{13, "N"}};

@@ -21,7 +21,7 @@
 namespace callroll {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 // A full list of 45 (53 lines, prompts after lines 29 and 50) stays 45
 // long, so the coming showing is as long as the last one's would be.

@@ -19,7 +19,7 @@
 namespace callroll {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 constexpr int kNodes = 50;
 constexpr int kRounds = 10;

@@ -21,7 +21,7 @@
 namespace callroll {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 
 constexpr int kNodes = 20;
 

@@ -8,10 +8,10 @@
 namespace callroll {
 namespace {
 
-using testing::configFile;
-using testing::dropFile;
-using testing::runProgram;
-using testing::ScopedTempDir;
+using testkit::configFile;
+using testkit::dropFile;
+using testkit::runProgram;
+using testkit::ScopedTempDir;
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 

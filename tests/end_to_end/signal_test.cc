@@ -25,7 +25,7 @@
 namespace callroll {
 namespace {
 
-using namespace testing;
+using namespace testkit;
 using std::chrono::milliseconds;
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";

@@ -3,7 +3,7 @@
 #include "core/run_failure.h"
 #include "core/text_lines.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 int FakeFileSystem::countdown() {
   ++operationCount_;
@@ -145,4 +145,4 @@ void FakeWaiter::pause(std::chrono::milliseconds length) {
   clock_.elapsed += length;
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -15,7 +15,7 @@
 
 #include "platform/platform.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 class FakeClock : public Clock {
  public:
@@ -134,4 +134,4 @@ struct FakePlatform {
   Platform platform{files, console, clock, speaker, port, waiter};
 };
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

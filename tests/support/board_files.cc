@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 std::string textFile(std::vector<std::string> lines, const LineChanges& changes,
@@ -39,4 +39,4 @@ std::string dropFile(const LineChanges& changes, std::string_view lineEnd) {
   return textFile(lines, changes, lineEnd);
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

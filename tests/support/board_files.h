@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 // Line number (1-based) to its text.
 using LineChanges = std::map<int, std::string>;
@@ -21,4 +21,4 @@ std::string configFile(const LineChanges& changes = {}, std::string_view lineEnd
 // at 2400 on node 1, level 20, graphics GR.
 std::string dropFile(const LineChanges& changes = {}, std::string_view lineEnd = "\r\n");
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

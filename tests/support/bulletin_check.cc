@@ -2,7 +2,7 @@
 
 #include "support/bytes.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 constexpr std::size_t kBodyWidth = 73;
@@ -151,4 +151,4 @@ std::vector<std::string> listedNames(std::string_view bytes, BulletinVariant var
   return names;
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -14,7 +14,7 @@
 
 #include "bulletin/bulletin_history.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 ::testing::AssertionResult wellFormedBulletin(std::string_view bytes, BulletinVariant variant);
 
@@ -22,4 +22,4 @@ namespace callroll::testing {
 // Empty unless the bulletin is well formed.
 std::vector<std::string> listedNames(std::string_view bytes, BulletinVariant variant);
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 std::string byte(int n) { return std::string(1, static_cast<char>(n)); }
 
@@ -46,4 +46,4 @@ std::string hexWindow(std::string_view bytes, std::size_t centre) {
          << "\n  actual:  " << hexWindow(actual, offset);
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

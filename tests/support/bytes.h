@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 inline constexpr std::string_view kEsc = "\x1b";
 inline constexpr std::string_view kCrLf = "\r\n";
@@ -27,4 +27,4 @@ std::string sgr(int a, int b, int c);
 // window around it.
 ::testing::AssertionResult bytesEqual(std::string_view expected, std::string_view actual);
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -13,7 +13,7 @@
 
 #include "support/program_run.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 constexpr std::chrono::milliseconds kReapPause{2};
@@ -101,4 +101,4 @@ std::string CapturedOutput::text() const {
   }
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

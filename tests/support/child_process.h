@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 struct ChildSetup {
   explicit ChildSetup(std::string workingDirectory) : directory(std::move(workingDirectory)) {}
@@ -72,4 +72,4 @@ class CapturedOutput {
   int fd_ = -1;
 };
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 int inChild(const std::function<int()>& body) {
   const pid_t child = ::fork();
@@ -13,4 +13,4 @@ int inChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -4,7 +4,7 @@
 
 #include "support/program_run.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 void writeFile(const std::string& path, const std::string& contents) {
@@ -33,4 +33,4 @@ bool fillList(const std::string& directory, int count, const LineChanges& config
   return allEnded;
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -7,7 +7,7 @@
 
 #include "support/board_files.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 // Writes "callroll.cfg" and "DOOR.SYS" into directory, each the sample file
 // of board_files.h with the changes given.
@@ -21,4 +21,4 @@ void writeNode(const std::string& directory, const LineChanges& config, const Li
 bool fillList(const std::string& directory, int count, const LineChanges& config,
               const LineChanges& drop);
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

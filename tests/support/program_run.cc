@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 std::string programPath() {
   const char* path = std::getenv("CALLROLL_BINARY");
@@ -56,4 +56,4 @@ ProgramResult runProgram(const std::string& directory, std::chrono::seconds limi
   return result;
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -7,7 +7,7 @@
 
 #include "support/temp_dir.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 // The program under test: $CALLROLL_BINARY, set by the build.
 std::string programPath();
@@ -22,4 +22,4 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& directory,
                          std::chrono::seconds limit = std::chrono::seconds(20));
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

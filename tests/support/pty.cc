@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 void require(bool ok, const char* what) {
@@ -140,4 +140,4 @@ void PseudoTerminal::drain() {
   }
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

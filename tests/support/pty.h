@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 class PseudoTerminal {
  public:
@@ -67,4 +67,4 @@ class PseudoTerminal {
   std::thread reader_;
 };
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 namespace {
 
 constexpr std::chrono::milliseconds kRetypePause{50};
@@ -90,4 +90,4 @@ bool waitForEnding(const PseudoTerminal& line, std::string_view text,
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -14,7 +14,7 @@
 #include "support/child_process.h"
 #include "support/pty.h"
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 inline constexpr std::string_view kPagePrompt = "MORE;(S)top,  or Continue.. ";
 inline constexpr std::string_view kEndOfList =
@@ -44,4 +44,4 @@ bool waitForEnding(const PseudoTerminal& line, std::string_view text,
 // first field that differs.
 ::testing::AssertionResult sameLineSettings(const termios& expected, const termios& actual);
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 namespace fs = std::filesystem;
 
@@ -47,4 +47,4 @@ std::vector<std::string> ScopedTempDir::names(const std::string& below) const {
   return names;
 }
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

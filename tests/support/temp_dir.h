@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace callroll::testing {
+namespace callroll::testkit {
 
 class ScopedTempDir {
  public:
@@ -27,4 +27,4 @@ class ScopedTempDir {
   std::string path_;
 };
 
-}  // namespace callroll::testing
+}  // namespace callroll::testkit

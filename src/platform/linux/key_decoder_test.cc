@@ -11,9 +11,9 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
+using testkit::byte;
 
-const std::string kEsc(testing::kEsc);
+const std::string kEsc(testkit::kEsc);
 
 std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 

@@ -24,11 +24,11 @@
 namespace callroll {
 namespace {
 
-using testing::byte;
-using testing::bytesEqual;
-using testing::sgr;
+using testkit::byte;
+using testkit::bytesEqual;
+using testkit::sgr;
 
-const std::string kEsc(testing::kEsc);
+const std::string kEsc(testkit::kEsc);
 // Generous: these bounds only keep a broken test from hanging.
 constexpr auto kPatience = std::chrono::seconds(10);
 constexpr tcflag_t kSwitchedOffLocal = ICANON | ECHO | ISIG | IEXTEN;

@@ -27,13 +27,13 @@
 namespace callroll {
 namespace {
 
-using callroll::testing::inChild;
+using callroll::testkit::inChild;
 
-using callroll::testing::byte;
-using callroll::testing::bytesEqual;
-using callroll::testing::repeat;
+using callroll::testkit::byte;
+using callroll::testkit::bytesEqual;
+using callroll::testkit::repeat;
 using std::chrono::milliseconds;
-using callroll::testing::ScopedTempDir;
+using callroll::testkit::ScopedTempDir;
 namespace fs = std::filesystem;
 
 const std::string kEof = byte(26);

@@ -28,13 +28,13 @@
 namespace callroll {
 namespace {
 
-using callroll::testing::inChild;
+using callroll::testkit::inChild;
 
-using callroll::testing::byte;
-using callroll::testing::bytesEqual;
-using callroll::testing::PseudoTerminal;
+using callroll::testkit::byte;
+using callroll::testkit::bytesEqual;
+using callroll::testkit::PseudoTerminal;
 using std::chrono::milliseconds;
-using callroll::testing::ScopedTempDir;
+using callroll::testkit::ScopedTempDir;
 namespace fs = std::filesystem;
 
 constexpr tcflag_t kRawInputOff = ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP;

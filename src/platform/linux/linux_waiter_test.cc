@@ -17,7 +17,7 @@
 namespace callroll {
 namespace {
 
-using callroll::testing::inChild;
+using callroll::testkit::inChild;
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;

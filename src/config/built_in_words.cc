@@ -1,4 +1,4 @@
-#include "run/built_in_words.h"
+#include "config/built_in_words.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "run/config_reader.h"
+#include "config/config_reader.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "core/run_failure.h"
 #include "core/text.h"
 #include "core/text_lines.h"
-#include "run/built_in_words.h"
+#include "config/built_in_words.h"
 
 namespace callroll {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_config.h"
+#include "config/run_config.h"
 
 namespace callroll {
 

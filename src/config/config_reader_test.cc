@@ -1,11 +1,11 @@
-#include "run/config_reader.h"
+#include "config/config_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/run_failure.h"
-#include "run/built_in_words.h"
+#include "config/built_in_words.h"
 
 namespace callroll {
 namespace {
