@@ -16,7 +16,7 @@ int main() {
   using namespace callroll;
   LinuxFileSystem files;
   std::string bytes;
-  if (files.readFile(std::string(kConfigFileName), &bytes) != kOk) {
+  if (files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes) != kOk) {
     std::fputs("make_bulletin: no callroll.cfg here\n", stderr);
     return 1;
   }

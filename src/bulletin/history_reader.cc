@@ -78,7 +78,7 @@ void parseHistory(std::string_view colourBulletinBytes, int callerCount, Bulleti
 
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history) {
   std::string bytes;
-  raiseIfFailed(files.readFile(config.colourBulletinPath, &bytes));
+  raiseIfFailed(files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes));
   parseHistory(bytes, config.callerCount, history);
 }
 

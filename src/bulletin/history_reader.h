@@ -13,6 +13,7 @@
 // body in the older layout, blanks at positions 47 and 48, has its bytes 48
 // to 55 moved one place to the left and a blank put at 55.
 
+#include <cstddef>
 #include <string_view>
 
 #include "bulletin/bulletin_history.h"
@@ -20,6 +21,11 @@
 #include "config/run_config.h"
 
 namespace callroll {
+
+// The most of a bulletin that is read, to take the list back or to show it:
+// a full list of 9999 callers takes under 1 MiB, so what lies past this
+// cannot be a list a run wrote, and a huge file costs a bounded time.
+inline constexpr std::size_t kBulletinReadLimit = 8 * 1024 * 1024;
 
 // Replaces history.entries with the newest callerCount - 1 entries of the
 // bulletin (none when callerCount is 1 or less) and, once the whole reading
@@ -32,8 +38,9 @@ namespace callroll {
 // stay in history.entries; history.newestColour is left as it was.
 void parseHistory(std::string_view colourBulletinBytes, int callerCount, BulletinHistory& history);
 
-// Reads config.colourBulletinPath and parses it as parseHistory does. A file
-// that cannot be read throws RunFailure with the answer of files.readFile.
+// Reads config.colourBulletinPath, up to kBulletinReadLimit bytes, and parses
+// it as parseHistory does. A file that cannot be read throws RunFailure with
+// the answer of files.readFile.
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history);
 
 // True for the failures of readHistory that mean no usable list is there: no

@@ -15,6 +15,7 @@
 //   9 alarm
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@
 namespace callroll {
 
 inline constexpr std::string_view kConfigFileName = "callroll.cfg";
+// The most of the file that is read: seventeen settings take well under
+// 1 KiB, and a device or a huge file in its place must not hold the run.
+inline constexpr std::size_t kConfigReadLimit = 64 * 1024;
 inline constexpr std::string_view kPlaceholderBoardName = "[+-------+---------+--------+]";
 
 // The seventeen raw lines as read: cut at ";", trailing blanks removed.

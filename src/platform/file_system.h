@@ -6,6 +6,7 @@
 // failure number (core/run_failure.h); none throws.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +23,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Reads the whole file at path into *contents. On failure *contents is empty.
-  virtual int readFile(const std::string& path, std::string* contents) = 0;
+  // Reads the file at path into *contents, at most its first limit bytes:
+  // the rest is never read, so that a device without end or a huge file
+  // costs no more than limit. On failure *contents is empty.
+  virtual int readFile(const std::string& path, std::size_t limit, std::string* contents) = 0;
 
   // Replaces the file at path with contents as one step: other readers see
   // the old file or the new one, never a part. Creates the file when missing;

@@ -44,7 +44,7 @@ void readConfiguration(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::Configuration);
   state.trapInForce = FailureTrap::ConfigTrap;
   std::string bytes;
-  raiseIfFailed(platform.files.readFile(std::string(kConfigFileName), &bytes));
+  raiseIfFailed(platform.files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes));
   ConfigLines lines;
   state.config = readConfig(bytes, lines);
   state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
@@ -55,7 +55,7 @@ void readCaller(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::Caller);
   state.trapInForce = FailureTrap::DropFileTrap;
   std::string bytes;
-  raiseIfFailed(platform.files.readFile(state.config.dropFilePath, &bytes));
+  raiseIfFailed(platform.files.readFile(state.config.dropFilePath, kDropFileReadLimit, &bytes));
   state.caller = parseDropFile(bytes);
   if (const int port = portNumberOf(state.caller.portText); port != 0) platform.port.select(port);
   const float level = readNumber(state.caller.levelText);

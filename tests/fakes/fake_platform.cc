@@ -10,7 +10,7 @@ int FakeFileSystem::countdown() {
   return operationCount_ == failOperation ? countdownFailure : kOk;
 }
 
-int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
+int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   operations.push_back("read " + path);
   contents->clear();
   if (int failure = countdown()) return failure;
@@ -19,7 +19,7 @@ int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
   }
   auto file = files.find(path);
   if (file == files.end()) return kFileNotFound;
-  *contents = file->second;
+  *contents = file->second.substr(0, limit);
   return kOk;
 }
 

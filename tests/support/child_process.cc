@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ constexpr std::chrono::milliseconds kReapPause{2};
   if (setup.openFiles) {
     const rlimit limit{*setup.openFiles, *setup.openFiles};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
+  if (setup.addressSpace) {
+    const rlimit limit{*setup.addressSpace, *setup.addressSpace};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
   if (chdir(setup.directory.c_str()) != 0) _exit(126);
   execl(program, program, static_cast<char*>(nullptr));
@@ -60,7 +65,11 @@ void ChildProcess::reap(int status) {
 bool ChildProcess::running() {
   if (status_) return false;
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) reap(status);
+  rusage usage{};
+  if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+    reap(status);
+    peakResidentKib_ = usage.ru_maxrss;
+  }
   return !status_;
 }
 

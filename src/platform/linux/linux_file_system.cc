@@ -84,15 +84,20 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// 0, or the errno of the read that failed.
-int readAll(int fd, std::string* contents) {
+// 0, or the errno of the read that failed. Stops at the end of the file or
+// once limit bytes are in, whichever comes first.
+int readAll(int fd, std::size_t limit, std::string* contents) {
   // Sized from the file, with a byte to spare so that the end shows without growing.
   struct stat status {};
   const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  contents->resize(sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536);
+  const std::size_t expected = sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
+  contents->resize(std::min(expected, limit));
   std::size_t used = 0;
   for (;;) {
-    if (used == contents->size()) contents->resize(contents->size() * 2);
+    if (used == contents->size()) {
+      if (used == limit) return 0;
+      contents->resize(std::min(used * 2, limit));
+    }
     const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
     if (got < 0) {
       if (errno == EINTR && !terminationRequested()) continue;
@@ -284,7 +289,8 @@ class ListLock : public FileLock {
 
 }  // namespace
 
-int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
+int LinuxFileSystem::readFile(const std::string& path, std::size_t limit,
+                              std::string* contents) {
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {
@@ -297,7 +303,7 @@ int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
       return failureNumberForErrno(errno, path, FileAccess::Read);
     }
     std::string bytes;
-    if (int error = readAll(file.get(), &bytes)) {
+    if (int error = readAll(file.get(), limit, &bytes)) {
       return failureNumberForErrno(error, path, FileAccess::Read);
     }
     *contents = std::move(bytes);

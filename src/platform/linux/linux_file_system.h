@@ -16,7 +16,7 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::string* contents) override;
+  int readFile(const std::string& path, std::size_t limit, std::string* contents) override;
   // A device or FIFO behind path cannot be renamed over and is written in
   // place. A file with no write permission bit at all is 75, for root too.
   int replaceFile(const std::string& path, std::string_view contents) override;

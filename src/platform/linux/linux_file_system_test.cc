@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -96,7 +97,7 @@ TEST_F(LinuxFileSystemTest, ReadsBackWhatItReplacedByteForByte) {
   for (const std::string& contents : rows) {
     ASSERT_EQ(files.replaceFile(bulletin, contents), kOk);
     std::string read = "stale";
-    ASSERT_EQ(files.readFile(bulletin, &read), kOk);
+    ASSERT_EQ(files.readFile(bulletin, SIZE_MAX, &read), kOk);
     EXPECT_TRUE(bytesEqual(contents, read)) << contents.size() << " bytes";
   }
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
@@ -119,7 +120,7 @@ TEST_F(LinuxFileSystemTest, ReadFailuresGiveTheirNumbers) {
   };
   for (const auto& row : rows) {
     std::string contents = "stale";
-    EXPECT_EQ(files.readFile(row.path, &contents), row.expected) << row.path;
+    EXPECT_EQ(files.readFile(row.path, SIZE_MAX, &contents), row.expected) << row.path;
     EXPECT_EQ(contents, "") << row.path;
   }
 }
@@ -275,13 +276,38 @@ TEST_F(LinuxFileSystemTest, AFifoIsWrittenInPlaceAndNeverWaitsForAReader) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.fifo"});
 }
 
+TEST_F(LinuxFileSystemTest, AReadStopsAtItsLimit) {
+  const std::string sparse = dir.file("sparse");
+  writeRaw(sparse, "");
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{2} << 30), 0);  // 2 GiB of holes
+  writeRaw(dir.file("short"), "ab\r\ncd");
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zeros").c_str()), 0);
+  const struct {
+    std::string path;
+    std::size_t limit;
+    std::string expected;
+  } rows[] = {
+      {sparse, 100000, std::string(100000, '\0')},
+      {dir.file("zeros"), 65536, std::string(65536, '\0')},
+      {dir.file("short"), 4, "ab\r\n"},
+      {dir.file("short"), 6, "ab\r\ncd"},
+      {dir.file("short"), 7, "ab\r\ncd"},
+      {dir.file("short"), 0, ""},
+  };
+  for (const auto& row : rows) {
+    std::string contents = "stale";
+    EXPECT_EQ(files.readFile(row.path, row.limit, &contents), kOk) << row.path;
+    EXPECT_TRUE(bytesEqual(row.expected, contents)) << row.path << " limit " << row.limit;
+  }
+}
+
 TEST_F(LinuxFileSystemTest, AFifoWithoutAWriterReadsAsEmpty) {
   const std::string fifo = dir.file("callroll.cfg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const int answer = inChild([&] {
     ::alarm(10);  // a wait for a writer ends the child instead of the test run
     std::string contents = "not cleared";
-    const int result = files.readFile(fifo, &contents);
+    const int result = files.readFile(fifo, SIZE_MAX, &contents);
     return result == kOk && contents.empty() ? 0 : 1;
   });
   EXPECT_EQ(answer, 0);
@@ -294,7 +320,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
     const char* name;
     std::function<int()> operation;
   } rows[] = {
-      {"read", [&] { std::string c; return files.readFile(dir.file("existing"), &c); }},
+      {"read", [&] { std::string c; return files.readFile(dir.file("existing"), SIZE_MAX, &c); }},
       {"replace", [&] { return files.replaceFile(dir.file("existing"), "new"); }},
       {"append", [&] { return files.appendLogLine(log, "line\r\n"); }},
   };
@@ -303,7 +329,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       // A first call while handles are free, so that UBSan's check of the
       // object's type is already done: it needs a file handle of its own.
       std::string contents;
-      files.readFile(dir.file("existing"), &contents);
+      files.readFile(dir.file("existing"), SIZE_MAX, &contents);
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
