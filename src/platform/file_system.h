@@ -7,11 +7,18 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/byte_sink.h"
+
 namespace callroll {
+
+// Appends a file's new content to the sink it is given. It may throw
+// std::bad_alloc, and nothing else.
+using ContentWriter = std::function<void(ByteSink&)>;
 
 // Held while other nodes must keep out; released when destroyed.
 class FileLock {
@@ -28,11 +35,18 @@ class FileSystem {
   // costs no more than limit. On failure *contents is empty.
   virtual int readFile(const std::string& path, std::size_t limit, std::string* contents) = 0;
 
-  // Replaces the file at path with contents as one step: other readers see
-  // the old file or the new one, never a part. Creates the file when missing;
-  // keeps an existing file's permission bits; replaces the target of a
-  // symbolic link, not the link. On failure the old file is left whole.
-  virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
+  // Replaces the file at path with what writeContents appends, as one step:
+  // other readers see the old file or the new one, never a part. The content
+  // goes out as it is made and is never held whole. Creates the file when
+  // missing; keeps an existing file's permission bits; replaces the target
+  // of a symbolic link, not the link. On failure (std::bad_alloc from the
+  // writer is 7) the old file is left whole.
+  virtual int replaceFileWith(const std::string& path, const ContentWriter& writeContents) = 0;
+
+  // replaceFileWith for contents already made.
+  int replaceFile(const std::string& path, std::string_view contents) {
+    return replaceFileWith(path, [contents](ByteSink& sink) { sink.append(contents); });
+  }
 
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last

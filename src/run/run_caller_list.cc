@@ -97,17 +97,15 @@ void setUpPass(int pass, RunState& state) {
       pass == 1 ? state.config.colourBulletinPath : state.config.plainBulletinPath;
 }
 
+// The bulletin is composed straight into the file as it is written.
 void writeBulletin(RunState& state, Platform& platform) {
-  std::string bulletin;
-  {
-    StepScope composing(state, RunStep::Composing);
-    bulletin = composeBulletin(state.variant, state.config, state.history, state.entry,
-                               state.listCountText);
-  }
   state.trapInForce = FailureTrap::LogTrap;
   StepScope writing(state, RunStep::BulletinPass);
   platform.console.clearScreen();
-  raiseIfFailed(platform.files.replaceFile(state.bulletinPath, bulletin));
+  raiseIfFailed(platform.files.replaceFileWith(state.bulletinPath, [&state](ByteSink& out) {
+    composeBulletin(state.variant, state.config, state.history, state.entry, state.listCountText,
+                    out);
+  }));
 }
 
 void showAndMaybeStop(RunState& state, Platform& platform) {

@@ -23,13 +23,15 @@ int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::st
   return kOk;
 }
 
-int FakeFileSystem::replaceFile(const std::string& path, std::string_view contents) {
+int FakeFileSystem::replaceFileWith(const std::string& path, const ContentWriter& writeContents) {
   operations.push_back("replace " + path);
   if (int failure = countdown()) return failure;
   if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
     return failure->second;
   }
-  files[path] = std::string(contents);
+  StringSink contents;
+  writeContents(contents);
+  files[path] = contents.take();
   return kOk;
 }
 

@@ -29,7 +29,7 @@ class FakeClock : public Clock {
 class FakeFileSystem : public FileSystem {
  public:
   int readFile(const std::string& path, std::size_t limit, std::string* contents) override;
-  int replaceFile(const std::string& path, std::string_view contents) override;
+  int replaceFileWith(const std::string& path, const ContentWriter& writeContents) override;
   int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;

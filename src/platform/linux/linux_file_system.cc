@@ -38,6 +38,9 @@ constexpr std::chrono::milliseconds kLogLockLimit{2000};
 constexpr std::chrono::milliseconds kLockRetryPause{10};
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit
 constexpr int kTemporaryNameTries = 100;
+// Writes of this size cost least here: bench/minimal_door.c was timed with
+// buffers from 4 KiB to whole files (README.md, "Performance").
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 // Closes the descriptor it holds when it goes.
 class Descriptor {
@@ -82,6 +85,36 @@ int writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+// Hands the bytes on to a file in writes of one buffer's size; after the
+// first write that fails, the rest is dropped and the failure kept.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(int fd) : ByteSink(buffer_, sizeof buffer_), fd_(fd) {}
+  int error() const { return error_; }
+
+ private:
+  void drain(std::string_view bytes) override {
+    if (error_ == 0) error_ = writeAll(fd_, bytes);
+  }
+
+  int fd_;
+  int error_ = 0;
+  char buffer_[kWriteBufferSize];
+};
+
+// 0, or the errno of the write that failed (ENOMEM when the content could
+// not be made).
+int writeContents(int fd, const ContentWriter& writer) {
+  FileSink sink(fd);
+  try {
+    writer(sink);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  sink.flush();
+  return sink.error();
 }
 
 // 0, or the errno of the read that failed. Stops at the end of the file or
@@ -195,20 +228,20 @@ std::string temporaryNameBeside(const std::string& target) {
 
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
-int writeInPlace(const std::string& path, std::string_view contents) {
+int writeInPlace(const std::string& path, const ContentWriter& contents) {
   Descriptor file(openFile(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
-  if (int error = writeAll(file.get(), contents)) return error;
+  if (int error = writeContents(file.get(), contents)) return error;
   return file.close();
 }
 
 // Fills the open temporary file and puts it in target's place.
 int completeReplacement(Descriptor& file, const std::string& temporary, const Target& target,
-                        std::string_view contents) {
+                        const ContentWriter& contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
-  if (int error = writeAll(file.get(), contents)) return error;
+  if (int error = writeContents(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
   if (int error = file.close()) return error;
   if (::rename(temporary.c_str(), target.path.c_str()) != 0) return errno;
@@ -216,7 +249,7 @@ int completeReplacement(Descriptor& file, const std::string& temporary, const Ta
 }
 
 // 0, or the errno that left the old file in place.
-int replaceRegularFile(const Target& target, std::string_view contents) {
+int replaceRegularFile(const Target& target, const ContentWriter& contents) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
@@ -231,7 +264,7 @@ int replaceRegularFile(const Target& target, std::string_view contents) {
   return error;
 }
 
-int replace(const std::string& path, std::string_view contents, std::string* failedPath) {
+int replace(const std::string& path, const ContentWriter& contents, std::string* failedPath) {
   Target target;
   *failedPath = path;
   if (int error = followLinks(path, &target)) return error;
@@ -313,7 +346,7 @@ int LinuxFileSystem::readFile(const std::string& path, std::size_t limit,
   }
 }
 
-int LinuxFileSystem::replaceFile(const std::string& path, std::string_view contents) {
+int LinuxFileSystem::replaceFileWith(const std::string& path, const ContentWriter& contents) {
   if (!isUsablePath(path)) return kBadFileName;
   try {
     std::string failedPath;

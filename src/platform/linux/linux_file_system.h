@@ -19,7 +19,7 @@ class LinuxFileSystem : public FileSystem {
   int readFile(const std::string& path, std::size_t limit, std::string* contents) override;
   // A device or FIFO behind path cannot be renamed over and is written in
   // place. A file with no write permission bit at all is 75, for root too.
-  int replaceFile(const std::string& path, std::string_view contents) override;
+  int replaceFileWith(const std::string& path, const ContentWriter& writeContents) override;
   // Waits briefly for the log's lock; without it the line still goes to the
   // end in one write, but no end-of-file mark is dropped.
   int appendLogLine(const std::string& path, std::string_view line) override;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,34 @@ TEST_F(LinuxFileSystemTest, ReadsBackWhatItReplacedByteForByte) {
     ASSERT_EQ(files.readFile(bulletin, SIZE_MAX, &read), kOk);
     EXPECT_TRUE(bytesEqual(contents, read)) << contents.size() << " bytes";
   }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, ContentMadeInPartsArrivesWholeAndInOrder) {
+  const std::string bulletin = dir.file("bulletin.ans");
+  std::string expected;
+  for (int line = 0; line < 20000; ++line) expected += "line " + std::to_string(line) + "\r\n";
+  expected += repeat(205, 300000);
+  ASSERT_EQ(kOk, files.replaceFileWith(bulletin, [](ByteSink& out) {
+    for (int line = 0; line < 20000; ++line) {
+      out.append("line ");
+      out.append(std::to_string(line));
+      out.append("\r\n");
+    }
+    out.append(repeat(205, 300000));
+  }));
+  EXPECT_TRUE(bytesEqual(expected, readRaw(bulletin)));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, ContentThatCannotBeMadeIsOutOfMemoryAndLeavesTheOldFile) {
+  const std::string bulletin = dir.file("bulletin.ans");
+  writeRaw(bulletin, "old\r\n");
+  EXPECT_EQ(kOutOfMemory, files.replaceFileWith(bulletin, [](ByteSink& out) {
+    out.append(repeat(205, 100000));
+    throw std::bad_alloc();
+  }));
+  EXPECT_EQ("old\r\n", readRaw(bulletin));
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
 }
 
