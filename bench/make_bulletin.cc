@@ -24,7 +24,8 @@ int main() {
     ConfigLines lines;
     const RunConfig config = readConfig(bytes, lines);
     const int callers = config.callerCount;
-    const BulletinHistory kept = bench::sampleHistory(config, callers - 1);
+    BulletinHistory kept;
+    bench::sampleHistory(config, callers - 1, kept);
     const CallerEntry newest = bench::sampleEntry(config, callers);
     const std::string count = listCountText(static_cast<std::size_t>(callers));
     const std::string colour =

@@ -93,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const EntryColour newColour = nextEntryColour(read.newestColour);
-  const KeptEntry newEntry{"\xba " + entryColourSequence(newColour), fuzz::entryBody(caller)};
+  const std::string newPrefix = "\xba " + entryColourSequence(newColour);
+  const std::string newBody = fuzz::entryBody(caller);
+  const KeptEntry newEntry{newPrefix, newBody};
   check(again.entries[0] == newEntry, "the new entry reads back as written");
   check(again.newestColour == newColour, "the new entry's colour reads back");
   for (std::size_t i = 1; i < expected; ++i) {

@@ -83,7 +83,7 @@ class ComposerTest : public ::testing::Test {
                      alice.column2Text);
     bobBody = body("BOB CARTER" + blanks(14), "DAYTON, OH" + blanks(9), " Jan. 5", " 8:47p",
                    " 9600", "  2 ");
-    bob.entries.push_back({byte(186) + " " + sgr(1, 34), bobBody});
+    bob.keep(byte(186) + " " + sgr(1, 34), bobBody);
     bob.newestColour = {1, 34};
   }
 
@@ -257,8 +257,8 @@ TEST_F(ComposerTest, EmptyHistoryListsTheNewCallerAloneInBrightMagenta) {
 }
 
 TEST_F(ComposerTest, KeptPrefixPassesUnchangedInColourAndIsReplacedInPlain) {
-  bob.entries.push_back({byte(186) + " " + sgr(0, 32), bobBody});
-  bob.entries.push_back({byte(186) + " " + kCsi + "5", "SHORT"});
+  bob.keep(byte(186) + " " + sgr(0, 32), bobBody);
+  bob.keep(byte(186) + " " + kCsi + "5", "SHORT");
   const std::vector<std::string> colour = compose(BulletinVariant::Colour, 4);
   EXPECT_TRUE(
       bytesEqual(byte(186) + " " + sgr(0, 32) + bobBody + " " + sgr(0, 36) + byte(186), colour[7]));

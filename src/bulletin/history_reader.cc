@@ -1,8 +1,8 @@
 #include "bulletin/history_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
+#include <utility>
 
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
@@ -33,22 +33,25 @@ void skipHead(TextLines& lines) {
 
 // Older bulletins had one blank more before the date and none after its bar:
 // the date and its bar move one place to the left, a blank follows the bar.
-InlineText<kBodySize> bodyOf(std::string_view bytes) {
-  if (bytes.size() < 48 || bytes[46] != ' ' || bytes[47] != ' ') return bytes;
-  if (bytes.size() < 55) throw RunFailure(kIllegalFunctionCall);
-  std::array<char, kBodySize> body;
-  std::copy(bytes.begin(), bytes.end(), body.begin());
-  std::copy(bytes.begin() + 47, bytes.begin() + 55, body.begin() + 46);
-  body[54] = ' ';
-  return std::string_view(body.data(), bytes.size());
+// The body is converted where it lies.
+std::string_view bodyOf(char* bytes, std::size_t size) {
+  if (size < 48 || bytes[46] != ' ' || bytes[47] != ' ') return {bytes, size};
+  if (size < 55) throw RunFailure(kIllegalFunctionCall);
+  std::copy(bytes + 47, bytes + 55, bytes + 46);
+  bytes[54] = ' ';
+  return {bytes, size};
 }
 
-KeptEntry entryFromLine(std::string_view line) {
+// line lies in text, which the entry then points into.
+KeptEntry entryFromLine(std::string_view line, std::string& text) {
   const std::size_t edge = line.find(kEdge);
   if (edge == std::string_view::npos) throw RunFailure(kIllegalFunctionCall);
   const std::string_view entryLine = line.substr(edge);
-  return KeptEntry{bytesAt(entryLine, 1, kPrefixSize),
-                   bodyOf(bytesAt(entryLine, kPrefixSize + 1, kBodySize))};
+  const std::string_view prefix = bytesAt(entryLine, 1, kPrefixSize);
+  const std::string_view body = bytesAt(entryLine, kPrefixSize + 1, kBodySize);
+  if (body.empty()) return KeptEntry{prefix, body};
+  char* bodyBytes = text.data() + (body.data() - text.data());
+  return KeptEntry{prefix, bodyOf(bodyBytes, body.size())};
 }
 
 EntryColour colourOfPrefix(std::string_view prefix) {
@@ -58,9 +61,13 @@ EntryColour colourOfPrefix(std::string_view prefix) {
 
 }  // namespace
 
-void parseHistory(std::string_view colourBulletinBytes, int callerCount, BulletinHistory& history) {
+void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history) {
   history.entries.clear();
-  TextLines lines(colourBulletinBytes);
+  history.text = std::move(colourBulletinBytes);
+  // The NULs that reading drops go before the lines are taken, so that the
+  // lines, and the entries, lie in the history's own bytes.
+  if (history.text.find('\0') != std::string::npos) std::erase(history.text, '\0');
+  TextLines lines(history.text);
   skipHead(lines);
 
   int counted = 0;
@@ -69,7 +76,7 @@ void parseHistory(std::string_view colourBulletinBytes, int callerCount, Bulleti
     if (holds(line, kBottomMark)) break;
     if (line.empty()) continue;
     if (++counted >= callerCount) break;
-    history.entries.push_back(entryFromLine(line));
+    history.entries.push_back(entryFromLine(line, history.text));
   }
 
   history.newestColour =
@@ -79,7 +86,7 @@ void parseHistory(std::string_view colourBulletinBytes, int callerCount, Bulleti
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history) {
   std::string bytes;
   raiseIfFailed(files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes));
-  parseHistory(bytes, config.callerCount, history);
+  parseHistory(std::move(bytes), config.callerCount, history);
 }
 
 bool startsListOver(int failureNumber) {

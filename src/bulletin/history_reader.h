@@ -14,7 +14,7 @@
 // to 55 moved one place to the left and a blank put at 55.
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 #include "bulletin/bulletin_history.h"
 #include "platform/file_system.h"
@@ -36,7 +36,9 @@ inline constexpr std::size_t kBulletinReadLimit = 8 * 1024 * 1024;
 // when an entry line holds no byte 186 (5), and when an old-layout body is
 // shorter than 55 bytes (5). The entries taken completely before the failure
 // stay in history.entries; history.newestColour is left as it was.
-void parseHistory(std::string_view colourBulletinBytes, int callerCount, BulletinHistory& history);
+// The entries point into history.text, which takes the bytes over (less the
+// NULs, and with old-layout bodies converted in place).
+void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history);
 
 // Reads config.colourBulletinPath, up to kBulletinReadLimit bytes, and parses
 // it as parseHistory does. A file that cannot be read throws RunFailure with
