@@ -15,7 +15,10 @@
  *
  * Built statically, so that it loads nothing, and each bulletin goes out in
  * writes of WRITE_BUFFER bytes: the plain one is made in a buffer of that
- * size, never whole. README.md ("Performance") gives the sizes tried. */
+ * size, never whole. README.md ("Performance") gives the sizes tried.
+ *
+ * Built with ONLY_READS it stops after the drop file: the floor of a run
+ * whose caller is on the excluded list. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -184,6 +187,11 @@ int main(void) {
   char *plain_path = config_line(&config, 3);
   char *colour_path = config_line(&config, 4);
   struct bytes drop = read_file(drop_path);
+#ifdef ONLY_READS
+  (void)plain_path;
+  (void)colour_path;
+  return 0;
+#endif
   struct bytes colour = read_file(colour_path);
 
   static struct replacement file;

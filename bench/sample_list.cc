@@ -33,7 +33,7 @@ void sampleHistory(const RunConfig& config, int count, BulletinHistory& history)
     parseHistory(composeBulletin(BulletinVariant::Colour, config, before,
                                  sampleEntry(config, number), listCountText(1)),
                  2, readBack);
-    history.keep(readBack.entries.front().prefix, readBack.entries.front().body);
+    history.keep(readBack.entries.front().prefix(), readBack.entries.front().body());
     newest = readBack.newestColour;
   }
   std::reverse(history.entries.begin(), history.entries.end());

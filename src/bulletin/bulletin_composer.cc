@@ -142,8 +142,8 @@ void composeBulletin(BulletinVariant variant, const RunConfig& config,
 
   appendLine(out, kLineOpening, style.newEntryColour, newEntryBody(entry), style.entryEnd);
   for (const KeptEntry& kept : history.entries) {
-    appendLine(out, style.keepsEntryPrefix ? std::string_view(kept.prefix) : kLineOpening,
-               kept.body, style.entryEnd);
+    appendLine(out, style.keepsEntryPrefix ? kept.prefix() : kLineOpening, kept.body(),
+               style.entryEnd);
   }
 
   appendLine(out, "\xc8", border, "\xbc", style.reset);

@@ -281,8 +281,8 @@ TEST_F(ComposerTest, NewEntryFieldsOfAStrayWidthKeepTheColumns) {
 }
 
 TEST_F(ComposerTest, EveryKeptEntryIsWrittenInOrderForALongList) {
-  bob.entries.assign(9998, bob.entries.front());
-  bob.entries.back().body = "OLDEST";
+  bob.entries.assign(9997, bob.entries.front());
+  bob.keep(bob.entries.front().prefix(), "OLDEST");
   const std::vector<std::string> lines = compose(BulletinVariant::Colour, 9999);
   ASSERT_EQ(9999u + 8u, lines.size());
   EXPECT_NE(std::string::npos, lines[1].find("These are the last 9999 Callers"));

@@ -7,7 +7,7 @@ namespace callroll {
 BulletinHistory::BulletinHistory(const BulletinHistory& other)
     : newestColour(other.newestColour), text(other.text) {
   entries.reserve(other.entries.size());
-  for (const KeptEntry& entry : other.entries) keep(entry.prefix, entry.body);
+  for (const KeptEntry& entry : other.entries) keep(entry.prefix(), entry.body());
 }
 
 BulletinHistory& BulletinHistory::operator=(const BulletinHistory& other) {
@@ -23,8 +23,8 @@ BulletinHistory& BulletinHistory::operator=(const BulletinHistory& other) {
 }
 
 void BulletinHistory::keep(std::string_view prefix, std::string_view body) {
-  const std::string_view bytes = copies_.emplace_back(std::string(prefix) + std::string(body));
-  entries.push_back({bytes.substr(0, prefix.size()), bytes.substr(prefix.size())});
+  const std::string& bytes = copies_.emplace_back(std::string(prefix) + std::string(body));
+  entries.emplace_back(bytes.data(), prefix.size(), body.size());
 }
 
 }  // namespace callroll

@@ -3,6 +3,8 @@
 // The list carried over from the previous run, read back from the colour
 // bulletin.
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -17,12 +19,33 @@ struct EntryColour {
   bool operator==(const EntryColour&) const = default;
 };
 
-// An entry's bytes where they lie: in the colour bulletin as read, held by
-// the history, so that a list of thousands takes no copy of them.
-struct KeptEntry {
-  std::string_view prefix;  // {186}, " " and the entry's colour sequence
-  std::string_view body;    // the entry's columns
-  bool operator==(const KeptEntry&) const = default;
+// An entry's bytes where they lie, its body right after its prefix: in the
+// colour bulletin as read, held by the history, so that a list of thousands
+// takes no copy of them and 16 bytes an entry.
+class KeptEntry {
+ public:
+  KeptEntry() = default;
+  // The prefix starts at bytes and the body follows it; the bytes must
+  // outlive the entry. Sizes are at most 255.
+  KeptEntry(const char* bytes, std::size_t prefixSize, std::size_t bodySize)
+      : bytes_(bytes),
+        prefixSize_(static_cast<std::uint8_t>(prefixSize)),
+        bodySize_(static_cast<std::uint8_t>(bodySize)) {}
+
+  // {186}, " " and the entry's colour sequence.
+  std::string_view prefix() const { return {bytes_, prefixSize_}; }
+  // The entry's columns.
+  std::string_view body() const { return {bytes_ + prefixSize_, bodySize_}; }
+
+  // Equal bytes, wherever they lie.
+  bool operator==(const KeptEntry& other) const {
+    return prefix() == other.prefix() && body() == other.body();
+  }
+
+ private:
+  const char* bytes_ = nullptr;
+  std::uint8_t prefixSize_ = 0;
+  std::uint8_t bodySize_ = 0;
 };
 
 // Its entries point into its own bytes. A copy (a move is a copy too) gives

@@ -34,12 +34,11 @@ void skipHead(TextLines& lines) {
 // Older bulletins had one blank more before the date and none after its bar:
 // the date and its bar move one place to the left, a blank follows the bar.
 // The body is converted where it lies.
-std::string_view bodyOf(char* bytes, std::size_t size) {
-  if (size < 48 || bytes[46] != ' ' || bytes[47] != ' ') return {bytes, size};
+void convertOldLayout(char* body, std::size_t size) {
+  if (size < 48 || body[46] != ' ' || body[47] != ' ') return;
   if (size < 55) throw RunFailure(kIllegalFunctionCall);
-  std::copy(bytes + 47, bytes + 55, bytes + 46);
-  bytes[54] = ' ';
-  return {bytes, size};
+  std::copy(body + 47, body + 55, body + 46);
+  body[54] = ' ';
 }
 
 // line lies in text, which the entry then points into.
@@ -49,9 +48,8 @@ KeptEntry entryFromLine(std::string_view line, std::string& text) {
   const std::string_view entryLine = line.substr(edge);
   const std::string_view prefix = bytesAt(entryLine, 1, kPrefixSize);
   const std::string_view body = bytesAt(entryLine, kPrefixSize + 1, kBodySize);
-  if (body.empty()) return KeptEntry{prefix, body};
-  char* bodyBytes = text.data() + (body.data() - text.data());
-  return KeptEntry{prefix, bodyOf(bodyBytes, body.size())};
+  if (!body.empty()) convertOldLayout(text.data() + (body.data() - text.data()), body.size());
+  return KeptEntry(prefix.data(), prefix.size(), body.size());
 }
 
 EntryColour colourOfPrefix(std::string_view prefix) {
@@ -80,7 +78,7 @@ void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHist
   }
 
   history.newestColour =
-      history.entries.empty() ? EntryColour{0, 0} : colourOfPrefix(history.entries.front().prefix);
+      history.entries.empty() ? EntryColour{0, 0} : colourOfPrefix(history.entries.front().prefix());
 }
 
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history) {

@@ -52,7 +52,7 @@ void PrintTo(const Entry& entry, std::ostream* out) {
 std::vector<Entry> entriesOf(const BulletinHistory& history) {
   std::vector<Entry> entries;
   for (const KeptEntry& entry : history.entries) {
-    entries.push_back({std::string(entry.prefix), std::string(entry.body)});
+    entries.push_back({std::string(entry.prefix()), std::string(entry.body())});
   }
   return entries;
 }
@@ -111,8 +111,8 @@ TEST(ParseHistoryTest, TakesEntriesNewestFirstAndTheNewestColour) {
   parseHistory(bulletin(kThreeEntries), 10, history);
   EXPECT_EQ(kThreeKept, entriesOf(history));
   EXPECT_EQ((EntryColour{0, 32}), history.newestColour);
-  EXPECT_EQ(9u, history.entries[0].prefix.size());
-  EXPECT_EQ(73u, history.entries[0].body.size());
+  EXPECT_EQ(9u, history.entries[0].prefix().size());
+  EXPECT_EQ(73u, history.entries[0].body().size());
 }
 
 struct CountCase {
@@ -257,7 +257,7 @@ TEST(ParseHistoryTest, OldLayoutBodyTooShortToConvertFails) {
   }
   BulletinHistory history = startingHistory();
   parseHistory(bulletin({prefix(0, 34) + old.substr(0, 55)}), 10, history);
-  EXPECT_EQ(body("OLD").substr(0, 55), history.entries[0].body);
+  EXPECT_EQ(body("OLD").substr(0, 55), history.entries[0].body());
 }
 
 TEST(ParseHistoryTest, BoardNameWithTheSeparatorByteMakesTheTopBorderFail) {
