@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
+#include "core/run_failure.h"
 #include "failure/failure_screens.h"
 #include "fakes/fake_platform.h"
 #include "support/board_files.h"
@@ -267,27 +273,250 @@ TEST_F(RunCallerList, WithoutTheListLockTheRunGoesOn) {
   EXPECT_FALSE(has("CALLROLL.Err"));
 }
 
-// Every file operation of a run fails in turn: each ends with a sane result.
-TEST_F(RunCallerList, EveryFileOperationCanFail) {
-  for (int failure : {53, 57, 61, 70, 75, 76}) {
-    for (int operation = 1; operation <= 8; ++operation) {
-      testkit::FakePlatform fresh;
-      fresh.files.files["callroll.cfg"] = configFile();
-      fresh.files.files["DOOR.SYS"] = dropFile({{10, "NEW CALLER"}});
-      fresh.files.files["CALLERS.ANS"] = "";
-      fresh.console.endWhenKeysRunOut = true;
-      fresh.files.failOperation = operation;
-      fresh.files.countdownFailure = failure;
-      runCallerList(fresh.platform);
-      const std::string& last = fresh.console.events.back();
-      const bool screen = last.starts_with("message:");
-      const bool ended = last == "clear";
-      EXPECT_TRUE(screen || ended) << failure << " at operation " << operation << ": " << last;
-      const std::string& colour = fresh.files.files["CALLERS.ANS"];
-      EXPECT_TRUE(colour.empty() || colour == "\r\n" || colour.find("NEW CALLER") != std::string::npos)
-          << failure << " at operation " << operation;
+// What a failing file operation stands for in a run.
+enum class FileStep { Configuration, DropFile, History, ColourWrite, Showing, PlainWrite };
+
+struct SweepScenario {
+  const char* name;
+  LineChanges drop;
+  bool remote;
+  // The file operations of the run when none fails, in order.
+  std::vector<std::pair<std::string, FileStep>> operations;
+};
+
+// Each scenario starts from the list BOB CARTER left and shows the new list:
+// the colour one in pass 1, or the plain one in pass 2.
+const SweepScenario kSweepScenarios[] = {
+    {"remote colour caller",
+     {{1, "COM1:"}},
+     true,
+     {{"read callroll.cfg", FileStep::Configuration},
+      {"read DOOR.SYS", FileStep::DropFile},
+      {"read CALLERS.ANS", FileStep::History},
+      {"replace CALLERS.ANS", FileStep::ColourWrite},
+      {"read CALLERS.ANS", FileStep::Showing},
+      {"replace CALLERS.ASC", FileStep::PlainWrite}}},
+    {"remote plain caller",
+     {{1, "COM1:"}, {20, "NG"}},
+     true,
+     {{"read callroll.cfg", FileStep::Configuration},
+      {"read DOOR.SYS", FileStep::DropFile},
+      {"read CALLERS.ANS", FileStep::History},
+      {"replace CALLERS.ANS", FileStep::ColourWrite},
+      {"replace CALLERS.ASC", FileStep::PlainWrite},
+      {"read CALLERS.ASC", FileStep::Showing}}},
+    {"local colour caller",
+     {},
+     false,
+     {{"read callroll.cfg", FileStep::Configuration},
+      {"read DOOR.SYS", FileStep::DropFile},
+      {"read CALLERS.ANS", FileStep::History},
+      {"replace CALLERS.ANS", FileStep::ColourWrite},
+      {"read CALLERS.ANS", FileStep::Showing},
+      {"replace CALLERS.ASC", FileStep::PlainWrite}}},
+};
+
+// The counted file operations, without the list lock.
+Strings fileOperations(const Strings& operations) {
+  Strings counted;
+  for (const std::string& operation : operations) {
+    if (!operation.starts_with("lock ") && !operation.starts_with("unlock ")) {
+      counted.push_back(operation);
     }
   }
+  return counted;
+}
+
+// A run of a scenario on the bulletins given, the n-th file operation
+// failing with failure (0: none); the error log refuses writing unless
+// logWritable.
+struct SweepRun {
+  SweepRun(const SweepScenario& scenario, const std::map<std::string, std::string>& bulletins,
+           int operation = 0, int failure = 0, bool logWritable = true) {
+    fake.files.files = bulletins;
+    fake.files.files["callroll.cfg"] = configFile();
+    fake.files.files["DOOR.SYS"] = dropFile(scenario.drop);
+    if (scenario.remote) {
+      fake.port.input = {'x'};  // the key at the end of the list
+    } else {
+      fake.console.keys = {"x"};
+    }
+    fake.files.failOperation = operation;
+    fake.files.countdownFailure = failure;
+    if (!logWritable) fake.files.appendFailures["CALLROLL.Err"] = kPathFileAccessError;
+    runCallerList(fake.platform);
+  }
+  const std::string& file(const std::string& path) { return fake.files.files[path]; }
+  bool signedOff() const {
+    const Strings& sent = fake.port.sent;
+    return sent.size() >= 2 && Strings(sent.end() - 2, sent.end()) == Strings{" \n", " "};
+  }
+  testkit::FakePlatform fake;
+};
+
+// Every file operation of a run fails in turn, until a run in which the
+// countdown no longer reaches one: each failure ends the run exactly as its
+// step says, with both bulletins either as they were or whole and new, and
+// the port closed whenever it was opened.
+TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
+  seedBulletins();
+  const std::map<std::string, std::string> before = {{"CALLERS.ANS", file("CALLERS.ANS")},
+                                                     {"CALLERS.ASC", file("CALLERS.ASC")}};
+  for (const SweepScenario& scenario : kSweepScenarios) {
+    SCOPED_TRACE(scenario.name);
+    SweepRun whole(scenario, before);
+    Strings expectedOperations;
+    for (const auto& [operation, step] : scenario.operations) expectedOperations.push_back(operation);
+    ASSERT_EQ(expectedOperations, fileOperations(whole.fake.files.operations));
+    ASSERT_EQ(fileOperations(whole.fake.files.operations).size(), scenario.operations.size());
+    ASSERT_NE(std::string::npos, whole.file("CALLERS.ANS").find("ALICE BAKER"));
+    ASSERT_NE(before.at("CALLERS.ASC"), whole.file("CALLERS.ASC"));
+    ASSERT_EQ(scenario.remote, whole.signedOff());
+    // The list started over: what a first call leaves.
+    SweepRun alone(scenario, {});
+
+    for (const int failure : {kFileNotFound, kPermissionDenied}) {
+      for (const bool logWritable : {true, false}) {
+        for (int operation = 1;; ++operation) {
+          SCOPED_TRACE("failure " + std::to_string(failure) + " at operation " +
+                       std::to_string(operation) + (logWritable ? "" : ", log refused"));
+          SweepRun run(scenario, before, operation, failure, logWritable);
+          if (!run.fake.files.countdownFired) {
+            EXPECT_EQ(operation, static_cast<int>(scenario.operations.size()) + 1);
+            break;
+          }
+          ASSERT_LE(operation, static_cast<int>(scenario.operations.size()));
+          const FileStep step = scenario.operations[static_cast<std::size_t>(operation) - 1].second;
+
+          // What the run should have left: the bulletins, the log line and
+          // the step it names, and whether the port was opened and signed off.
+          std::string colour = before.at("CALLERS.ANS");
+          std::string plain = before.at("CALLERS.ASC");
+          std::string screen;
+          int loggedStep = 0;
+          bool portOpened = false;
+          bool complete = false;
+          switch (step) {
+            case FileStep::Configuration: screen = configErrorScreen(); break;
+            case FileStep::DropFile: screen = dropFileScreen("DOOR.SYS"); break;
+            case FileStep::History:
+              if (failure == kFileNotFound) {
+                colour = alone.file("CALLERS.ANS");
+                plain = alone.file("CALLERS.ASC");
+                portOpened = scenario.remote;
+                complete = true;
+              } else {
+                loggedStep = 400;
+              }
+              break;
+            case FileStep::ColourWrite: loggedStep = 500; break;
+            case FileStep::Showing:
+              colour = whole.file("CALLERS.ANS");
+              if (scenario.drop.count(20) != 0) plain = whole.file("CALLERS.ASC");
+              loggedStep = 900;
+              portOpened = scenario.remote;
+              break;
+            case FileStep::PlainWrite:
+              colour = whole.file("CALLERS.ANS");
+              loggedStep = 500;
+              portOpened = scenario.remote && scenario.drop.count(20) == 0;
+              break;
+          }
+          std::string log;
+          if (loggedStep != 0) {
+            const std::string line = "Error  " + std::to_string(failure) + "at line # " +
+                                     std::to_string(loggedStep) + "  ->" +
+                                     (loggedStep == 500 ? "(Possibly in use on other Node ?)" : "") +
+                                     "\r\n";
+            if (logWritable) {
+              log = line;
+              screen = line;
+            } else {
+              screen = "\r\nPath/File access error in step 900\r\n";
+            }
+          }
+
+          EXPECT_EQ(colour, run.file("CALLERS.ANS"));
+          EXPECT_EQ(plain, run.file("CALLERS.ASC"));
+          EXPECT_EQ(log, run.fake.files.files.count("CALLROLL.Err") ? run.file("CALLROLL.Err") : "");
+          EXPECT_EQ(complete ? "clear" : "message:" + screen, run.fake.console.events.back());
+          EXPECT_EQ(portOpened ? 1u : 0u, run.fake.port.opened.size());
+          if (portOpened) {
+            EXPECT_EQ("close", run.fake.port.calls.back());
+          }
+          EXPECT_EQ(complete && scenario.remote, run.signedOff());
+        }
+      }
+    }
+  }
+}
+
+// A console that throws, once, what the test hands it: at the first write to
+// the console stream (the local copy of a showing) or at the first message.
+class ThrowingConsole : public testkit::FakeConsole {
+ public:
+  void streamWrite(std::string_view bytes) override {
+    if (auto fault = std::exchange(onStream, nullptr)) fault();
+    FakeConsole::streamWrite(bytes);
+  }
+  void writeMessage(std::string_view text) override {
+    if (auto fault = std::exchange(onMessage, nullptr)) fault();
+    FakeConsole::writeMessage(text);
+  }
+  std::function<void()> onStream;
+  std::function<void()> onMessage;
+};
+
+struct RunWithThrowingConsole : RunCallerList {
+  ThrowingConsole console;
+  Platform platform{fake.files, console, fake.clock, fake.speaker, fake.port, fake.waiter};
+};
+
+TEST_F(RunWithThrowingConsole, WhatIsThrownDuringAShowingIsLoggedAsItsFailureAndThePortClosed) {
+  struct Row {
+    const char* name;
+    std::function<void()> fault;
+    std::string line;
+  } const rows[] = {
+      {"memory runs out", [] { throw std::bad_alloc(); }, "Error  7at line # 900  ->\r\n"},
+      {"a text outgrows its room", [] { throw std::length_error("text"); },
+       "Error  14at line # 900  ->\r\n"},
+      {"a position outside a text", [] { throw std::out_of_range("text"); },
+       "Error  5at line # 900  ->\r\n"},
+  };
+  seedBulletins();
+  const std::string plainBefore = file("CALLERS.ASC");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fake.files.files.erase("CALLROLL.Err");
+    fake.port = {};
+    board({}, {{1, "COM1:"}});
+    console.onStream = row.fault;
+
+    runCallerList(platform);
+
+    EXPECT_EQ(row.line, file("CALLROLL.Err"));
+    EXPECT_EQ("message:" + row.line, console.events.back());
+    EXPECT_EQ("close", fake.port.calls.back());
+    EXPECT_EQ(0, std::count(fake.port.sent.begin(), fake.port.sent.end(), " ")) << "no sign-off";
+    EXPECT_EQ(plainBefore, file("CALLERS.ASC"));
+  }
+}
+
+TEST_F(RunWithThrowingConsole, MemoryRunningOutWhileTheLogLineIsShownStillClosesThePort) {
+  seedBulletins();
+  board({}, {{1, "COM1:"}});
+  fake.port.input = {'x'};
+  fake.files.replaceFailures["CALLERS.ASC"] = kPermissionDenied;
+  console.onMessage = [] { throw std::bad_alloc(); };
+
+  runCallerList(platform);
+
+  EXPECT_EQ("Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ("clear", console.events.back()) << "no message shown";
+  EXPECT_EQ(1u, fake.port.opened.size());
+  EXPECT_EQ("close", fake.port.calls.back());
 }
 
 }  // namespace

@@ -303,7 +303,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       // A first call while handles are free, so that UBSan's check of the
       // object's type is already done: it needs a file handle of its own.
       std::string contents;
-      files.readFile(dir.file("existing"), &contents);
+      if (files.readFile(dir.file("existing"), &contents) != kOk) return -1;
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
