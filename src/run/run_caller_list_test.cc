@@ -280,6 +280,7 @@ struct SweepScenario {
   const char* name;
   LineChanges drop;
   bool remote;
+  int showingPass;
   // The file operations of the run when none fails, in order.
   std::vector<std::pair<std::string, FileStep>> operations;
 };
@@ -290,6 +291,7 @@ const SweepScenario kSweepScenarios[] = {
     {"remote colour caller",
      {{1, "COM1:"}},
      true,
+     1,
      {{"read callroll.cfg", FileStep::Configuration},
       {"read DOOR.SYS", FileStep::DropFile},
       {"read CALLERS.ANS", FileStep::History},
@@ -299,6 +301,7 @@ const SweepScenario kSweepScenarios[] = {
     {"remote plain caller",
      {{1, "COM1:"}, {20, "NG"}},
      true,
+     2,
      {{"read callroll.cfg", FileStep::Configuration},
       {"read DOOR.SYS", FileStep::DropFile},
       {"read CALLERS.ANS", FileStep::History},
@@ -308,6 +311,7 @@ const SweepScenario kSweepScenarios[] = {
     {"local colour caller",
      {},
      false,
+     1,
      {{"read callroll.cfg", FileStep::Configuration},
       {"read DOOR.SYS", FileStep::DropFile},
       {"read CALLERS.ANS", FileStep::History},
@@ -316,23 +320,14 @@ const SweepScenario kSweepScenarios[] = {
       {"replace CALLERS.ASC", FileStep::PlainWrite}}},
 };
 
-// The counted file operations, without the list lock.
-Strings fileOperations(const Strings& operations) {
-  Strings counted;
-  for (const std::string& operation : operations) {
-    if (!operation.starts_with("lock ") && !operation.starts_with("unlock ")) {
-      counted.push_back(operation);
-    }
-  }
-  return counted;
-}
+using Bulletins = std::map<std::string, std::string>;
 
 // A run of a scenario on the bulletins given, the n-th file operation
 // failing with failure (0: none); the error log refuses writing unless
 // logWritable.
 struct SweepRun {
-  SweepRun(const SweepScenario& scenario, const std::map<std::string, std::string>& bulletins,
-           int operation = 0, int failure = 0, bool logWritable = true) {
+  SweepRun(const SweepScenario& scenario, const Bulletins& bulletins, int operation = 0,
+           int failure = 0, bool logWritable = true) {
     fake.files.files = bulletins;
     fake.files.files["callroll.cfg"] = configFile();
     fake.files.files["DOOR.SYS"] = dropFile(scenario.drop);
@@ -346,7 +341,20 @@ struct SweepRun {
     if (!logWritable) fake.files.appendFailures["CALLROLL.Err"] = kPathFileAccessError;
     runCallerList(fake.platform);
   }
-  const std::string& file(const std::string& path) { return fake.files.files[path]; }
+  std::string file(const std::string& path) const {
+    const auto found = fake.files.files.find(path);
+    return found == fake.files.files.end() ? "(none)" : found->second;
+  }
+  // The file operations, without the list lock.
+  Strings fileOperations() const {
+    Strings counted;
+    for (const std::string& operation : fake.files.operations) {
+      if (!operation.starts_with("lock ") && !operation.starts_with("unlock ")) {
+        counted.push_back(operation);
+      }
+    }
+    return counted;
+  }
   bool signedOff() const {
     const Strings& sent = fake.port.sent;
     return sent.size() >= 2 && Strings(sent.end() - 2, sent.end()) == Strings{" \n", " "};
@@ -354,97 +362,121 @@ struct SweepRun {
   testkit::FakePlatform fake;
 };
 
+// What a run leaves when a file operation fails.
+struct Outcome {
+  std::string colour;
+  std::string plain;
+  std::string log = "(none)";
+  std::string lastEvent;  // on the local screen
+  bool portOpened = false;
+  bool signedOff = false;
+};
+
+// The bulletins a run may leave: those it found, those of the same run
+// without a failure, and those of a list started over.
+struct SweepBulletins {
+  Bulletins before;
+  Bulletins whole;
+  Bulletins alone;
+};
+
+Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failure,
+                        bool logWritable, const SweepBulletins& bulletins) {
+  Outcome outcome;
+  outcome.colour = bulletins.before.at("CALLERS.ANS");
+  outcome.plain = bulletins.before.at("CALLERS.ASC");
+  int loggedStep = 0;
+  switch (step) {
+    case FileStep::Configuration:
+      outcome.lastEvent = "message:" + configErrorScreen();
+      return outcome;
+    case FileStep::DropFile:
+      outcome.lastEvent = "message:" + dropFileScreen("DOOR.SYS");
+      return outcome;
+    case FileStep::History:
+      if (failure == kFileNotFound) {  // no list: it starts over and the run goes on
+        outcome.colour = bulletins.alone.at("CALLERS.ANS");
+        outcome.plain = bulletins.alone.at("CALLERS.ASC");
+        outcome.lastEvent = "clear";
+        outcome.portOpened = outcome.signedOff = scenario.remote;
+        return outcome;
+      }
+      loggedStep = 400;
+      break;
+    case FileStep::ColourWrite:
+      loggedStep = 500;
+      break;
+    case FileStep::Showing:
+      outcome.colour = bulletins.whole.at("CALLERS.ANS");
+      if (scenario.showingPass == 2) outcome.plain = bulletins.whole.at("CALLERS.ASC");
+      outcome.portOpened = scenario.remote;
+      loggedStep = 900;
+      break;
+    case FileStep::PlainWrite:
+      outcome.colour = bulletins.whole.at("CALLERS.ANS");
+      outcome.portOpened = scenario.remote && scenario.showingPass == 1;
+      loggedStep = 500;
+      break;
+  }
+  const std::string line = "Error  " + std::to_string(failure) + "at line # " +
+                           std::to_string(loggedStep) + "  ->" +
+                           (loggedStep == 500 ? "(Possibly in use on other Node ?)" : "") + "\r\n";
+  if (logWritable) {
+    outcome.log = line;
+    outcome.lastEvent = "message:" + line;
+  } else {
+    outcome.lastEvent = "message:\r\nPath/File access error in step 900\r\n";
+  }
+  return outcome;
+}
+
+void expectOutcome(const Outcome& expected, const SweepRun& run) {
+  EXPECT_EQ(expected.colour, run.file("CALLERS.ANS"));
+  EXPECT_EQ(expected.plain, run.file("CALLERS.ASC"));
+  EXPECT_EQ(expected.log, run.file("CALLROLL.Err"));
+  EXPECT_EQ(expected.lastEvent, run.fake.console.events.back());
+  EXPECT_EQ(expected.portOpened ? 1u : 0u, run.fake.port.opened.size());
+  if (expected.portOpened) {
+    EXPECT_EQ("close", run.fake.port.calls.back());
+  }
+  EXPECT_EQ(expected.signedOff, run.signedOff());
+}
+
 // Every file operation of a run fails in turn, until a run in which the
 // countdown no longer reaches one: each failure ends the run exactly as its
-// step says, with both bulletins either as they were or whole and new, and
-// the port closed whenever it was opened.
+// step says, with each bulletin either as it was or whole and new, and the
+// port closed whenever it was opened.
 TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
   seedBulletins();
-  const std::map<std::string, std::string> before = {{"CALLERS.ANS", file("CALLERS.ANS")},
-                                                     {"CALLERS.ASC", file("CALLERS.ASC")}};
+  SweepBulletins bulletins;
+  bulletins.before = {{"CALLERS.ANS", file("CALLERS.ANS")}, {"CALLERS.ASC", file("CALLERS.ASC")}};
   for (const SweepScenario& scenario : kSweepScenarios) {
     SCOPED_TRACE(scenario.name);
-    SweepRun whole(scenario, before);
-    Strings expectedOperations;
-    for (const auto& [operation, step] : scenario.operations) expectedOperations.push_back(operation);
-    ASSERT_EQ(expectedOperations, fileOperations(whole.fake.files.operations));
-    ASSERT_EQ(fileOperations(whole.fake.files.operations).size(), scenario.operations.size());
-    ASSERT_NE(std::string::npos, whole.file("CALLERS.ANS").find("ALICE BAKER"));
-    ASSERT_NE(before.at("CALLERS.ASC"), whole.file("CALLERS.ASC"));
+    const SweepRun whole(scenario, bulletins.before);
+    Strings operations;
+    for (const auto& [operation, step] : scenario.operations) operations.push_back(operation);
+    ASSERT_EQ(operations, whole.fileOperations());
+    ASSERT_LT(whole.file("CALLERS.ANS").find("ALICE BAKER"),
+              whole.file("CALLERS.ANS").find("BOB CARTER"));
+    ASSERT_LT(whole.file("CALLERS.ASC").find("ALICE BAKER"),
+              whole.file("CALLERS.ASC").find("BOB CARTER"));
     ASSERT_EQ(scenario.remote, whole.signedOff());
-    // The list started over: what a first call leaves.
-    SweepRun alone(scenario, {});
+    bulletins.whole = whole.fake.files.files;
+    bulletins.alone = SweepRun(scenario, {}).fake.files.files;
 
     for (const int failure : {kFileNotFound, kPermissionDenied}) {
       for (const bool logWritable : {true, false}) {
         for (int operation = 1;; ++operation) {
           SCOPED_TRACE("failure " + std::to_string(failure) + " at operation " +
                        std::to_string(operation) + (logWritable ? "" : ", log refused"));
-          SweepRun run(scenario, before, operation, failure, logWritable);
+          const SweepRun run(scenario, bulletins.before, operation, failure, logWritable);
           if (!run.fake.files.countdownFired) {
-            EXPECT_EQ(operation, static_cast<int>(scenario.operations.size()) + 1);
+            EXPECT_EQ(operations.size() + 1, static_cast<std::size_t>(operation));
             break;
           }
-          ASSERT_LE(operation, static_cast<int>(scenario.operations.size()));
+          ASSERT_LE(static_cast<std::size_t>(operation), operations.size());
           const FileStep step = scenario.operations[static_cast<std::size_t>(operation) - 1].second;
-
-          // What the run should have left: the bulletins, the log line and
-          // the step it names, and whether the port was opened and signed off.
-          std::string colour = before.at("CALLERS.ANS");
-          std::string plain = before.at("CALLERS.ASC");
-          std::string screen;
-          int loggedStep = 0;
-          bool portOpened = false;
-          bool complete = false;
-          switch (step) {
-            case FileStep::Configuration: screen = configErrorScreen(); break;
-            case FileStep::DropFile: screen = dropFileScreen("DOOR.SYS"); break;
-            case FileStep::History:
-              if (failure == kFileNotFound) {
-                colour = alone.file("CALLERS.ANS");
-                plain = alone.file("CALLERS.ASC");
-                portOpened = scenario.remote;
-                complete = true;
-              } else {
-                loggedStep = 400;
-              }
-              break;
-            case FileStep::ColourWrite: loggedStep = 500; break;
-            case FileStep::Showing:
-              colour = whole.file("CALLERS.ANS");
-              if (scenario.drop.count(20) != 0) plain = whole.file("CALLERS.ASC");
-              loggedStep = 900;
-              portOpened = scenario.remote;
-              break;
-            case FileStep::PlainWrite:
-              colour = whole.file("CALLERS.ANS");
-              loggedStep = 500;
-              portOpened = scenario.remote && scenario.drop.count(20) == 0;
-              break;
-          }
-          std::string log;
-          if (loggedStep != 0) {
-            const std::string line = "Error  " + std::to_string(failure) + "at line # " +
-                                     std::to_string(loggedStep) + "  ->" +
-                                     (loggedStep == 500 ? "(Possibly in use on other Node ?)" : "") +
-                                     "\r\n";
-            if (logWritable) {
-              log = line;
-              screen = line;
-            } else {
-              screen = "\r\nPath/File access error in step 900\r\n";
-            }
-          }
-
-          EXPECT_EQ(colour, run.file("CALLERS.ANS"));
-          EXPECT_EQ(plain, run.file("CALLERS.ASC"));
-          EXPECT_EQ(log, run.fake.files.files.count("CALLROLL.Err") ? run.file("CALLROLL.Err") : "");
-          EXPECT_EQ(complete ? "clear" : "message:" + screen, run.fake.console.events.back());
-          EXPECT_EQ(portOpened ? 1u : 0u, run.fake.port.opened.size());
-          if (portOpened) {
-            EXPECT_EQ("close", run.fake.port.calls.back());
-          }
-          EXPECT_EQ(complete && scenario.remote, run.signedOff());
+          expectOutcome(expectedOutcome(scenario, step, failure, logWritable, bulletins), run);
         }
       }
     }
