@@ -5,9 +5,9 @@
 // for a port number before anything is shown, so that a line shared with the
 // console is known early. None of them fails: a port that cannot be opened
 // sends nothing and reads its carrier as lost, a line that has gone takes
-// sends without them going anywhere. The sign-off and the closing, which
-// every way out of a run goes through, rely on sendText() and close() never
-// throwing at all.
+// sends without them going anywhere. sendText() and close() do not even
+// throw: every way out of a run ends with the closing, which restores the
+// line, and the sign-off just before it has nothing to trap.
 
 #include <cstdint>
 #include <string_view>

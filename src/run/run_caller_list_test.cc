@@ -380,8 +380,8 @@ struct SweepBulletins {
   Bulletins alone;
 };
 
-Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failure,
-                        bool logWritable, const SweepBulletins& bulletins) {
+Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failure, bool logWritable,
+                        const SweepBulletins& bulletins) {
   Outcome outcome;
   outcome.colour = bulletins.before.at("CALLERS.ANS");
   outcome.plain = bulletins.before.at("CALLERS.ASC");

@@ -143,31 +143,40 @@ bool replaceWith(const ScopedTempDir& board, const std::string& name,
 }
 
 const WriteFault kWriteFaults[] = {
-    {"PlainBulletinInAMissingDirectory", [](const ScopedTempDir&) { return true; },
-     {{3, "missing/CALLERS.ASC"}}, 76, true, true},
+    {"PlainBulletinInAMissingDirectory",
+     [](const ScopedTempDir&) { return true; },
+     {{3, "missing/CALLERS.ASC"}},
+     76,
+     true,
+     true},
     // Root may write any file; a bulletin without a write bit is read-only all the same.
     {"ReadOnlyPlainBulletinKeepsItsMode",
-     [](const ScopedTempDir& board) {
-       return chmod(board.file("CALLERS.ASC").c_str(), 0444) == 0;
-     },
-     {}, 75, true, true,
+     [](const ScopedTempDir& board) { return chmod(board.file("CALLERS.ASC").c_str(), 0444) == 0; },
+     {},
+     75,
+     true,
+     true,
      [](const ScopedTempDir& board) {
        struct stat status {};
        ASSERT_EQ(0, stat(board.file("CALLERS.ASC").c_str(), &status));
        EXPECT_EQ(0444u, status.st_mode & 07777);
      }},
     {"ReadOnlyColourBulletin",
-     [](const ScopedTempDir& board) {
-       return chmod(board.file("CALLERS.ANS").c_str(), 0444) == 0;
-     },
-     {}, 75, false, true},
+     [](const ScopedTempDir& board) { return chmod(board.file("CALLERS.ANS").c_str(), 0444) == 0; },
+     {},
+     75,
+     false,
+     true},
     {"DirectoryInThePlainBulletinsPlace",
      [](const ScopedTempDir& board) {
        return replaceWith(board, "CALLERS.ASC", [](const std::string& path) {
          return std::filesystem::create_directory(path);
        });
      },
-     {}, 75, true, false,
+     {},
+     75,
+     true,
+     false,
      [](const ScopedTempDir& board) {
        EXPECT_TRUE(std::filesystem::is_empty(board.file("CALLERS.ASC")));
      }},
@@ -183,11 +192,14 @@ const WriteFault kWriteFaults[] = {
          return symlink(root ? "full" : "/dev/full", path.c_str()) == 0;
        });
      },
-     {}, 61, true, false,
+     {},
+     61,
+     true,
+     false,
      [](const ScopedTempDir& board) {
        if (geteuid() != 0) return;
-       EXPECT_TRUE(std::filesystem::is_character_file(
-           std::filesystem::symlink_status(board.file("full"))));
+       EXPECT_TRUE(
+           std::filesystem::is_character_file(std::filesystem::symlink_status(board.file("full"))));
      }},
 };
 
@@ -199,8 +211,8 @@ TEST_P(BulletinWriteFault, IsLoggedWithTheInUseHintAndKeepsTheBulletinAsItWas) {
 
   const std::string screen = run(fault.config);
 
-  EXPECT_TRUE(bytesEqual(clears(fault.inThePlainPass ? 3 : 2) + writeFailureLine(fault.number),
-                         screen));
+  EXPECT_TRUE(
+      bytesEqual(clears(fault.inThePlainPass ? 3 : 2) + writeFailureLine(fault.number), screen));
   EXPECT_TRUE(bytesEqual(writeFailureLine(fault.number), board_.read("CALLROLL.Err")));
   if (fault.inThePlainPass) {
     expectColourWithTheNewCaller();
