@@ -39,8 +39,10 @@ void checkShape(const BulletinHistory& history, int callerCount) {
   check(history.entries.size() < static_cast<std::size_t>(std::max(callerCount, 1)),
         "at most callerCount - 1 entries are kept");
   for (const KeptEntry& entry : history.entries) {
-    check(!entry.prefix().empty() && entry.prefix()[0] == '\xba', "a prefix starts at the byte 186");
-    check(entry.prefix().size() <= 9 && entry.body().size() <= 73, "prefix and body keep their widths");
+    check(!entry.prefix().empty() && entry.prefix()[0] == '\xba',
+          "a prefix starts at the byte 186");
+    check(entry.prefix().size() <= 9 && entry.body().size() <= 73,
+          "prefix and body keep their widths");
     check(entry.body().empty() || entry.prefix().size() == 9, "a body follows a whole prefix");
   }
 }

@@ -77,8 +77,8 @@ void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHist
     history.entries.push_back(entryFromLine(line, history.text));
   }
 
-  history.newestColour =
-      history.entries.empty() ? EntryColour{0, 0} : colourOfPrefix(history.entries.front().prefix());
+  history.newestColour = history.entries.empty() ? EntryColour{0, 0}
+                                                 : colourOfPrefix(history.entries.front().prefix());
 }
 
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history) {

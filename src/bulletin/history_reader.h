@@ -17,8 +17,8 @@
 #include <string>
 
 #include "bulletin/bulletin_history.h"
-#include "platform/file_system.h"
 #include "config/run_config.h"
+#include "platform/file_system.h"
 
 namespace callroll {
 

@@ -92,7 +92,7 @@ std::string bulletin(const std::vector<std::string>& entryLines) {
 const std::vector<std::string> kThreeEntries = {
     entryLine(0, 32, "NEWEST"), entryLine(0, 31, "MIDDLE"), entryLine(1, 37, "OLDEST")};
 const std::vector<Entry> kThreeKept = {kept(0, 32, "NEWEST"), kept(0, 31, "MIDDLE"),
-                                           kept(1, 37, "OLDEST")};
+                                       kept(1, 37, "OLDEST")};
 
 int failureOf(const std::function<void()>& operation) {
   try {

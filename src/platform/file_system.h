@@ -33,7 +33,8 @@ class FileSystem {
   // Reads the file at path into *contents, at most its first limit bytes:
   // the rest is never read, so that a device without end or a huge file
   // costs no more than limit. On failure *contents is empty.
-  virtual int readFile(const std::string& path, std::size_t limit, std::string* contents) = 0;
+  [[nodiscard]] virtual int readFile(const std::string& path, std::size_t limit,
+                                     std::string* contents) = 0;
 
   // Replaces the file at path with what writeContents appends, as one step:
   // other readers see the old file or the new one, never a part. The content
@@ -41,17 +42,18 @@ class FileSystem {
   // missing; keeps an existing file's permission bits; replaces the target
   // of a symbolic link, not the link. On failure (std::bad_alloc from the
   // writer is 7) the old file is left whole.
-  virtual int replaceFileWith(const std::string& path, const ContentWriter& writeContents) = 0;
+  [[nodiscard]] virtual int replaceFileWith(const std::string& path,
+                                            const ContentWriter& writeContents) = 0;
 
   // replaceFileWith for contents already made.
-  int replaceFile(const std::string& path, std::string_view contents) {
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) {
     return replaceFileWith(path, [contents](ByteSink& sink) { sink.append(contents); });
   }
 
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last
   // 128 bytes on (what follows the mark is dropped), else at the end.
-  virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
+  [[nodiscard]] virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
 
   // Takes the lock that serialises the nodes' updates of the list kept in the
   // file at path, waiting at most limit. Returns nullptr when it could not be

@@ -14,22 +14,18 @@
 #include "support/board_files.h"
 #include "support/bulletin_bytes.h"
 #include "support/bytes.h"
+#include "support/worked_example.h"
 
 namespace callroll {
 namespace {
 
 using namespace testkit;
 
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 // Kept caller n (0 the newest) of a board's list, in the colour it was given.
 ListLine keptLine(int n) {
   return {entryPrefix(n % 2, 31 + n % 7),
-          entryBody(padded("KEPT CALLER " + std::to_string(n), 24), padded("DAYTON, OH", 19),
-                    " Jan. 4", " 8:47p", " 9600", "  2 ")};
+          entryBody("KEPT CALLER " + std::to_string(n), "DAYTON, OH", " Jan. 4", " 8:47p", " 9600",
+                    "  2 ")};
 }
 
 std::vector<ListLine> keptLines(int count) {
@@ -40,16 +36,14 @@ std::vector<ListLine> keptLines(int count) {
 
 // ALICE BAKER of the sample drop file at the fake clock's time, in colour.
 ListLine newLine(int intensity, int foreground) {
-  return {entryPrefix(intensity, foreground),
-          entryBody(padded("ALICE BAKER", 24), padded("SPRINGFIELD, IL", 19), " Jan. 5", " 9:05p",
-                    " 2400", "  1 ")};
+  return {entryPrefix(intensity, foreground), aliceBody()};
 }
 
 std::string oldLayoutFile() {
   std::vector<ListLine> lines = keptLines(3);
   for (int n = 0; n < 3; ++n) {
-    lines[n].body = oldLayoutBody(padded("KEPT CALLER " + std::to_string(n), 24),
-                                  padded("DAYTON, OH", 19), " Jan. 4", " 8:47p", " 9600", "  2 ");
+    lines[n].body = oldLayoutBody("KEPT CALLER " + std::to_string(n), "DAYTON, OH", " Jan. 4",
+                                  " 8:47p", " 9600", "  2 ");
   }
   return sampleBoardBulletin(BulletinVariant::Colour, lines);
 }

@@ -28,9 +28,11 @@ class FakeClock : public Clock {
 
 class FakeFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::size_t limit, std::string* contents) override;
-  int replaceFileWith(const std::string& path, const ContentWriter& writeContents) override;
-  int appendLogLine(const std::string& path, std::string_view line) override;
+  [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
+                             std::string* contents) override;
+  [[nodiscard]] int replaceFileWith(const std::string& path,
+                                    const ContentWriter& writeContents) override;
+  [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
 
@@ -40,9 +42,11 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
   bool lockAvailable = true;
-  // Countdown: the n-th file operation (1-based) answers countdownFailure.
+  // Countdown: the n-th file operation (1-based) answers countdownFailure;
+  // countdownFired tells whether the run got that far.
   int failOperation = 0;
   int countdownFailure = 57;
+  bool countdownFired = false;
   // "read PATH", "replace PATH", "append PATH", "lock PATH", "unlock PATH".
   std::vector<std::string> operations;
 
@@ -91,8 +95,8 @@ class FakeSerialPort : public SerialPort {
   bool inputWaiting() override;
   std::uint8_t readChar() override;
   bool carrierLost() override;
-  void sendText(std::string_view bytes) override;
-  void close() override;
+  void sendText(std::string_view bytes) noexcept override;
+  void close() noexcept override;
 
   // Every call but sendText, in order: "select 1", "open", "setCarrierMode 2",
   // "purgeInput", "inputWaiting", "readChar", "carrierLost", "close".

@@ -1,6 +1,7 @@
 #include "support/bulletin_bytes.h"
 
 #include "support/bytes.h"
+#include "support/worked_example.h"
 
 namespace callroll::testkit {
 namespace {
@@ -16,16 +17,11 @@ std::string centred(const std::string& title) {
 
 }  // namespace
 
-std::string entryBody(const std::string& name, const std::string& place, const std::string& date,
-                      const std::string& time, const std::string& column1,
-                      const std::string& column2) {
-  return name + byte(179) + " " + place + byte(179) + date + byte(179) + " " + time + byte(179) +
-         column1 + byte(179) + " " + column2;
-}
-
-std::string oldLayoutBody(const std::string& name, const std::string& place,
-                          const std::string& date, const std::string& time,
-                          const std::string& column1, const std::string& column2) {
+std::string oldLayoutBody(std::string name, std::string place, const std::string& date,
+                          const std::string& time, const std::string& column1,
+                          const std::string& column2) {
+  name.resize(24, ' ');
+  place.resize(19, ' ');
   return name + byte(179) + " " + place + byte(179) + " " + date + byte(179) + time + byte(179) +
          column1 + byte(179) + " " + column2;
 }
@@ -36,14 +32,13 @@ std::string entryPrefix(int intensity, int foreground) {
 
 std::string sampleBoardBulletin(BulletinVariant variant, const std::vector<ListLine>& lines) {
   const bool colour = variant == BulletinVariant::Colour;
-  const std::string title = "These are the last " + std::to_string(lines.size()) +
-                            " Callers to visit  Example Board";
+  const std::string title =
+      "These are the last " + std::to_string(lines.size()) + " Callers to visit  Example Board";
   const std::string titleColour = colour ? sgr(1, 37, 40) : "";
   const std::string reset = colour ? sgr(0) : "";
   const std::string frame = colour ? sgr(0, 36) : "";
   const std::string entryEnd = " " + frame + byte(186);
-  const std::string header = "CallerName" + blanks(16) + "Calling From" + blanks(9) + "Date" +
-                             blanks(5) + "Time" + blanks(3) + "Baud" + "  " + "Node";
+  const std::string header = headerText("Baud", "Node");
 
   std::string file = colour ? line("\x1b[2J\x1b[s{NS\x1b[u" + blanks(11)) : line("{NS\f");
   file += line(titleColour + " /" + centred(title) + titleColour + "\\" + reset);

@@ -3,7 +3,8 @@
 // Whole bulletins built from the format as bulletin_composer.h describes it,
 // for the sample board of board_files.h ("Example Board", head code "{NS",
 // one line end before the title, title colour ESC[1;37;40m, the speed and
-// node columns), to compare a run's files with byte for byte.
+// node columns) with any list, to compare a run's files with byte for byte.
+// The bodies come from worked_example.h's entryBody.
 
 #include <string>
 #include <vector>
@@ -19,17 +20,11 @@ struct ListLine {
   std::string body;
 };
 
-// The 73-byte body by its column table; the fields are given at their widths
-// (name 24, place 19, date 7, time 6, fifth column 5, sixth column 4).
-std::string entryBody(const std::string& name, const std::string& place, const std::string& date,
-                      const std::string& time, const std::string& column1,
-                      const std::string& column2);
-
-// The same columns in the older layout: a blank more before the date, none
-// after the date's bar.
-std::string oldLayoutBody(const std::string& name, const std::string& place,
-                          const std::string& date, const std::string& time,
-                          const std::string& column1, const std::string& column2);
+// An entry body as worked_example.h's entryBody makes it, in the older
+// layout: a blank more before the date, none after the date's bar.
+std::string oldLayoutBody(std::string name, std::string place, const std::string& date,
+                          const std::string& time, const std::string& column1,
+                          const std::string& column2);
 
 // {186} " " ESC[intensity;foregroundm.
 std::string entryPrefix(int intensity, int foreground);

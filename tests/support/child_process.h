@@ -21,7 +21,10 @@ struct ChildSetup {
   // Standard input and output both on fd, as a board hands a door its line.
   ChildSetup& line(int fd) { return input(fd).output(fd); }
   ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
-  ChildSetup& addressSpaceLimit(rlim_t bytes) { addressSpace = bytes; return *this; }
+  ChildSetup& addressSpaceLimit(rlim_t bytes) {
+    addressSpace = bytes;
+    return *this;
+  }
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
 
   std::string directory;            // the working directory, the board's node

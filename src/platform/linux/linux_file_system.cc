@@ -55,7 +55,7 @@ class Descriptor {
   bool valid() const { return fd_ >= 0; }
   // Closes now and answers the error close reports (NFS reports late write
   // failures here); EINTR still closes on Linux, so it is no failure.
-  int close() {
+  [[nodiscard]] int close() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 || errno == EINTR ? 0 : errno;
@@ -75,7 +75,7 @@ int openFile(const std::string& path, int flags, mode_t mode = 0) {
 
 // 0, or the errno of the write that failed. A write that blocks (a FIFO or
 // device nobody reads) gives up with EINTR once the process is told to end.
-int writeAll(int fd, std::string_view bytes) {
+[[nodiscard]] int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -92,7 +92,7 @@ int writeAll(int fd, std::string_view bytes) {
 class FileSink final : public ByteSink {
  public:
   explicit FileSink(int fd) : ByteSink(buffer_, sizeof buffer_), fd_(fd) {}
-  int error() const { return error_; }
+  [[nodiscard]] int error() const { return error_; }
 
  private:
   void drain(std::string_view bytes) override {
@@ -106,7 +106,7 @@ class FileSink final : public ByteSink {
 
 // 0, or the errno of the write that failed (ENOMEM when the content could
 // not be made).
-int writeContents(int fd, const ContentWriter& writer) {
+[[nodiscard]] int writeContents(int fd, const ContentWriter& writer) {
   FileSink sink(fd);
   try {
     writer(sink);
@@ -119,7 +119,7 @@ int writeContents(int fd, const ContentWriter& writer) {
 
 // 0, or the errno of the read that failed. Stops at the end of the file or
 // once limit bytes are in, whichever comes first.
-int readAll(int fd, std::size_t limit, std::string* contents) {
+[[nodiscard]] int readAll(int fd, std::size_t limit, std::string* contents) {
   // Sized from the file, with a byte to spare so that the end shows without growing.
   struct stat status {};
   const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -144,7 +144,7 @@ int readAll(int fd, std::size_t limit, std::string* contents) {
   }
 }
 
-int syncFile(int fd) {
+[[nodiscard]] int syncFile(int fd) {
   int result;
   do {
     result = ::fsync(fd);
@@ -192,7 +192,7 @@ struct Target {
 };
 
 // 0, or the errno that stopped the links from being followed.
-int followLinks(const std::string& path, Target* target) {
+[[nodiscard]] int followLinks(const std::string& path, Target* target) {
   target->path = path;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     if (::lstat(target->path.c_str(), &target->status) != 0) {
@@ -228,7 +228,7 @@ std::string temporaryNameBeside(const std::string& target) {
 
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
-int writeInPlace(const std::string& path, const ContentWriter& contents) {
+[[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
   Descriptor file(openFile(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
@@ -238,8 +238,8 @@ int writeInPlace(const std::string& path, const ContentWriter& contents) {
 }
 
 // Fills the open temporary file and puts it in target's place.
-int completeReplacement(Descriptor& file, const std::string& temporary, const Target& target,
-                        const ContentWriter& contents) {
+[[nodiscard]] int completeReplacement(Descriptor& file, const std::string& temporary,
+                                      const Target& target, const ContentWriter& contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
   if (int error = writeContents(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
@@ -249,7 +249,7 @@ int completeReplacement(Descriptor& file, const std::string& temporary, const Ta
 }
 
 // 0, or the errno that left the old file in place.
-int replaceRegularFile(const Target& target, const ContentWriter& contents) {
+[[nodiscard]] int replaceRegularFile(const Target& target, const ContentWriter& contents) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
@@ -264,7 +264,8 @@ int replaceRegularFile(const Target& target, const ContentWriter& contents) {
   return error;
 }
 
-int replace(const std::string& path, const ContentWriter& contents, std::string* failedPath) {
+[[nodiscard]] int replace(const std::string& path, const ContentWriter& contents,
+                          std::string* failedPath) {
   Target target;
   *failedPath = path;
   if (int error = followLinks(path, &target)) return error;
@@ -281,7 +282,7 @@ int replace(const std::string& path, const ContentWriter& contents, std::string*
 
 // Under the log's lock: cuts the log at its first end-of-file mark in the
 // last 128 bytes, so the next line is written over it.
-int dropFromEndOfFileMark(int fd) {
+[[nodiscard]] int dropFromEndOfFileMark(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return errno;
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
@@ -302,7 +303,7 @@ int dropFromEndOfFileMark(int fd) {
   return 0;
 }
 
-int appendLine(const std::string& path, std::string_view line) {
+[[nodiscard]] int appendLine(const std::string& path, std::string_view line) {
   Descriptor log(openFile(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
   if (lockWithin(log.get(), kLogLockLimit)) {
@@ -322,8 +323,7 @@ class ListLock : public FileLock {
 
 }  // namespace
 
-int LinuxFileSystem::readFile(const std::string& path, std::size_t limit,
-                              std::string* contents) {
+int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {

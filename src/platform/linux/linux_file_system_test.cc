@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/run_failure.h"
-#include "support/in_child.h"
 #include "support/bytes.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace callroll {
@@ -201,6 +201,26 @@ TEST_F(LinuxFileSystemTest, ALinkToAMissingFileCreatesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(dir.file("link")));
 }
 
+// Links that lead back to themselves name no file: every operation answers
+// 57 and the links stay as the sysop made them, with nothing written beside.
+TEST_F(LinuxFileSystemTest, ALoopOfLinksIsADeviceErrorAndLeavesTheLinks) {
+  fs::create_symlink("second", dir.file("first"));
+  fs::create_symlink("first", dir.file("second"));
+  fs::create_symlink("itself", dir.file("itself"));
+  for (const char* name : {"first", "itself"}) {
+    const std::string path = dir.file(name);
+    std::string contents = "stale";
+    EXPECT_EQ(files.readFile(path, SIZE_MAX, &contents), kDeviceIoError) << name;
+    EXPECT_EQ(contents, "") << name;
+    EXPECT_EQ(files.replaceFile(path, "new"), kDeviceIoError) << name;
+    EXPECT_EQ(files.appendLogLine(path, "line\r\n"), kDeviceIoError) << name;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"first", "itself", "second"}));
+  EXPECT_EQ(fs::read_symlink(dir.file("first")), "second");
+  EXPECT_EQ(fs::read_symlink(dir.file("second")), "first");
+  EXPECT_EQ(fs::read_symlink(dir.file("itself")), "itself");
+}
+
 TEST_F(LinuxFileSystemTest, RefusedReplacementsLeaveTheOldFileAndNoTemporaryFile) {
   writeRaw(dir.file("read-only"), "old", 0444);
   writeRaw(dir.file("no-write-bits"), "old", 0555);
@@ -349,7 +369,11 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
     const char* name;
     std::function<int()> operation;
   } rows[] = {
-      {"read", [&] { std::string c; return files.readFile(dir.file("existing"), SIZE_MAX, &c); }},
+      {"read",
+       [&] {
+         std::string c;
+         return files.readFile(dir.file("existing"), SIZE_MAX, &c);
+       }},
       {"replace", [&] { return files.replaceFile(dir.file("existing"), "new"); }},
       {"append", [&] { return files.appendLogLine(log, "line\r\n"); }},
   };
@@ -358,7 +382,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       // A first call while handles are free, so that UBSan's check of the
       // object's type is already done: it needs a file handle of its own.
       std::string contents;
-      files.readFile(dir.file("existing"), SIZE_MAX, &contents);
+      if (files.readFile(dir.file("existing"), SIZE_MAX, &contents) != kOk) return -1;
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
