@@ -379,10 +379,12 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
   };
   for (const auto& row : rows) {
     const int result = inChild([&] {
-      // A first call while handles are free, so that UBSan's check of the
-      // object's type is already done: it needs a file handle of its own.
+      // A first read and replacement while handles are free, so that UBSan's
+      // checks of the object's types (LinuxFileSystem, and FileSystem for
+      // replaceFile) are already done: they need a file handle of their own.
       std::string contents;
       if (files.readFile(dir.file("existing"), SIZE_MAX, &contents) != kOk) return -1;
+      if (files.replaceFile(dir.file("existing"), "old") != kOk) return -1;
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
