@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   BulletinHistory read;
   try {
-    parseHistory(fuzz::bytesOf(data + 1, size - 1), callerCount, read);
+    parseHistory(std::string(fuzz::bytesOf(data + 1, size - 1)), callerCount, read);
   } catch (const RunFailure&) {
     check(read.newestColour == BulletinHistory{}.newestColour,
           "a failed reading leaves the starting colour");

@@ -52,7 +52,9 @@ void readConfiguration(RunState& state, Platform& platform) {
   readLevelLists(lines, state);
 }
 
-void readCaller(RunState& state, Platform& platform) {
+// False for a caller on the excluded list: the run goes to the end step at
+// once. Many calls end here, so this way out costs no exception.
+[[nodiscard]] bool readCaller(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::Caller);
   state.trapInForce = FailureTrap::DropFileTrap;
   std::string bytes;
@@ -62,11 +64,12 @@ void readCaller(RunState& state, Platform& platform) {
   const float level = readNumber(state.caller.levelText);
   if (levelListed(state.config.excludedLevels, level)) {
     state.doNotShow = true;
-    throw GoToEndStep{};
+    return false;
   }
   state.doNotShow = levelListed(state.config.hiddenLevels, level);
   state.entry = formatCallerEntry(state.config, state.caller, platform.clock.localTime());
   soundAlarm(state.config.alarm, platform);
+  return true;
 }
 
 // The kept entries; a colour bulletin that is missing or damaged starts the list over.
@@ -117,7 +120,7 @@ void showAndMaybeStop(RunState& state, Platform& platform) {
 // Everything before the end step. Leaves by returning, by GoToEndStep or by a RunFailure.
 void runSteps(RunState& state, Platform& platform) {
   readConfiguration(state, platform);
-  readCaller(state, platform);
+  if (!readCaller(state, platform)) return;
   // Other nodes keep out from reading the kept list until this run's list is
   // in both bulletins, so that two callers at once are both kept. The lock is
   // given up before a person is waited for; without it in time the run goes
