@@ -141,9 +141,17 @@ void composeBulletin(BulletinVariant variant, const RunConfig& config,
              "\xb6");
 
   appendLine(out, kLineOpening, style.newEntryColour, newEntryBody(entry), style.entryEnd);
+  // Thousands of lines: each in as few parts as it allows, a kept prefix
+  // with its body and the entry end with the line end.
+  const std::string entryLineEnd = style.entryEnd + std::string(kCrLf);
   for (const KeptEntry& kept : history.entries) {
-    appendLine(out, style.keepsEntryPrefix ? kept.prefix() : kLineOpening, kept.body(),
-               style.entryEnd);
+    if (style.keepsEntryPrefix) {
+      out.append(kept.prefixAndBody());
+    } else {
+      out.append(kLineOpening);
+      out.append(kept.body());
+    }
+    out.append(entryLineEnd);
   }
 
   appendLine(out, "\xc8", border, "\xbc", style.reset);

@@ -36,6 +36,10 @@ class KeptEntry {
   std::string_view prefix() const { return {bytes_, prefixSize_}; }
   // The entry's columns.
   std::string_view body() const { return {bytes_ + prefixSize_, bodySize_}; }
+  // The two as they lie, one after the other.
+  std::string_view prefixAndBody() const {
+    return {bytes_, static_cast<std::size_t>(prefixSize_ + bodySize_)};
+  }
 
   // Equal bytes, wherever they lie.
   bool operator==(const KeptEntry& other) const {
