@@ -40,9 +40,9 @@ bool applyVersion(CommandLine& line, std::string_view) {
 }
 
 struct Option {
-  std::string_view longName;   // after "--"
-  char shortName;              // after "-"; 0 for none
-  std::string_view valueName;  // empty: the option takes no value
+  std::string_view longName;                            // after "--"
+  char shortName;                                       // after "-"; 0 for none
+  std::string_view valueName;                           // empty: the option takes no value
   bool (*apply)(CommandLine&, std::string_view value);  // false: a bad value
   std::string_view help;
 };
@@ -73,8 +73,8 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 // Reads one option starting at arguments[index] and moves index past it and
 // its value; the first fault goes to error.
-void readOption(std::span<const std::string_view> arguments, std::size_t& index,
-                CommandLine& line, std::string& error) {
+void readOption(std::span<const std::string_view> arguments, std::size_t& index, CommandLine& line,
+                std::string& error) {
   const std::string_view argument = arguments[index++];
   const Option* option = nullptr;
   std::optional<std::string_view> value;

@@ -92,8 +92,8 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
 
 TEST(CommandLineText, UsageListsEveryOptionAndVersionIsOneLine) {
   const std::string usage = usageText();
-  for (const std::string_view option : {"  -s, --socket=N ", "      --door32=PATH ",
-                                        "      --help ", "      --version "}) {
+  for (const std::string_view option :
+       {"  -s, --socket=N ", "      --door32=PATH ", "      --help ", "      --version "}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

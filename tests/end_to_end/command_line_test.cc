@@ -39,11 +39,11 @@ TEST(CommandLineRun, HelpVersionAndBadOptionsAnswerWithoutTouchingTheBoard) {
     ChildProcess run(
         ChildSetup(board.path()).output(output.fd()).errors(errors.fd()).withArguments(arguments));
     EXPECT_EQ(exitStatus, run.waitForExit()) << arguments.front();
-    EXPECT_TRUE(output.text().starts_with(outputStart)) << arguments.front() << ": "
-                                                        << output.text();
+    EXPECT_TRUE(output.text().starts_with(outputStart))
+        << arguments.front() << ": " << output.text();
     EXPECT_EQ(outputStart.empty(), output.text().empty()) << arguments.front();
-    EXPECT_TRUE(errors.text().starts_with(errorStart)) << arguments.front() << ": "
-                                                       << errors.text();
+    EXPECT_TRUE(errors.text().starts_with(errorStart))
+        << arguments.front() << ": " << errors.text();
     EXPECT_EQ(errorStart.empty(), errors.text().empty()) << arguments.front();
     EXPECT_EQ(before, board.names()) << arguments.front();
   }

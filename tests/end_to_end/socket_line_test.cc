@@ -41,7 +41,7 @@ const std::string IAC = "\xff", DONT = "\xfe", WILL = "\xfb", SB = "\xfa", SE = 
 // 45 callers make a colour bulletin of 53 lines: page prompts after lines 29
 // and 50, then three more lines and the end-of-list wait. A 255 in the board
 // name puts that byte in the title, to be doubled on the wire.
-const LineChanges kConfig = {{1, "Example\xff" "Board"}, {6, "45"}};
+const LineChanges kConfig = {{1, "Example" + IAC + "Board"}, {6, "45"}};
 const LineChanges kCaller = {{1, "COM1:"}, {10, "DORA EVANS"}};
 
 // Bytes the board reads from its end of the connection until want arrives.
@@ -80,8 +80,8 @@ class SocketLine : public ::testing::Test {
     if (auto whole = wellFormedBulletin(colour, BulletinVariant::Colour); !whole) return whole;
     const auto names = listedNames(colour, BulletinVariant::Colour);
     if (names.size() != 45 || names.front() != "DORA EVANS") {
-      return ::testing::AssertionFailure() << names.size() << " names, the newest "
-                                           << (names.empty() ? "none" : names.front());
+      return ::testing::AssertionFailure()
+             << names.size() << " names, the newest " << (names.empty() ? "none" : names.front());
     }
     if (board_->exists("CALLROLL.Err")) return ::testing::AssertionFailure() << "an error logged";
     return ::testing::AssertionSuccess();
@@ -121,7 +121,7 @@ TEST_F(SocketLine, TheCallerGetsTheStandardLineShowingOnceTheTelnetLayerIsDecode
     const std::string wire = call.received();
     const TelnetStream caller = telnetDecoded(wire);
     EXPECT_TRUE(bytesEqual(remoteColourShowing(board_->read("CALLERS.ANS")), caller.data));
-    EXPECT_NE(std::string::npos, wire.find("Example\xff\xff" "Board")) << "255 doubled";
+    EXPECT_NE(std::string::npos, wire.find("Example" + IAC + IAC + "Board")) << "255 doubled";
     // The door negotiates nothing: its only commands refuse the window size.
     ASSERT_FALSE(caller.commands.empty());
     for (std::size_t at = 0; at < caller.commands.size(); at += 3) {
@@ -137,8 +137,7 @@ TEST_F(SocketLine, AHangUpAtTheMorePromptEndsTheRunWithinASecond) {
   const struct {
     const char* name;
     std::function<void(TcpCall&)> hangUp;
-  } ways[] = {{"closed", [](TcpCall& c) { c.hangUp(); }},
-              {"reset", [](TcpCall& c) { c.reset(); }}};
+  } ways[] = {{"closed", [](TcpCall& c) { c.hangUp(); }}, {"reset", [](TcpCall& c) { c.reset(); }}};
   for (const auto& [name, hangUp] : ways) {
     freshBoard();
     const std::string plainBefore = board_->read("CALLERS.ASC");
@@ -200,7 +199,7 @@ TEST_F(SocketLine, ALineThatIsNotThereEndsTheRunAtItsCarrierCheckWithTheCallerLi
   const struct {
     const char* name;
     std::vector<std::string> arguments;
-    std::string door32;  // empty: no DOOR32.SYS written
+    std::string door32;       // empty: no DOOR32.SYS written
     bool handPseudoTerminal;  // hand the pseudo-terminal instead of the socket
   } cases[] = {
       {"--socket on a descriptor not open", {"--socket=9"}, "", false},

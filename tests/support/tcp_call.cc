@@ -36,9 +36,9 @@ TcpCall::TcpCall() {
               getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0,
           "listen");
   caller_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  require(caller_ >= 0 &&
-              connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
-          "connect");
+  require(
+      caller_ >= 0 && connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
+      "connect");
   board_ = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ::close(listener);
   require(board_ >= 0, "accept");

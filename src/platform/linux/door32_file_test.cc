@@ -42,7 +42,10 @@ TEST(Door32File, TheFirstTwoLinesNameTheLine) {
       {"unknown comm type", "3\r\n5\r\n", kUnopened},
       {"comm type not a number", "telnet\r\n5\r\n", kUnopened},
       {"empty comm type", "\r\n5\r\n", kUnopened},
-      {"a NUL is dropped", "2\r\n1\x00" "3\r\n"s, {Kind::Socket, 13}},
+      {"a NUL is dropped",
+       "2\r\n1\x00"
+       "3\r\n"s,
+       {Kind::Socket, 13}},
   };
   for (const auto& [name, bytes, line] : cases) {
     EXPECT_EQ(line, callerLineFromDoor32(bytes)) << name;

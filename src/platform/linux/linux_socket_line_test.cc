@@ -68,8 +68,7 @@ class SocketLineOnTcp : public ::testing::Test {
     signal(SIGPIPE, SIG_IGN);
     doorFd = fcntl(call.boardFd(), F_DUPFD_CLOEXEC, 3);
     ASSERT_GE(doorFd, 0);
-    ASSERT_EQ(CallerLine::Kind::Socket,
-              checkedCallerLine({CallerLine::Kind::Socket, doorFd}).kind);
+    ASSERT_EQ(CallerLine::Kind::Socket, checkedCallerLine({CallerLine::Kind::Socket, doorFd}).kind);
     line.emplace(doorFd);
     line->select(1);
   }
@@ -82,19 +81,19 @@ class SocketLineOnTcp : public ::testing::Test {
 
 TEST_F(SocketLineOnTcp, KeysComeWithoutTheTelnetLayerAndOnlyForeignRequestsAreRefused) {
   open();
-  call.type(IAC + DO + ECHO_OPTION + "a" + IAC + WILL + NAWS + IAC + SB + NAWS + "\x00\x50\x00\x19"s + IAC + SE +
-            "b\r\n" + "c\r\x00"s + IAC + IAC + "d");
-  EXPECT_EQ("ab\rc\r\xff" "d", keysOf(*line, 6));
+  call.type(IAC + DO + ECHO_OPTION + "a" + IAC + WILL + NAWS + IAC + SB + NAWS +
+            "\x00\x50\x00\x19"s + IAC + SE + "b\r\n" + "c\r\x00"s + IAC + IAC + "d");
+  EXPECT_EQ("ab\rc\r" + IAC + "d", keysOf(*line, 6));
   EXPECT_TRUE(bytesEqual(IAC + DONT + NAWS, call.waitForBytes(3)));
   EXPECT_FALSE(line->carrierLost());
 }
 
 TEST_F(SocketLineOnTcp, EachSent255IsDoubledAndNothingElseIsSent) {
   open();
-  line->sendText("A\xff" "B\r\n");
+  line->sendText("A" + IAC + "B\r\n");
   line->setCarrierMode(2);
-  line->sendText("\xff\xff");
-  EXPECT_TRUE(bytesEqual("A\xff\xff" "B\r\n\xff\xff\xff\xff", call.waitForBytes(10)));
+  line->sendText(IAC + IAC);
+  EXPECT_TRUE(bytesEqual("A" + IAC + IAC + "B\r\n" + IAC + IAC + IAC + IAC, call.waitForBytes(10)));
 }
 
 TEST_F(SocketLineOnTcp, PurgeDropsTheKeysButStillAnswersRequests) {
@@ -109,7 +108,9 @@ TEST_F(SocketLineOnTcp, PurgeDropsTheKeysButStillAnswersRequests) {
 
 TEST_F(SocketLineOnTcp, SevenDataBitsMaskTheKeys) {
   open(settings(57600, 7));
-  call.type("\xc3" "A");
+  call.type(
+      "\xc3"
+      "A");
   EXPECT_EQ("CA", keysOf(*line, 2));
 }
 

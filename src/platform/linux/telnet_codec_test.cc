@@ -11,8 +11,7 @@ using namespace std::string_literals;
 
 // Telnet's bytes by name, so that a row reads like the protocol.
 const std::string IAC = "\xff", DONT = "\xfe", DO = "\xfd", WONT = "\xfc", WILL = "\xfb",
-                  SB = "\xfa", SE = "\xf0", NOP = "\xf1", GA = "\xf9", AYT = "\xf6",
-                  IP = "\xf4";
+                  SB = "\xfa", SE = "\xf0", NOP = "\xf1", GA = "\xf9", AYT = "\xf6", IP = "\xf4";
 const std::string BINARY = "\x00"s, ECHO = "\x01", SGA = "\x03", TTYPE = "\x18", NAWS = "\x1f",
                   LINEMODE = "\x22";
 
@@ -36,18 +35,17 @@ TEST(TelnetDecoder, TakesTheTelnetLayerOutOfTheCallersKeys) {
     std::string keys;
   } cases[] = {
       {"plain keys", "Cs\x1b[A", "Cs\x1b[A"},
-      {"IAC IAC is the key 255", "a" + IAC + IAC + "b", "a\xff" "b"},
+      {"IAC IAC is the key 255", "a" + IAC + IAC + "b", "a" + IAC + "b"},
       {"a command alone", "a" + IAC + NOP + "b" + IAC + GA + IAC + AYT + IAC + IP, "ab"},
-      {"option requests", IAC + DO + ECHO + "C" + IAC + WILL + NAWS + IAC + WONT + SGA + IAC +
-                              DONT + BINARY,
-       "C"},
+      {"option requests",
+       IAC + DO + ECHO + "C" + IAC + WILL + NAWS + IAC + WONT + SGA + IAC + DONT + BINARY, "C"},
       {"an option byte 255", IAC + WILL + IAC + "C", "C"},
       {"a subnegotiation", "x" + IAC + SB + NAWS + "\x00\x50\x00\x19"s + IAC + SE + "y", "xy"},
       {"IAC IAC inside a subnegotiation", IAC + SB + TTYPE + IAC + IAC + IAC + SE + "C", "C"},
       {"IAC SE inside subnegotiation data", IAC + SB + TTYPE + "\x00"s + "ANSI" + IAC + SE + "S",
        "S"},
       {"a stray SE", IAC + SE + "C", "C"},
-      {"CR NUL", "\r\x00"s "C", "\rC"},
+      {"CR NUL", "\r\0C"s, "\rC"},
       {"CR LF", "\r\nC", "\rC"},
       {"CR CR LF", "\r\r\n", "\r\r"},
       {"LF alone", "\nC", "\nC"},
@@ -71,9 +69,9 @@ TEST(TelnetDecoder, RefusesOnlyRequestsForOptionsTheDoorCannotHave) {
     std::string input;
     std::string replies;
   } cases[] = {
-      {"DO and WILL of the board's options", IAC + DO + ECHO + IAC + DO + SGA + IAC + DO +
-                                                 BINARY + IAC + WILL + ECHO + IAC + WILL + SGA +
-                                                 IAC + WILL + BINARY,
+      {"DO and WILL of the board's options",
+       IAC + DO + ECHO + IAC + DO + SGA + IAC + DO + BINARY + IAC + WILL + ECHO + IAC + WILL + SGA +
+           IAC + WILL + BINARY,
        ""},
       {"DO of another option", IAC + DO + LINEMODE, IAC + WONT + LINEMODE},
       {"WILL of another option", IAC + WILL + NAWS, IAC + DONT + NAWS},
@@ -93,7 +91,8 @@ TEST(TelnetDecoder, RefusesOnlyRequestsForOptionsTheDoorCannotHave) {
 TEST(TelnetEscaped, Doubles255AndNothingElse) {
   EXPECT_EQ("", telnetEscaped(""));
   EXPECT_EQ("\x1b[2J\r\n\xc9\xcd\xbb", telnetEscaped("\x1b[2J\r\n\xc9\xcd\xbb"));
-  EXPECT_EQ("a\xff\xff" "b\xff\xff\xff\xff", telnetEscaped("a\xff" "b\xff\xff"));
+  EXPECT_EQ("a" + IAC + IAC + "b" + IAC + IAC + IAC + IAC,
+            telnetEscaped("a" + IAC + "b" + IAC + IAC));
   EXPECT_EQ("\r\x00"s, telnetEscaped("\r\x00"s));
 }
 
