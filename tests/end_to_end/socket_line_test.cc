@@ -64,26 +64,26 @@ class SocketLine : public ::testing::Test {
  protected:
   // A node of its own for each call, its list filled by 44 earlier callers.
   void freshBoard() {
-    board_ = std::make_unique<ScopedTempDir>();
-    ASSERT_TRUE(fillList(board_->path(), 44, kConfig, kCaller));
+    board = std::make_unique<ScopedTempDir>();
+    ASSERT_TRUE(fillList(board->path(), 44, kConfig, kCaller));
   }
 
   ChildSetup door(std::vector<std::string> arguments, int handed) {
-    return ChildSetup(board_->path())
-        .output(console_.fd())
+    return ChildSetup(board->path())
+        .output(console.fd())
         .withArguments(std::move(arguments))
         .handing(handed, kHandle);
   }
 
   ::testing::AssertionResult listHoldsTheCaller() const {
-    const std::string colour = board_->read("CALLERS.ANS");
+    const std::string colour = board->read("CALLERS.ANS");
     if (auto whole = wellFormedBulletin(colour, BulletinVariant::Colour); !whole) return whole;
     const auto names = listedNames(colour, BulletinVariant::Colour);
     if (names.size() != 45 || names.front() != "DORA EVANS") {
       return ::testing::AssertionFailure()
              << names.size() << " names, the newest " << (names.empty() ? "none" : names.front());
     }
-    if (board_->exists("CALLROLL.Err")) return ::testing::AssertionFailure() << "an error logged";
+    if (board->exists("CALLROLL.Err")) return ::testing::AssertionFailure() << "an error logged";
     return ::testing::AssertionSuccess();
   }
 
@@ -104,8 +104,8 @@ class SocketLine : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  std::unique_ptr<ScopedTempDir> board_;
-  CapturedOutput console_;
+  std::unique_ptr<ScopedTempDir> board;
+  CapturedOutput console;
 };
 
 TEST_F(SocketLine, TheCallerGetsTheStandardLineShowingOnceTheTelnetLayerIsDecoded) {
@@ -120,7 +120,7 @@ TEST_F(SocketLine, TheCallerGetsTheStandardLineShowingOnceTheTelnetLayerIsDecode
     ASSERT_TRUE(listHoldsTheCaller());
     const std::string wire = call.received();
     const TelnetStream caller = telnetDecoded(wire);
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board_->read("CALLERS.ANS")), caller.data));
+    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")), caller.data));
     EXPECT_NE(std::string::npos, wire.find("Example" + IAC + IAC + "Board")) << "255 doubled";
     // The door negotiates nothing: its only commands refuse the window size.
     ASSERT_FALSE(caller.commands.empty());
@@ -128,7 +128,7 @@ TEST_F(SocketLine, TheCallerGetsTheStandardLineShowingOnceTheTelnetLayerIsDecode
       EXPECT_EQ(IAC + DONT + NAWS, caller.commands.substr(at, 3)) << "at " << at;
     }
     // The sysop watched the same showing on the console.
-    EXPECT_NE(std::string::npos, console_.text().find(kEndOfList));
+    EXPECT_NE(std::string::npos, console.text().find(kEndOfList));
     EXPECT_TRUE(boardKeepsTheCall(call));
   }
 }
@@ -140,7 +140,7 @@ TEST_F(SocketLine, AHangUpAtTheMorePromptEndsTheRunWithinASecond) {
   } ways[] = {{"closed", [](TcpCall& c) { c.hangUp(); }}, {"reset", [](TcpCall& c) { c.reset(); }}};
   for (const auto& [name, hangUp] : ways) {
     freshBoard();
-    const std::string plainBefore = board_->read("CALLERS.ASC");
+    const std::string plainBefore = board->read("CALLERS.ASC");
     TcpCall call;
     ChildProcess run(door({"-s", std::to_string(kHandle)}, call.boardFd()));
     ASSERT_TRUE(waitForEnding(call, kPagePrompt)) << name;
@@ -149,7 +149,7 @@ TEST_F(SocketLine, AHangUpAtTheMorePromptEndsTheRunWithinASecond) {
     EXPECT_EQ(0, run.waitForExit(1s)) << name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << name;
     EXPECT_TRUE(listHoldsTheCaller()) << name;
-    EXPECT_TRUE(bytesEqual(plainBefore, board_->read("CALLERS.ASC"))) << name;
+    EXPECT_TRUE(bytesEqual(plainBefore, board->read("CALLERS.ASC"))) << name;
   }
 }
 
@@ -157,39 +157,39 @@ TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
   // Comm type 2: the socket on the handle.
   {
     freshBoard();
-    board_->write("DOOR32.SYS", "2\n" + std::to_string(kHandle) + "\nTest Board\n");
+    board->write("DOOR32.SYS", "2\n" + std::to_string(kHandle) + "\nTest Board\n");
     TcpCall call;
     ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(call, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board_->read("CALLERS.ANS")),
+    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")),
                            telnetDecoded(call.received()).data));
     EXPECT_TRUE(boardKeepsTheCall(call));
   }
   // Comm type 1: the serial device on the handle, a COM link handed down.
   {
     freshBoard();
-    board_->write("DOOR32.SYS", "1\r\n" + std::to_string(kHandle) + "\r\n");
+    board->write("DOOR32.SYS", "1\r\n" + std::to_string(kHandle) + "\r\n");
     PseudoTerminal modem;
     termios before = modem.slaveSettings();
-    ChildProcess run(door({"--door32", board_->file("DOOR32.SYS")}, modem.slaveFd()));
+    ChildProcess run(door({"--door32", board->file("DOOR32.SYS")}, modem.slaveFd()));
     EXPECT_EQ(0, answerEveryWait(modem, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board_->read("CALLERS.ANS")), modem.received()));
+    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")), modem.received()));
     before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     EXPECT_TRUE(sameLineSettings(before, modem.slaveSettings()));
   }
   // Comm type 0: the line as without DOOR32.SYS, here "COM1".
   {
     freshBoard();
-    board_->write("DOOR32.SYS", "0\r\n-1\r\n");
+    board->write("DOOR32.SYS", "0\r\n-1\r\n");
     PseudoTerminal modem;
-    ASSERT_EQ(0, symlink(modem.slavePath().c_str(), board_->file("COM1").c_str()));
+    ASSERT_EQ(0, symlink(modem.slavePath().c_str(), board->file("COM1").c_str()));
     TcpCall call;
     ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(modem, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board_->read("CALLERS.ANS")), modem.received()));
+    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")), modem.received()));
     EXPECT_EQ("", call.received());
   }
 }
@@ -215,7 +215,7 @@ TEST_F(SocketLine, ALineThatIsNotThereEndsTheRunAtItsCarrierCheckWithTheCallerLi
   };
   for (const auto& [name, arguments, door32, handPseudoTerminal] : cases) {
     freshBoard();
-    if (!door32.empty()) board_->write("DOOR32.SYS", door32);
+    if (!door32.empty()) board->write("DOOR32.SYS", door32);
     TcpCall call;
     PseudoTerminal modem;
     ChildProcess run(door(arguments, handPseudoTerminal ? modem.slaveFd() : call.boardFd()));
