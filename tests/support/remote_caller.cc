@@ -56,8 +56,7 @@ int answerEveryWaitOn(Received received, Type type, ChildProcess& child,
 
 int answerEveryWait(PseudoTerminal& line, ChildProcess& child, std::chrono::milliseconds limit,
                     std::string_view key) {
-  return answerEveryWaitOn([&] { return line.received(); }, [&] { line.type(key); }, child,
-                           limit);
+  return answerEveryWaitOn([&] { return line.received(); }, [&] { line.type(key); }, child, limit);
 }
 
 int answerEveryWait(TcpCall& call, ChildProcess& child, std::chrono::milliseconds limit,

@@ -3,13 +3,12 @@
 // The far end of a remote showing: what a caller in "GR" mode receives, a
 // caller who answers every wait, and a comparison of line settings.
 
+#include <gtest/gtest.h>
 #include <termios.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "support/child_process.h"
 #include "support/pty.h"

@@ -61,8 +61,7 @@ LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int out
       outputFd_(outputFd),
       onStandardLine_(std::move(onStandardLine)) {}
 
-LinuxSerialPort::LinuxSerialPort(InheritedDevice device)
-    : LinuxSerialPort() {
+LinuxSerialPort::LinuxSerialPort(InheritedDevice device) : LinuxSerialPort() {
   inherited_ = true;
   inheritedFd_ = device.fd;
 }
@@ -110,8 +109,9 @@ void LinuxSerialPort::openDevice(const PortSettings& settings) {
   if (settings.speed < 0) return;
   // The duplicate shares the board's file status flags, which stay as they
   // are: every read and write follows a poll, and reads return at once.
-  const int fd = inherited_ ? (inheritedFd_ >= 0 ? fcntl(inheritedFd_, F_DUPFD_CLOEXEC, 0) : -1)
-                            : ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = inherited_
+                     ? (inheritedFd_ >= 0 ? fcntl(inheritedFd_, F_DUPFD_CLOEXEC, 0) : -1)
+                     : ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   termios found{};
   if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) {
