@@ -153,6 +153,18 @@ TEST_F(SocketLine, AHangUpAtTheMorePromptEndsTheRunWithinASecond) {
   }
 }
 
+TEST_F(SocketLine, ADropFileNamingCom0IsACallerAtTheConsoleAndTheSocketIsLeftAlone) {
+  board = std::make_unique<ScopedTempDir>();
+  ASSERT_TRUE(fillList(board->path(), 44, kConfig, {{1, "COM0:"}, {10, "DORA EVANS"}}));
+  TcpCall call;
+  ChildProcess run(door({"--socket=" + std::to_string(kHandle)}, call.boardFd()));
+  EXPECT_EQ(0, run.waitForExit());
+  EXPECT_TRUE(listHoldsTheCaller());
+  EXPECT_NE(std::string::npos, console.text().find("DORA EVANS")) << "shown at the console";
+  EXPECT_EQ("", call.received());
+  EXPECT_TRUE(boardKeepsTheCall(call));
+}
+
 TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
   // Comm type 2: the socket on the handle.
   {
