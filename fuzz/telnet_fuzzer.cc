@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Data without CR (whose NUL or LF after it is the caller's Enter) comes
   // back from the door's own escaping unchanged, with nothing to answer.
   if (bytes.find('\r') == std::string_view::npos) {
-    const Decoded echoed = decodeSplit(telnetEscaped(bytes), at);
+    std::string escaped(2 * bytes.size(), '\0');
+    escaped.resize(telnetEscape(bytes, escaped.data()));
+    const Decoded echoed = decodeSplit(escaped, at);
     check(echoed.keys == bytes && echoed.replies.empty(), "escaped data decodes as it was");
   }
   return 0;

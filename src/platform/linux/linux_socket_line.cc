@@ -137,12 +137,17 @@ bool LinuxSocketLine::carrierLost() {
   return hungUp_;
 }
 
-void LinuxSocketLine::sendText(std::string_view bytes) {
+void LinuxSocketLine::sendText(std::string_view bytes) noexcept {
   if (!open_) return;
-  sendRaw(telnetEscaped(bytes));
+  char escaped[2 * kSendChunk];
+  while (!bytes.empty() && !hungUp_) {
+    const std::size_t piece = std::min(bytes.size(), kSendChunk);
+    sendRaw({escaped, telnetEscape(bytes.substr(0, piece), escaped)});
+    bytes.remove_prefix(piece);
+  }
 }
 
-void LinuxSocketLine::sendRaw(std::string_view bytes) {
+void LinuxSocketLine::sendRaw(std::string_view bytes) noexcept {
   while (!bytes.empty() && !hungUp_) {
     if (carrierMode_ == 2 && carrierLost()) return;
     if (!waitUntilWritable()) return;
@@ -159,7 +164,7 @@ void LinuxSocketLine::sendRaw(std::string_view bytes) {
 // Waits for room to send, in rounds, so that the signal flags are seen even
 // when a signal came before the poll began. False when the connection has
 // gone or the wait should end.
-bool LinuxSocketLine::waitUntilWritable() {
+bool LinuxSocketLine::waitUntilWritable() noexcept {
   while (true) {
     pollfd ready{fd_, POLLOUT, 0};
     if (poll(&ready, 1, kSendRoundMs) > 0) {
@@ -174,7 +179,7 @@ bool LinuxSocketLine::waitUntilWritable() {
   }
 }
 
-void LinuxSocketLine::close() {
+void LinuxSocketLine::close() noexcept {
   if (!open_) return;
   open_ = false;
   keys_.clear();

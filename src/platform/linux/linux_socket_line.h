@@ -39,10 +39,10 @@ class LinuxSocketLine : public SerialPort {
   // process is told to end; after SIGHUP too when the socket is the door's
   // standard input or output.
   bool carrierLost() override;
-  void sendText(std::string_view bytes) override;
+  void sendText(std::string_view bytes) noexcept override;
   // Idempotent. Never shuts the connection down: the board goes on with the
   // call on its own descriptor.
-  void close() override;
+  void close() noexcept override;
 
   // The descriptor on which the caller's input arrives, for a wait; -1 while
   // the line is not open or has hung up.
@@ -50,8 +50,8 @@ class LinuxSocketLine : public SerialPort {
 
  private:
   void receive(std::size_t limit);
-  void sendRaw(std::string_view bytes);
-  bool waitUntilWritable();
+  void sendRaw(std::string_view bytes) noexcept;
+  bool waitUntilWritable() noexcept;
   bool signalEndsWaits() const;
 
   int fd_;

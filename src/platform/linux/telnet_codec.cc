@@ -66,14 +66,13 @@ void TelnetDecoder::decode(std::string_view bytes, std::string& keys, std::strin
   }
 }
 
-std::string telnetEscaped(std::string_view bytes) {
-  std::string escaped;
-  escaped.reserve(bytes.size());
+std::size_t telnetEscape(std::string_view bytes, char* out) {
+  std::size_t length = 0;
   for (const char c : bytes) {
-    escaped.push_back(c);
-    if (static_cast<unsigned char>(c) == kIac) escaped.push_back(c);
+    out[length++] = c;
+    if (static_cast<unsigned char>(c) == kIac) out[length++] = c;
   }
-  return escaped;
+  return length;
 }
 
 }  // namespace callroll

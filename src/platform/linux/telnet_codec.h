@@ -7,6 +7,7 @@
 // options the door cannot have. Pure, so that every byte sequence is tested
 // without a socket.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,9 @@ class TelnetDecoder {
   bool afterCr_ = false;    // the last key was CR: a NUL or LF next belongs to it
 };
 
-// bytes as they go out on a telnet connection: each 255 doubled.
-std::string telnetEscaped(std::string_view bytes);
+// Writes bytes to out as they go out on a telnet connection, each 255
+// doubled, and returns how many it wrote. out must have room for twice
+// bytes.size(). Allocates nothing, so that a send cannot fail.
+std::size_t telnetEscape(std::string_view bytes, char* out);
 
 }  // namespace callroll

@@ -88,7 +88,13 @@ TEST(TelnetDecoder, RefusesOnlyRequestsForOptionsTheDoorCannotHave) {
   }
 }
 
-TEST(TelnetEscaped, Doubles255AndNothingElse) {
+std::string telnetEscaped(std::string_view bytes) {
+  std::string out(2 * bytes.size(), '\0');
+  out.resize(telnetEscape(bytes, out.data()));
+  return out;
+}
+
+TEST(TelnetEscape, Doubles255AndNothingElse) {
   EXPECT_EQ("", telnetEscaped(""));
   EXPECT_EQ("\x1b[2J\r\n\xc9\xcd\xbb", telnetEscaped("\x1b[2J\r\n\xc9\xcd\xbb"));
   EXPECT_EQ("a" + IAC + IAC + "b" + IAC + IAC + IAC + IAC,
