@@ -107,9 +107,10 @@ TEST_F(RunCallerList, ALevelOfZeroIsInNeitherList) {
 TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   board({}, {{20, "XX"}});
   run();
-  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS", "read CALLERS.ANS",
-                     "replace CALLERS.ANS", "replace CALLERS.ASC", "replace CALLERS.ANS",
-                     "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
+  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
+                     "clean CALLERS.ANS", "clean CALLERS.ASC", "clean CALLERS.ANS.damaged",
+                     "read CALLERS.ANS", "replace CALLERS.ANS", "replace CALLERS.ASC",
+                     "replace CALLERS.ANS", "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);
   EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("These are the last 1 Callers"));
   EXPECT_NE(std::string::npos, file("CALLERS.ASC").find("These are the last 1 Callers"));

@@ -10,6 +10,70 @@ int FakeFileSystem::countdown() {
   return operationCount_ == failOperation ? countdownFailure : kOk;
 }
 
+namespace {
+
+class FakeFileVersion : public FileVersion {
+ public:
+  explicit FakeFileVersion(long number) : number_(number) {}
+  long number() const { return number_; }
+
+ private:
+  long number_;
+};
+
+}  // namespace
+
+long FakeFileSystem::versionOf(const std::string& path) const {
+  if (files.count(path) == 0) return -1;
+  const auto version = versions_.find(path);
+  return version == versions_.end() ? 0 : version->second;
+}
+
+void FakeFileSystem::wrote(const std::string& path) { versions_[path] = ++lastVersion_; }
+
+void FakeFileSystem::putFile(const std::string& path, std::string contents) {
+  files[path] = std::move(contents);
+  wrote(path);
+}
+
+int FakeFileSystem::readFileVersion(const std::string& path, std::string* contents,
+                                    std::unique_ptr<FileVersion>* version) {
+  const long read = versionOf(path);
+  const int answer = readFile(path, contents);
+  *version = answer == kOk || answer == kFileNotFound || answer == kPathNotFound
+                 ? std::make_unique<FakeFileVersion>(answer == kOk ? read : -1)
+                 : nullptr;
+  return answer;
+}
+
+int FakeFileSystem::replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) {
+  written->reset();
+  operations.push_back("replace " + path);
+  if (int failure = countdown()) return failure;
+  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
+    return failure->second;
+  }
+  if (!beforeChecks.empty()) {
+    if (beforeChecks.front()) beforeChecks.front()();
+    beforeChecks.pop_front();
+  }
+  if (versionOf(watchedPath) != static_cast<const FakeFileVersion&>(expected).number()) {
+    operations.back() = "keep " + path;
+    return kOk;
+  }
+  files[path] = std::string(contents);
+  wrote(path);
+  *written = std::make_unique<FakeFileVersion>(versionOf(path));
+  return kOk;
+}
+
+void FakeFileSystem::removeStaleTemporaries(const std::string& path) {
+  operations.push_back("clean " + path);
+}
+
 int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
   operations.push_back("read " + path);
   contents->clear();
@@ -30,6 +94,7 @@ int FakeFileSystem::replaceFile(const std::string& path, std::string_view conten
     return failure->second;
   }
   files[path] = std::string(contents);
+  wrote(path);
   return kOk;
 }
 
@@ -42,6 +107,7 @@ int FakeFileSystem::appendLogLine(const std::string& path, std::string_view line
   std::string& log = files[path];
   log.resize(appendOffset(log));
   log += line;
+  wrote(path);
   return kOk;
 }
 
