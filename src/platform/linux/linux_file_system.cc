@@ -47,7 +47,9 @@ constexpr std::chrono::milliseconds kLogLockLimit{2000};
 constexpr std::chrono::milliseconds kLockRetryPause{10};
 // A commit lock is held for a check and a rename; only a node stopped in
 // between, or an outside program locking the whole file, holds it longer.
-constexpr std::chrono::milliseconds kCommitLockLimit{30000};
+// Its wait does not give way to signals: a node told to end still writes
+// its caller, and must not then pass its check alongside another.
+constexpr std::chrono::milliseconds kCommitLockLimit{2000};
 constexpr off_t kListLockByte = 0;
 constexpr off_t kCommitLockByte = 1;
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit
@@ -154,7 +156,7 @@ bool toldToEndOrHungUp() { return terminationRequested() || hangUpReceived(); }
 
 // Takes the lock of request with command (F_SETLK or F_OFD_SETLK), trying
 // again after short pauses while another holds it, until limit has passed
-// or givesWay() answers true. True when it is held.
+// or givesWay (when given) answers true. True when it is held.
 bool lockWithin(int fd, int command, struct flock request, std::chrono::milliseconds limit,
                 bool (*givesWay)()) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -162,7 +164,7 @@ bool lockWithin(int fd, int command, struct flock request, std::chrono::millisec
     if (::fcntl(fd, command, &request) == 0) return true;
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || givesWay()) return false;
+    if (now >= deadline || (givesWay != nullptr && givesWay())) return false;
     pauseFor(std::min<std::chrono::nanoseconds>(kLockRetryPause, deadline - now));
   }
 }
@@ -237,7 +239,7 @@ int commitChecked(const Precondition* precondition, Commit commit) {
   const Descriptor lockFile(openFile(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
   if (lockFile.valid()) {
     lockWithin(lockFile.get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
-               toldToEndOrHungUp);
+               nullptr);
   }
   if (int outcome = checkCurrent(*precondition)) return outcome;
   return commit();
