@@ -22,6 +22,7 @@ struct ChildSetup {
   ChildSetup& line(int fd) { return input(fd).output(fd); }
   ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
+  ChildSetup& inOwnPidNamespace() { ownPidNamespace = true; return *this; }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null
@@ -30,7 +31,14 @@ struct ChildSetup {
   // The child leads a new session whose controlling terminal is its
   // standard input, in the foreground, as under a board's terminal.
   bool terminalSession = false;
+  // The program runs as process 1 of a new PID namespace, as on a board
+  // that gives every call its own: the same process number every call. The
+  // child is then a process that waits for it and ends as it does.
+  bool ownPidNamespace = false;
 };
+
+// True when this process may make PID namespaces (root, as a rule).
+bool pidNamespacesAllowed();
 
 // Starts the program at once; the descriptors given stay the caller's.
 // A child still running when the object goes is killed and reaped.
@@ -42,6 +50,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // The program's own process: pid(), or in its own PID namespace the
+  // child's child once it has started (-1 before).
+  pid_t programPid() const;
   bool running();
   void signal(int signalNumber) const;
   // The exit status; 128 + the signal number when a signal ended it; -1 when
@@ -52,6 +63,7 @@ class ChildProcess {
   void reap(int status);
 
   pid_t pid_ = -1;
+  bool namespaced_ = false;
   std::optional<int> status_;
 };
 
