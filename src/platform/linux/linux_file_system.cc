@@ -47,9 +47,11 @@ constexpr std::chrono::milliseconds kLogLockLimit{2000};
 constexpr std::chrono::milliseconds kLockRetryPause{10};
 // A commit lock is held for a check and a rename; only a node stopped in
 // between, or an outside program locking the whole file, holds it longer.
-// Its wait does not give way to signals: a node told to end still writes
-// its caller, and must not then pass its check alongside another.
+// A node told to end still writes its caller, and must not then pass its
+// check alongside another: its wait only shortens to what a running holder
+// needs at most.
 constexpr std::chrono::milliseconds kCommitLockLimit{2000};
+constexpr std::chrono::milliseconds kCommitLockGrace{250};
 constexpr off_t kListLockByte = 0;
 constexpr off_t kCommitLockByte = 1;
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit
@@ -154,17 +156,29 @@ struct flock writeLockOn(off_t start, off_t length) {
 // the run: a run that goes on without the lock loses nothing.
 bool toldToEndOrHungUp() { return terminationRequested() || hangUpReceived(); }
 
+// How a wait for a lock ends before its limit: once givesWay (when given)
+// answers true, it goes on for at most grace more.
+struct GivingWay {
+  bool (*givesWay)() = nullptr;
+  std::chrono::milliseconds grace{0};
+};
+
 // Takes the lock of request with command (F_SETLK or F_OFD_SETLK), trying
 // again after short pauses while another holds it, until limit has passed
-// or givesWay (when given) answers true. True when it is held.
+// or the process must give way. True when it is held.
 bool lockWithin(int fd, int command, struct flock request, std::chrono::milliseconds limit,
-                bool (*givesWay)()) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+                GivingWay givingWay) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  bool givenWay = false;
   for (;;) {
     if (::fcntl(fd, command, &request) == 0) return true;
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || (givesWay != nullptr && givesWay())) return false;
+    if (!givenWay && givingWay.givesWay != nullptr && givingWay.givesWay()) {
+      givenWay = true;
+      deadline = std::min(deadline, now + givingWay.grace);
+    }
+    if (now >= deadline) return false;
     pauseFor(std::min<std::chrono::nanoseconds>(kLockRetryPause, deadline - now));
   }
 }
@@ -239,7 +253,7 @@ int commitChecked(const Precondition* precondition, Commit commit) {
   const Descriptor lockFile(openFile(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
   if (lockFile.valid()) {
     lockWithin(lockFile.get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
-               nullptr);
+               {toldToEndOrHungUp, kCommitLockGrace});
   }
   if (int outcome = checkCurrent(*precondition)) return outcome;
   return commit();
@@ -408,7 +422,7 @@ int dropFromEndOfFileMark(int fd) {
 int appendLine(const std::string& path, std::string_view line) {
   Descriptor log(openFile(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
-  if (lockWithin(log.get(), F_SETLK, writeLockOn(0, 0), kLogLockLimit, terminationRequested)) {
+  if (lockWithin(log.get(), F_SETLK, writeLockOn(0, 0), kLogLockLimit, {terminationRequested})) {
     if (int error = dropFromEndOfFileMark(log.get())) return error;
   }
   if (int error = writeAll(log.get(), line)) return error;
@@ -524,7 +538,7 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
     const int fd = openFile(path + ".lock", O_RDWR | O_CREAT, 0666);
     if (fd < 0) return nullptr;
     auto lock = std::make_unique<ListLock>(fd);
-    if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit, toldToEndOrHungUp)) {
+    if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit, {toldToEndOrHungUp})) {
       return nullptr;
     }
     return lock;

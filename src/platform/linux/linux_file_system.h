@@ -23,7 +23,8 @@ class LinuxFileSystem : public FileSystem {
   // place. A file with no write permission bit at all is 75, for root too.
   int replaceFile(const std::string& path, std::string_view contents) override;
   // The check and the rename are serialised by a commit lock on byte 1 of
-  // watchedPath + ".lock", waited for up to 2 s (then the check alone).
+  // watchedPath + ".lock", waited for up to 2 s (then the check alone; 250 ms
+  // once the process is told to end or hung up).
   int replaceFileIfCurrent(const std::string& path, std::string_view contents,
                            const std::string& watchedPath, const FileVersion& expected,
                            std::unique_ptr<FileVersion>* written) override;
