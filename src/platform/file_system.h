@@ -32,19 +32,19 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Reads the whole file at path into *contents. On failure *contents is empty.
-  virtual int readFile(const std::string& path, std::string* contents) = 0;
+  [[nodiscard]] virtual int readFile(const std::string& path, std::string* contents) = 0;
 
   // Reads like readFile and sets *version to the version read, also when
   // the file or its directory is missing (53, 76). After any other failure
   // *version is null.
-  virtual int readFileVersion(const std::string& path, std::string* contents,
+  [[nodiscard]] virtual int readFileVersion(const std::string& path, std::string* contents,
                               std::unique_ptr<FileVersion>* version) = 0;
 
   // Replaces the file at path with contents as one step: other readers see
   // the old file or the new one, never a part. Creates the file when missing;
   // keeps an existing file's permission bits; replaces the target of a
   // symbolic link, not the link. On failure the old file is left whole.
-  virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
+  [[nodiscard]] virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
 
   // Replaces path as replaceFile does, but only while the version of
   // watchedPath in place is still expected (made by this file system for
@@ -53,7 +53,7 @@ class FileSystem {
   // the version now at path; kOk with *written null when a newer version of
   // watchedPath was in place and nothing was changed; or a failure number,
   // with the old file left whole.
-  virtual int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+  [[nodiscard]] virtual int replaceFileIfCurrent(const std::string& path, std::string_view contents,
                                    const std::string& watchedPath, const FileVersion& expected,
                                    std::unique_ptr<FileVersion>* written) = 0;
 
@@ -65,7 +65,7 @@ class FileSystem {
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last
   // 128 bytes on (what follows the mark is dropped), else at the end.
-  virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
+  [[nodiscard]] virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
 
   // Takes the lock that serialises the nodes' updates of the list kept in the
   // file at path, waiting at most limit. Returns nullptr when it could not be

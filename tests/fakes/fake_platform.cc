@@ -6,8 +6,9 @@
 namespace callroll::testkit {
 
 int FakeFileSystem::countdown() {
-  ++operationCount_;
-  return operationCount_ == failOperation ? countdownFailure : kOk;
+  if (++operationCount_ != failOperation) return kOk;
+  countdownFired = true;
+  return countdownFailure;
 }
 
 namespace {
@@ -40,8 +41,10 @@ int FakeFileSystem::readFileVersion(const std::string& path, std::string* conten
                                     std::unique_ptr<FileVersion>* version) {
   const long read = versionOf(path);
   const int answer = readFile(path, contents);
+  // Also after an injected 53 or 76, the version of what is in place, so
+  // that the reset that follows goes in.
   *version = answer == kOk || answer == kFileNotFound || answer == kPathNotFound
-                 ? std::make_unique<FakeFileVersion>(answer == kOk ? read : -1)
+                 ? std::make_unique<FakeFileVersion>(read)
                  : nullptr;
   return answer;
 }
@@ -197,9 +200,9 @@ bool FakeSerialPort::carrierLost() {
   return carrierLostFromCheck > 0 && carrierChecks_ >= carrierLostFromCheck;
 }
 
-void FakeSerialPort::sendText(std::string_view bytes) { sent.emplace_back(bytes); }
+void FakeSerialPort::sendText(std::string_view bytes) noexcept { sent.emplace_back(bytes); }
 
-void FakeSerialPort::close() { calls.push_back("close"); }
+void FakeSerialPort::close() noexcept { calls.push_back("close"); }
 
 void FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
   ++waits;

@@ -29,15 +29,16 @@ class FakeClock : public Clock {
 
 class FakeFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::string* contents) override;
-  int readFileVersion(const std::string& path, std::string* contents,
-                      std::unique_ptr<FileVersion>* version) override;
-  int replaceFile(const std::string& path, std::string_view contents) override;
-  int replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                           const std::string& watchedPath, const FileVersion& expected,
-                           std::unique_ptr<FileVersion>* written) override;
+  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int readFileVersion(const std::string& path, std::string* contents,
+                                    std::unique_ptr<FileVersion>* version) override;
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) override;
   void removeStaleTemporaries(const std::string& path) override;
-  int appendLogLine(const std::string& path, std::string_view line) override;
+  [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
 
@@ -50,9 +51,11 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
   bool lockAvailable = true;
-  // Countdown: the n-th file operation (1-based) answers countdownFailure.
+  // Countdown: the n-th file operation (1-based) answers countdownFailure;
+  // countdownFired tells whether the run got that far.
   int failOperation = 0;
   int countdownFailure = 57;
+  bool countdownFired = false;
   // Other nodes between this run's read and its writes: before the check of
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
@@ -112,8 +115,8 @@ class FakeSerialPort : public SerialPort {
   bool inputWaiting() override;
   std::uint8_t readChar() override;
   bool carrierLost() override;
-  void sendText(std::string_view bytes) override;
-  void close() override;
+  void sendText(std::string_view bytes) noexcept override;
+  void close() noexcept override;
 
   // Every call but sendText, in order: "select 1", "open", "setCarrierMode 2",
   // "purgeInput", "inputWaiting", "readChar", "carrierLost", "close".

@@ -73,7 +73,7 @@ class Descriptor {
   bool valid() const { return fd_ >= 0; }
   // Closes now and answers the error close reports (NFS reports late write
   // failures here); EINTR still closes on Linux, so it is no failure.
-  int close() {
+  [[nodiscard]] int close() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 || errno == EINTR ? 0 : errno;
@@ -93,7 +93,7 @@ int openFile(const std::string& path, int flags, mode_t mode = 0) {
 
 // 0, or the errno of the write that failed. A write that blocks (a FIFO or
 // device nobody reads) gives up with EINTR once the process is told to end.
-int writeAll(int fd, std::string_view bytes) {
+[[nodiscard]] int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -106,7 +106,7 @@ int writeAll(int fd, std::string_view bytes) {
 }
 
 // 0, or the errno of the read that failed.
-int readAll(int fd, std::string* contents) {
+[[nodiscard]] int readAll(int fd, std::string* contents) {
   // Sized from the file, with a byte to spare so that the end shows without growing.
   struct stat status {};
   const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -127,7 +127,7 @@ int readAll(int fd, std::string* contents) {
   }
 }
 
-int syncFile(int fd) {
+[[nodiscard]] int syncFile(int fd) {
   int result;
   do {
     result = ::fsync(fd);
@@ -208,7 +208,7 @@ class LinuxFileVersion : public FileVersion {
 // Opens path for reading without blocking (a FIFO without a writer must not
 // hold the open) and takes its version. 0, or the errno; on ENOENT and
 // ENOTDIR *version is the absence all the same.
-int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version) {
+[[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version) {
   Descriptor file(openFile(path, O_RDONLY | O_NONBLOCK));
   if (!file.valid()) {
     const int error = errno;
@@ -222,7 +222,7 @@ int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* vers
 }
 
 // The blocking reads that follow an open without blocking.
-int clearNonBlocking(int fd) {
+[[nodiscard]] int clearNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
   return 0;
@@ -236,7 +236,7 @@ struct Precondition {
 
 // 0 when the version of the watched path is still the one expected,
 // kNewerInPlace when it is not, or the errno that kept it from being seen.
-int checkCurrent(const Precondition& precondition) {
+[[nodiscard]] int checkCurrent(const Precondition& precondition) {
   std::unique_ptr<LinuxFileVersion> current;
   const int error = openVersion(precondition.watchedPath, &current);
   if (current == nullptr) return error;
@@ -248,7 +248,7 @@ int checkCurrent(const Precondition& precondition) {
 // (or without it, when it cannot be had in time); without a precondition at
 // once. 0, kNewerInPlace or an errno.
 template <typename Commit>
-int commitChecked(const Precondition* precondition, Commit commit) {
+[[nodiscard]] int commitChecked(const Precondition* precondition, Commit commit) {
   if (precondition == nullptr) return commit();
   const Descriptor lockFile(openFile(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
   if (lockFile.valid()) {
@@ -275,7 +275,7 @@ struct Target {
 };
 
 // 0, or the errno that stopped the links from being followed.
-int followLinks(const std::string& path, Target* target) {
+[[nodiscard]] int followLinks(const std::string& path, Target* target) {
   target->path = path;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     if (::lstat(target->path.c_str(), &target->status) != 0) {
@@ -300,7 +300,7 @@ int followLinks(const std::string& path, Target* target) {
 
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
-int writeInPlace(const std::string& path, std::string_view contents) {
+[[nodiscard]] int writeInPlace(const std::string& path, std::string_view contents) {
   Descriptor file(openFile(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
@@ -311,7 +311,7 @@ int writeInPlace(const std::string& path, std::string_view contents) {
 
 // 0, or the errno that kept a locked temporary from being made beside
 // target; *name and *fd then name it and hold it open.
-int createTemporary(const std::string& target, std::string* name, int* fd) {
+[[nodiscard]] int createTemporary(const std::string& target, std::string* name, int* fd) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     *name = temporaryNameBeside(target);
     *fd = openFile(*name, O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -327,7 +327,7 @@ int createTemporary(const std::string& target, std::string* name, int* fd) {
 }
 
 // Fills the open temporary file; the bytes are on the disk when it answers 0.
-int fillTemporary(Descriptor& file, const Target& target, std::string_view contents) {
+[[nodiscard]] int fillTemporary(Descriptor& file, const Target& target, std::string_view contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
   if (int error = writeAll(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
@@ -336,7 +336,7 @@ int fillTemporary(Descriptor& file, const Target& target, std::string_view conte
 
 // 0, kNewerInPlace or the errno that left the old file in place. With a
 // precondition, *written becomes the version put in place.
-int replaceRegularFile(const Target& target, std::string_view contents,
+[[nodiscard]] int replaceRegularFile(const Target& target, std::string_view contents,
                        const Precondition* precondition,
                        std::unique_ptr<LinuxFileVersion>* written) {
   std::string temporary;
@@ -368,7 +368,7 @@ int replaceRegularFile(const Target& target, std::string_view contents,
 
 // Writes a device or FIFO in place once the precondition holds; its version
 // afterwards is the one the device has.
-int writeInPlaceChecked(const std::string& path, std::string_view contents,
+[[nodiscard]] int writeInPlaceChecked(const std::string& path, std::string_view contents,
                         const Precondition* precondition,
                         std::unique_ptr<LinuxFileVersion>* written) {
   const int error = commitChecked(precondition, [&] { return writeInPlace(path, contents); });
@@ -378,7 +378,7 @@ int writeInPlaceChecked(const std::string& path, std::string_view contents,
 
 // 0, kNewerInPlace or the errno that left the old file in place; a failure
 // is the file *failedPath's.
-int replace(const std::string& path, std::string_view contents, const Precondition* precondition,
+[[nodiscard]] int replace(const std::string& path, std::string_view contents, const Precondition* precondition,
             std::unique_ptr<LinuxFileVersion>* written, std::string* failedPath) {
   Target target;
   *failedPath = path;
@@ -398,7 +398,7 @@ int replace(const std::string& path, std::string_view contents, const Preconditi
 
 // Under the log's lock: cuts the log at its first end-of-file mark in the
 // last 128 bytes, so the next line is written over it.
-int dropFromEndOfFileMark(int fd) {
+[[nodiscard]] int dropFromEndOfFileMark(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return errno;
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
@@ -419,7 +419,7 @@ int dropFromEndOfFileMark(int fd) {
   return 0;
 }
 
-int appendLine(const std::string& path, std::string_view line) {
+[[nodiscard]] int appendLine(const std::string& path, std::string_view line) {
   Descriptor log(openFile(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
   if (lockWithin(log.get(), F_SETLK, writeLockOn(0, 0), kLogLockLimit, {terminationRequested})) {
@@ -437,7 +437,7 @@ class ListLock : public FileLock {
   Descriptor file_;  // closing it releases the lock
 };
 
-int readOpenFile(const std::string& path, int fd, std::string* contents) {
+[[nodiscard]] int readOpenFile(const std::string& path, int fd, std::string* contents) {
   if (int error = clearNonBlocking(fd)) return failureNumberForErrno(error, path, FileAccess::Read);
   std::string bytes;
   if (int error = readAll(fd, &bytes)) return failureNumberForErrno(error, path, FileAccess::Read);

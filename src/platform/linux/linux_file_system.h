@@ -16,22 +16,23 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::string* contents) override;
-  int readFileVersion(const std::string& path, std::string* contents,
-                      std::unique_ptr<FileVersion>* version) override;
+  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int readFileVersion(const std::string& path, std::string* contents,
+                                    std::unique_ptr<FileVersion>* version) override;
   // A device or FIFO behind path cannot be renamed over and is written in
   // place. A file with no write permission bit at all is 75, for root too.
-  int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
   // The check and the rename are serialised by a commit lock on byte 1 of
   // watchedPath + ".lock", waited for up to 2 s (then the check alone; 250 ms
   // once the process is told to end or hung up).
-  int replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                           const std::string& watchedPath, const FileVersion& expected,
-                           std::unique_ptr<FileVersion>* written) override;
+  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) override;
   void removeStaleTemporaries(const std::string& path) override;
   // Waits briefly for the log's lock; without it the line still goes to the
   // end in one write, but no end-of-file mark is dropped.
-  int appendLogLine(const std::string& path, std::string_view line) override;
+  [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   // The lock is an fcntl write lock on byte 0 of path + ".lock", created
   // beside the list (0666 less the umask) and never deleted; a program that
   // locks the whole file keeps the nodes out too. The wait also ends, with

@@ -172,6 +172,26 @@ TEST_F(LinuxFileSystemTest, ALinkToAMissingFileCreatesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(dir.file("link")));
 }
 
+// Links that lead back to themselves name no file: every operation answers
+// 57 and the links stay as the sysop made them, with nothing written beside.
+TEST_F(LinuxFileSystemTest, ALoopOfLinksIsADeviceErrorAndLeavesTheLinks) {
+  fs::create_symlink("second", dir.file("first"));
+  fs::create_symlink("first", dir.file("second"));
+  fs::create_symlink("itself", dir.file("itself"));
+  for (const char* name : {"first", "itself"}) {
+    const std::string path = dir.file(name);
+    std::string contents = "stale";
+    EXPECT_EQ(files.readFile(path, &contents), kDeviceIoError) << name;
+    EXPECT_EQ(contents, "") << name;
+    EXPECT_EQ(files.replaceFile(path, "new"), kDeviceIoError) << name;
+    EXPECT_EQ(files.appendLogLine(path, "line\r\n"), kDeviceIoError) << name;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"first", "itself", "second"}));
+  EXPECT_EQ(fs::read_symlink(dir.file("first")), "second");
+  EXPECT_EQ(fs::read_symlink(dir.file("second")), "first");
+  EXPECT_EQ(fs::read_symlink(dir.file("itself")), "itself");
+}
+
 TEST_F(LinuxFileSystemTest, RefusedReplacementsLeaveTheOldFileAndNoTemporaryFile) {
   writeRaw(dir.file("read-only"), "old", 0444);
   writeRaw(dir.file("no-write-bits"), "old", 0555);
@@ -304,7 +324,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       // A first call while handles are free, so that UBSan's check of the
       // object's type is already done: it needs a file handle of its own.
       std::string contents;
-      files.readFile(dir.file("existing"), &contents);
+      if (files.readFile(dir.file("existing"), &contents) != kOk) return -1;
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
@@ -469,8 +489,10 @@ TEST_F(LinuxFileSystemTest, ACheckedReplacementGoesInOnlyOverTheVersionItExpects
   } rows[] = {
       {"nothing", true, [] {}, true},
       {"nothing, and still missing", false, [] {}, true},
-      {"another node's replacement", true, [&] { files.replaceFile(list, "other"); }, false},
-      {"another node's first list", false, [&] { files.replaceFile(list, "other"); }, false},
+      {"another node's replacement", true, [&] { EXPECT_EQ(files.replaceFile(list, "o"), kOk); },
+       false},
+      {"another node's first list", false, [&] { EXPECT_EQ(files.replaceFile(list, "o"), kOk); },
+       false},
       {"an edit in place", true, [&] { writeRaw(list, "edited in place"); }, false},
       {"a removal", true, [&] { fs::remove(list); }, false},
   };
@@ -506,9 +528,9 @@ TEST_F(LinuxFileSystemTest, ACheckedReplacementIsNotHeldUpByTheListLock) {
     const auto read = versionOf(files, list);
     std::unique_ptr<FileVersion> written;
     const auto start = std::chrono::steady_clock::now();
-    files.replaceFileIfCurrent(list, "new", list, *read, &written);
+    const int answer = files.replaceFileIfCurrent(list, "new", list, *read, &written);
     const bool quick = std::chrono::steady_clock::now() - start < milliseconds(1000);
-    return written != nullptr && quick ? 1 : 0;
+    return answer == kOk && written != nullptr && quick ? 1 : 0;
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(readRaw(list), "new");

@@ -37,8 +37,8 @@ std::uint64_t randomNumber() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return (static_cast<std::uint64_t>(now.tv_sec) * 1000000007u) ^
-         static_cast<std::uint64_t>(now.tv_nsec) ^
-         (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9e3779b97f4a7c15u);
+         static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+         (++counter * 0x9e3779b97f4a7c15u);
 }
 
 std::string hexDigits(std::uint64_t number) {
@@ -106,8 +106,7 @@ void removeIfStale(const std::string& path) {
 
 std::string temporaryNameBeside(const std::string& target) {
   const std::string_view directory = directoryOf(target);
-  const std::string_view name =
-      std::string_view(target).substr(directory.size(), kNameBytesKept);
+  const std::string_view name = std::string_view(target).substr(directory.size(), kNameBytesKept);
   std::string temporary(directory);
   temporary.append(".").append(name).append(".").append(hexDigits(randomNumber()));
   return temporary.append(kSuffix);
