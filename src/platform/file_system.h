@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace callroll {
 
@@ -57,10 +58,10 @@ class FileSystem {
                                    const std::string& watchedPath, const FileVersion& expected,
                                    std::unique_ptr<FileVersion>* written) = 0;
 
-  // Removes what replacements of path left behind when their runs were
-  // killed half-way. A replacement still under way is left alone, so this
-  // is safe at any time; nothing it meets is a failure.
-  virtual void removeStaleTemporaries(const std::string& path) = 0;
+  // Removes what replacements of the files at paths left behind when their
+  // runs were killed half-way. A replacement still under way is left alone,
+  // so this is safe at any time; nothing it meets is a failure.
+  virtual void removeStaleTemporaries(const std::vector<std::string>& paths) = 0;
 
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last

@@ -154,13 +154,6 @@ std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform) {
   }
 }
 
-void removeStaleTemporaries(const RunConfig& config, FileSystem& files) {
-  for (const std::string& path :
-       {config.colourBulletinPath, config.plainBulletinPath, damagedCopyPath(config)}) {
-    files.removeStaleTemporaries(path);
-  }
-}
-
 void showAndMaybeStop(RunState& state, Platform& platform) {
   showBulletin(state, platform);
   if (state.display.stopRequested) throw GoToEndStep{};
@@ -176,7 +169,9 @@ void runSteps(RunState& state, Platform& platform) {
   // goes on regardless, its writes checked all the same. What killed runs
   // left behind goes meanwhile; a temporary still being written stays.
   auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit);
-  removeStaleTemporaries(state.config, platform.files);
+  platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
+                                         state.config.plainBulletinPath,
+                                         damagedCopyPath(state.config)});
   const std::unique_ptr<FileVersion> listWritten = writeNewList(state, platform);
   if (showingDue(state)) listLock.reset();
   showAndMaybeStop(state, platform);

@@ -114,7 +114,7 @@ TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   board({}, {{20, "XX"}});
   run();
   EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
-                     "clean CALLERS.ANS", "clean CALLERS.ASC", "clean CALLERS.ANS.damaged",
+                     "clean CALLERS.ANS CALLERS.ASC CALLERS.ANS.damaged",
                      "read CALLERS.ANS", "replace CALLERS.ANS", "replace CALLERS.ASC",
                      "replace CALLERS.ANS", "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);

@@ -73,8 +73,10 @@ int FakeFileSystem::replaceFileIfCurrent(const std::string& path, std::string_vi
   return kOk;
 }
 
-void FakeFileSystem::removeStaleTemporaries(const std::string& path) {
-  operations.push_back("clean " + path);
+void FakeFileSystem::removeStaleTemporaries(const std::vector<std::string>& paths) {
+  std::string operation = "clean";
+  for (const std::string& path : paths) operation += " " + path;
+  operations.push_back(operation);
 }
 
 int FakeFileSystem::readFile(const std::string& path, std::string* contents) {

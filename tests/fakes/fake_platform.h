@@ -37,7 +37,7 @@ class FakeFileSystem : public FileSystem {
                                          const std::string& watchedPath,
                                          const FileVersion& expected,
                                          std::unique_ptr<FileVersion>* written) override;
-  void removeStaleTemporaries(const std::string& path) override;
+  void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
@@ -60,7 +60,7 @@ class FakeFileSystem : public FileSystem {
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
   // "read PATH", "replace PATH", "keep PATH" (a checked replacement that
-  // found a newer version and wrote nothing), "clean PATH", "append PATH",
+  // found a newer version and wrote nothing), "clean PATH PATH...", "append PATH",
   // "lock PATH", "unlock PATH".
   std::vector<std::string> operations;
 

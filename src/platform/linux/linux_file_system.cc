@@ -512,11 +512,14 @@ int LinuxFileSystem::replaceFileIfCurrent(const std::string& path, std::string_v
   }
 }
 
-void LinuxFileSystem::removeStaleTemporaries(const std::string& path) {
-  if (!isUsablePath(path)) return;
+void LinuxFileSystem::removeStaleTemporaries(const std::vector<std::string>& paths) {
   try {
-    Target target;
-    if (followLinks(path, &target) == 0) removeStaleTemporariesBeside(target.path);
+    std::vector<std::string> targets;
+    for (const std::string& path : paths) {
+      Target target;
+      if (isUsablePath(path) && followLinks(path, &target) == 0) targets.push_back(target.path);
+    }
+    removeStaleTemporariesBeside(targets);
   } catch (const std::bad_alloc&) {
   }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -29,7 +30,8 @@ class LinuxFileSystem : public FileSystem {
                                          const std::string& watchedPath,
                                          const FileVersion& expected,
                                          std::unique_ptr<FileVersion>* written) override;
-  void removeStaleTemporaries(const std::string& path) override;
+  // Each directory is looked through once.
+  void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // Waits briefly for the log's lock; without it the line still goes to the
   // end in one write, but no end-of-file mark is dropped.
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;

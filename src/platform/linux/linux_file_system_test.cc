@@ -565,7 +565,8 @@ TEST_F(LinuxFileSystemTest, StaleTemporariesGoAndOnesUnderWayStay) {
   const std::string list = dir.file("bulletin.ans");
   writeRaw(list, "list");
   const std::vector<std::string> stale = {".bulletin.ans.0123456789abcdef.tmp",
-                                          ".bulletin.ans.4242-7.tmp"};  // the earlier naming
+                                          ".bulletin.ans.4242-7.tmp",  // the earlier naming
+                                          ".bulletin.asc.00112233445566ff.tmp"};
   const std::vector<std::string> kept = {
       "bulletin.ans", ".bulletin.ans.notrandom.tmp", ".bulletin.ans.0123456789abcdef",
       ".other.ans.0123456789abcdef.tmp", ".bulletin.ans.fedcba9876543210.tmp"};
@@ -578,7 +579,8 @@ TEST_F(LinuxFileSystemTest, StaleTemporariesGoAndOnesUnderWayStay) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   ASSERT_EQ(::fcntl(underWay, F_OFD_SETLK, &whole), 0);
-  files.removeStaleTemporaries(list);
+  files.removeStaleTemporaries(
+      {list, dir.file("bulletin.asc"), dir.file("missing-dir/bulletin.asc")});
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir.names(), expected);
@@ -590,7 +592,7 @@ TEST_F(LinuxFileSystemTest, TemporariesOfALinkedBulletinAreSoughtBesideItsTarget
   writeRaw(dir.file("real/bulletin.ans"), "list");
   fs::create_symlink("real/bulletin.ans", dir.file("link.ans"));
   writeRaw(dir.file("real/.bulletin.ans.0123456789abcdef.tmp"), "left by a killed run");
-  files.removeStaleTemporaries(dir.file("link.ans"));
+  files.removeStaleTemporaries({dir.file("link.ans")});
   EXPECT_EQ(dir.names("real"), std::vector<std::string>{"bulletin.ans"});
 }
 

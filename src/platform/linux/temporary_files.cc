@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 namespace callroll {
@@ -117,18 +118,27 @@ bool lockAsUnderWay(int fd) {
   return lockWholeFile(fd, F_WRLCK) || (errno != EAGAIN && errno != EACCES);
 }
 
-void removeStaleTemporariesBeside(const std::string& target) {
-  const std::string_view directory = directoryOf(target);
-  const std::string_view keptName =
-      std::string_view(target).substr(directory.size(), kNameBytesKept);
-  DIR* entries = ::opendir(directory.empty() ? "." : std::string(directory).c_str());
-  if (entries == nullptr) return;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (isTemporaryOf(entry->d_name, keptName)) {
-      removeIfStale(std::string(directory) + entry->d_name);
-    }
+void removeStaleTemporariesBeside(const std::vector<std::string>& targets) {
+  // The names kept of the targets, by directory.
+  std::map<std::string_view, std::vector<std::string_view>> directories;
+  for (const std::string& target : targets) {
+    const std::string_view directory = directoryOf(target);
+    directories[directory].push_back(
+        std::string_view(target).substr(directory.size(), kNameBytesKept));
   }
-  ::closedir(entries);
+  for (const auto& [directory, keptNames] : directories) {
+    DIR* entries = ::opendir(directory.empty() ? "." : std::string(directory).c_str());
+    if (entries == nullptr) continue;
+    while (const dirent* entry = ::readdir(entries)) {
+      for (const std::string_view keptName : keptNames) {
+        if (isTemporaryOf(entry->d_name, keptName)) {
+          removeIfStale(std::string(directory) + entry->d_name);
+          break;
+        }
+      }
+    }
+    ::closedir(entries);
+  }
 }
 
 }  // namespace callroll

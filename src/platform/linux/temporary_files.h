@@ -12,6 +12,7 @@
 // a temporary whose lock can be had is one nobody is writing.
 
 #include <string>
+#include <vector>
 
 namespace callroll {
 
@@ -23,9 +24,10 @@ std::string temporaryNameBeside(const std::string& target);
 // True on a file system without locks, where nothing is removed.
 bool lockAsUnderWay(int fd);
 
-// Removes, from target's directory, the temporaries of target that nobody
-// is writing, and those of the earlier naming ("." name "." pid "-" counter
-// ".tmp"), whose writers took no lock. Errors are passed over.
-void removeStaleTemporariesBeside(const std::string& target);
+// Removes, from the targets' directories (each looked through once), the
+// temporaries of the targets that nobody is writing, and those of the
+// earlier naming ("." name "." pid "-" counter ".tmp"), whose writers took
+// no lock. Errors are passed over.
+void removeStaleTemporariesBeside(const std::vector<std::string>& targets);
 
 }  // namespace callroll
