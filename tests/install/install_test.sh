@@ -22,6 +22,11 @@ screen="$(cd "$board" && "$prefix/bin/callroll" </dev/null)"
 grep -q "Something is WRONG with  CALLROLL.CFG." <<<"$screen" ||
   fail "the installed door did not show its configuration screen"
 
+# One version everywhere: the door's --version and the page's header.
+version="$("$prefix/bin/callroll" --version)"
+[[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+grep -q "\"CALLROLL ${version#callroll }\"" "$page" || fail "the page does not carry ${version#callroll }"
+
 # groff's warnings go to standard error; a sound page has none.
 rendered="$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>"$prefix/warnings")"
 [ ! -s "$prefix/warnings" ] || fail "man reported: $(cat "$prefix/warnings")"

@@ -1,0 +1,38 @@
+#pragma once
+
+// The door's command line. With no arguments the door runs as a board's
+// door always has; the options only choose the caller's line or ask for
+// help or the version. Parsing is pure: nothing is read or opened here.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace callroll {
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Usage };
+  Action action = Action::Run;
+  // --socket: the caller's connected socket, inherited on this descriptor.
+  std::optional<int> socketDescriptor;
+  // --door32: the DOOR32.SYS file that names the caller's line.
+  std::optional<std::string> door32Path;
+  // For Action::Usage: what was wrong, one line without a line end.
+  std::string error;
+
+  bool operator==(const CommandLine&) const = default;
+};
+
+// arguments excludes the program's name. An unknown option, a missing or bad
+// value, an argument that is no option, or two options naming the line gives
+// Action::Usage with the error; --help and --version win over everything else.
+CommandLine parseCommandLine(std::span<const std::string_view> arguments);
+
+// The options, one per line, for --help and after a usage error.
+std::string usageText();
+
+// "callroll <version>" and a line end.
+std::string versionText();
+
+}  // namespace callroll
