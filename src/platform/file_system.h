@@ -39,7 +39,7 @@ class FileSystem {
   // the file or its directory is missing (53, 76). After any other failure
   // *version is null.
   [[nodiscard]] virtual int readFileVersion(const std::string& path, std::string* contents,
-                              std::unique_ptr<FileVersion>* version) = 0;
+                                            std::unique_ptr<FileVersion>* version) = 0;
 
   // Replaces the file at path with contents as one step: other readers see
   // the old file or the new one, never a part. Creates the file when missing;
@@ -55,8 +55,9 @@ class FileSystem {
   // watchedPath was in place and nothing was changed; or a failure number,
   // with the old file left whole.
   [[nodiscard]] virtual int replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                                   const std::string& watchedPath, const FileVersion& expected,
-                                   std::unique_ptr<FileVersion>* written) = 0;
+                                                 const std::string& watchedPath,
+                                                 const FileVersion& expected,
+                                                 std::unique_ptr<FileVersion>* written) = 0;
 
   // Removes what replacements of the files at paths left behind when their
   // runs were killed half-way. A replacement still under way is left alone,

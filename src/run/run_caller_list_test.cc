@@ -114,9 +114,9 @@ TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   board({}, {{20, "XX"}});
   run();
   EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
-                     "clean CALLERS.ANS CALLERS.ASC CALLERS.ANS.damaged",
-                     "read CALLERS.ANS", "replace CALLERS.ANS", "replace CALLERS.ASC",
-                     "replace CALLERS.ANS", "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
+                     "clean CALLERS.ANS CALLERS.ASC CALLERS.ANS.damaged", "read CALLERS.ANS",
+                     "replace CALLERS.ANS", "replace CALLERS.ASC", "replace CALLERS.ANS",
+                     "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);
   EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("These are the last 1 Callers"));
   EXPECT_NE(std::string::npos, file("CALLERS.ASC").find("These are the last 1 Callers"));
@@ -317,7 +317,8 @@ TEST_F(RunCallerList, ANewerListBeforeThePlainBulletinLeavesItsPlainBulletinAlon
   EXPECT_EQ("keep CALLERS.ASC", fake.files.operations.end()[-2]);
   EXPECT_EQ(newer.first, file("CALLERS.ANS"));
   EXPECT_EQ(newer.second, file("CALLERS.ASC"));
-  EXPECT_NE(std::string::npos, newer.second.find("ALICE BAKER")) << "the newer list holds this caller";
+  EXPECT_NE(std::string::npos, newer.second.find("ALICE BAKER"))
+      << "the newer list holds this caller";
   EXPECT_FALSE(has("CALLROLL.Err"));
 }
 

@@ -35,7 +35,10 @@ struct ChildSetup {
     handedNumber = number;
     return *this;
   }
-  ChildSetup& inOwnPidNamespace() { ownPidNamespace = true; return *this; }
+  ChildSetup& inOwnPidNamespace() {
+    ownPidNamespace = true;
+    return *this;
+  }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null

@@ -337,8 +337,8 @@ struct Target {
 // 0, kNewerInPlace or the errno that left the old file in place. With a
 // precondition, *written becomes the version put in place.
 [[nodiscard]] int replaceRegularFile(const Target& target, std::string_view contents,
-                       const Precondition* precondition,
-                       std::unique_ptr<LinuxFileVersion>* written) {
+                                     const Precondition* precondition,
+                                     std::unique_ptr<LinuxFileVersion>* written) {
   std::string temporary;
   int fd = -1;
   if (int error = createTemporary(target.path, &temporary, &fd)) return error;
@@ -369,8 +369,8 @@ struct Target {
 // Writes a device or FIFO in place once the precondition holds; its version
 // afterwards is the one the device has.
 [[nodiscard]] int writeInPlaceChecked(const std::string& path, std::string_view contents,
-                        const Precondition* precondition,
-                        std::unique_ptr<LinuxFileVersion>* written) {
+                                      const Precondition* precondition,
+                                      std::unique_ptr<LinuxFileVersion>* written) {
   const int error = commitChecked(precondition, [&] { return writeInPlace(path, contents); });
   if (error != 0 || precondition == nullptr) return error;
   return openVersion(path, written);
@@ -378,8 +378,9 @@ struct Target {
 
 // 0, kNewerInPlace or the errno that left the old file in place; a failure
 // is the file *failedPath's.
-[[nodiscard]] int replace(const std::string& path, std::string_view contents, const Precondition* precondition,
-            std::unique_ptr<LinuxFileVersion>* written, std::string* failedPath) {
+[[nodiscard]] int replace(const std::string& path, std::string_view contents,
+                          const Precondition* precondition,
+                          std::unique_ptr<LinuxFileVersion>* written, std::string* failedPath) {
   Target target;
   *failedPath = path;
   if (int error = followLinks(path, &target)) return error;

@@ -21,8 +21,8 @@
 
 #include "core/run_failure.h"
 #include "platform/linux/signals.h"
-#include "support/in_child.h"
 #include "support/bytes.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace callroll {
