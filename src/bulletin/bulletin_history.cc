@@ -23,8 +23,12 @@ BulletinHistory& BulletinHistory::operator=(const BulletinHistory& other) {
 }
 
 void BulletinHistory::keep(std::string_view prefix, std::string_view body) {
-  const std::string& bytes = copies_.emplace_back(std::string(prefix) + std::string(body));
+  const std::string& bytes = hold(std::string(prefix) + std::string(body));
   entries.emplace_back(bytes.data(), prefix.size(), body.size());
+}
+
+const std::string& BulletinHistory::hold(std::string bytes) {
+  return copies_.emplace_back(std::move(bytes));
 }
 
 }  // namespace callroll

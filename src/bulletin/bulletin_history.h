@@ -63,6 +63,9 @@ struct BulletinHistory {
   // Adds an entry at the end that holds a copy of its bytes: for a list
   // made otherwise than by reading a bulletin.
   void keep(std::string_view prefix, std::string_view body);
+  // Keeps bytes for entries to point into, where they stay while the
+  // history lives.
+  const std::string& hold(std::string bytes);
 
   std::vector<KeptEntry> entries;  // newest first
   EntryColour newestColour;        // starts as intensity 1, foreground 34
@@ -70,7 +73,7 @@ struct BulletinHistory {
   std::string text;
 
  private:
-  std::deque<std::string> copies_;  // the bytes of the entries that keep made
+  std::deque<std::string> copies_;  // what hold keeps
 };
 
 enum class BulletinVariant { Colour, Plain };

@@ -31,24 +31,30 @@ void skipHead(TextLines& lines) {
   while (!holds(lines.next(), kSeparatorMark)) continue;
 }
 
-// Older bulletins had one blank more before the date and none after its bar:
-// the date and its bar move one place to the left, a blank follows the bar.
-// The body is converted where it lies.
-void convertOldLayout(char* body, std::size_t size) {
-  if (size < 48 || body[46] != ' ' || body[47] != ' ') return;
-  if (size < 55) throw RunFailure(kIllegalFunctionCall);
-  std::copy(body + 47, body + 55, body + 46);
-  body[54] = ' ';
+bool inOlderLayout(std::string_view body) {
+  return body.size() >= 48 && body[46] == ' ' && body[47] == ' ';
 }
 
-// line lies in text, which the entry then points into.
-KeptEntry entryFromLine(std::string_view line, std::string& text) {
+// Older bulletins had one blank more before the date and none after its bar:
+// the date and its bar move one place to the left, a blank follows the bar.
+// The prefix and the converted body go to a copy the history holds.
+KeptEntry convertedEntry(std::string_view prefix, std::string_view body, BulletinHistory& history) {
+  if (body.size() < 55) throw RunFailure(kIllegalFunctionCall);
+  std::string bytes = std::string(prefix) + std::string(body);
+  char* converted = bytes.data() + prefix.size();
+  std::copy(converted + 47, converted + 55, converted + 46);
+  converted[54] = ' ';
+  return KeptEntry(history.hold(std::move(bytes)).data(), prefix.size(), body.size());
+}
+
+// The entry points into the bytes line lies in.
+KeptEntry entryFromLine(std::string_view line, BulletinHistory& history) {
   const std::size_t edge = line.find(kEdge);
   if (edge == std::string_view::npos) throw RunFailure(kIllegalFunctionCall);
   const std::string_view entryLine = line.substr(edge);
   const std::string_view prefix = bytesAt(entryLine, 1, kPrefixSize);
   const std::string_view body = bytesAt(entryLine, kPrefixSize + 1, kBodySize);
-  if (!body.empty()) convertOldLayout(text.data() + (body.data() - text.data()), body.size());
+  if (inOlderLayout(body)) return convertedEntry(prefix, body, history);
   return KeptEntry(prefix.data(), prefix.size(), body.size());
 }
 
@@ -62,10 +68,15 @@ EntryColour colourOfPrefix(std::string_view prefix) {
 void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history) {
   history.entries.clear();
   history.text = std::move(colourBulletinBytes);
-  // The NULs that reading drops go before the lines are taken, so that the
-  // lines, and the entries, lie in the history's own bytes.
-  if (history.text.find('\0') != std::string::npos) std::erase(history.text, '\0');
-  TextLines lines(history.text);
+  // The lines, and so the entries, must lie in bytes the history keeps: its
+  // text, or a copy of it without the NULs that reading drops.
+  std::string_view text = history.text;
+  if (text.find('\0') != std::string_view::npos) {
+    std::string withoutNuls(text);
+    std::erase(withoutNuls, '\0');
+    text = history.hold(std::move(withoutNuls));
+  }
+  TextLines lines(text);
   skipHead(lines);
 
   int counted = 0;
@@ -74,17 +85,25 @@ void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHist
     if (holds(line, kBottomMark)) break;
     if (line.empty()) continue;
     if (++counted >= callerCount) break;
-    history.entries.push_back(entryFromLine(line, history.text));
+    history.entries.push_back(entryFromLine(line, history));
   }
 
   history.newestColour = history.entries.empty() ? EntryColour{0, 0}
                                                  : colourOfPrefix(history.entries.front().prefix());
 }
 
-void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history) {
-  std::string bytes;
-  raiseIfFailed(files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes));
-  parseHistory(std::move(bytes), config.callerCount, history);
+void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,
+                 ReadList& read) {
+  raiseIfFailed(files.readFileVersion(config.colourBulletinPath, kBulletinReadLimit, &read.bytes,
+                                      &read.version));
+  // The bytes go over to the history, whose entries point into them; only a
+  // list that turns out damaged needs them again, for the copy kept of it.
+  try {
+    parseHistory(std::move(read.bytes), config.callerCount, history);
+  } catch (const RunFailure&) {
+    read.bytes = history.text;
+    throw;
+  }
 }
 
 bool startsListOver(int failureNumber) {
@@ -92,10 +111,27 @@ bool startsListOver(int failureNumber) {
          failureNumber == kIllegalFunctionCall || failureNumber == kInputPastEndOfFile;
 }
 
-void resetBulletins(const RunConfig& config, FileSystem& files) {
+std::string damagedCopyPath(const RunConfig& config) {
+  return config.colourBulletinPath + ".damaged";
+}
+
+std::unique_ptr<FileVersion> resetBulletins(const RunConfig& config, FileSystem& files,
+                                            const ReadList& read) {
   constexpr std::string_view kOneEmptyLine = "\r\n";
-  raiseIfFailed(files.replaceFile(config.colourBulletinPath, kOneEmptyLine));
-  raiseIfFailed(files.replaceFile(config.plainBulletinPath, kOneEmptyLine));
+  // What a sysop typed into the list is never lost; a reset's own line, read
+  // again after a run that ended early, is nothing to keep and must not
+  // replace the copy of a list that was.
+  if (!read.bytes.empty() && read.bytes != kOneEmptyLine) {
+    raiseIfFailed(files.replaceFile(damagedCopyPath(config), read.bytes));
+  }
+  const std::string& colour = config.colourBulletinPath;
+  std::unique_ptr<FileVersion> reset;
+  raiseIfFailed(files.replaceFileIfCurrent(colour, kOneEmptyLine, colour, *read.version, &reset));
+  if (reset == nullptr) return nullptr;
+  std::unique_ptr<FileVersion> plain;
+  raiseIfFailed(
+      files.replaceFileIfCurrent(config.plainBulletinPath, kOneEmptyLine, colour, *reset, &plain));
+  return plain == nullptr ? nullptr : std::move(reset);
 }
 
 }  // namespace callroll

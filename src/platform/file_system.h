@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_sink.h"
 
@@ -26,6 +27,15 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// One version of a file as this run read or wrote it; a file that was
+// missing has a version too. While it lives, the file system that made it
+// can tell whether it is still the version in place: another node's
+// replacement, or an edit in place, makes a newer one.
+class FileVersion {
+ public:
+  virtual ~FileVersion() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -35,6 +45,13 @@ class FileSystem {
   // costs no more than limit. On failure *contents is empty.
   [[nodiscard]] virtual int readFile(const std::string& path, std::size_t limit,
                                      std::string* contents) = 0;
+
+  // Reads like readFile and sets *version to the version read, also when
+  // the file or its directory is missing (53, 76). After any other failure
+  // *version is null.
+  [[nodiscard]] virtual int readFileVersion(const std::string& path, std::size_t limit,
+                                            std::string* contents,
+                                            std::unique_ptr<FileVersion>* version) = 0;
 
   // Replaces the file at path with what writeContents appends, as one step:
   // other readers see the old file or the new one, never a part. The content
@@ -49,6 +66,34 @@ class FileSystem {
   [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) {
     return replaceFileWith(path, [contents](ByteSink& sink) { sink.append(contents); });
   }
+
+  // Replaces path as replaceFileWith does, but only while the version of
+  // watchedPath in place is still expected (made by this file system for
+  // watchedPath). Between nodes that use it on the same watchedPath, the
+  // check and the replacement are one step. Answers kOk with *written set to
+  // the version now at path; kOk with *written null when a newer version of
+  // watchedPath was in place and nothing was changed; or a failure number,
+  // with the old file left whole.
+  [[nodiscard]] virtual int replaceFileIfCurrentWith(const std::string& path,
+                                                     const ContentWriter& writeContents,
+                                                     const std::string& watchedPath,
+                                                     const FileVersion& expected,
+                                                     std::unique_ptr<FileVersion>* written) = 0;
+
+  // replaceFileIfCurrentWith for contents already made.
+  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) {
+    return replaceFileIfCurrentWith(
+        path, [contents](ByteSink& sink) { sink.append(contents); }, watchedPath, expected,
+        written);
+  }
+
+  // Removes what replacements of the files at paths left behind when their
+  // runs were killed half-way. A replacement still under way is left alone,
+  // so this is safe at any time; nothing it meets is a failure.
+  virtual void removeStaleTemporaries(const std::vector<std::string>& paths) = 0;
 
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last
