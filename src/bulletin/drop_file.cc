@@ -38,6 +38,12 @@ CallerInfo parseDropFile(std::string_view fileBytes) {
   return caller;
 }
 
+int portNumberOf(std::string_view portText) {
+  if (portText.size() < 4) return 0;
+  const char digit = portText[3];
+  return digit >= '0' && digit <= '9' ? digit - '0' : 0;
+}
+
 bool levelListed(const LevelList& list, float level) {
   if (level == 0) return false;
   for (float place : list) {

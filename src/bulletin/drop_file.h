@@ -18,6 +18,12 @@ namespace callroll {
 // The caller's fields from the drop file's bytes.
 CallerInfo parseDropFile(std::string_view fileBytes);
 
+// The port that a drop file's port text names: its fourth character read as
+// a digit, so "COM2:" names 2 and "COM12:" names 1. A text shorter than four
+// characters, or a fourth character that is not a digit, names 0: the caller
+// sits at the console.
+int portNumberOf(std::string_view portText);
+
 // True when level equals a place of list. A level of 0 is in no list: 0 marks
 // the places that hold no level.
 bool levelListed(const LevelList& list, float level);
