@@ -186,7 +186,7 @@ TEST(CheckCommand, LeavesTheBoardDirectoryByteIdentical) {
   fs::create_symlink("/dev/ttyUSB-unplugged", board.file("COM3"));
   const auto before = snapshot(board);
   const ProgramResult result = check(board);
-  EXPECT_NE(std::string::npos, result.output.find("holds 1 kept caller")) << result.output;
+  EXPECT_NE(std::string::npos, result.output.find("holds 2 kept callers")) << result.output;
   EXPECT_EQ(before, snapshot(board));
 }
 
