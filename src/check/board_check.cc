@@ -144,8 +144,8 @@ void checkCallersLine(const RunConfig& config, const std::optional<CallerInfo>& 
                 "): the caller sits at the local screen");
     if (config.showToCaller && directory.localeSpeaksUtf8()) {
       report.warn(
-          "the locale's character set is UTF-8, so the list goes to the screen as UTF-8; a "
-          "caller on standard input and output under COM0: gets UTF-8, not code page 437: run "
+          "the locale's character set is UTF-8: on a terminal the list is shown in UTF-8, so a "
+          "caller on standard input and output under COM0: gets UTF-8, not code page 437; run "
           "the door with LC_ALL=C");
     }
   }

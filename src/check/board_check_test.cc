@@ -80,7 +80,7 @@ TEST_F(BoardCheckTest, LineWarnings) {
       {11, "0", {"a run uses: 1", "WARNING: below 1: raised to 1"}},
       {11, "2.5", {"a run uses: 2", "WARNING: a fraction: only the whole part counts"}},
       {15, "7", {"a run uses: no board type: no head code",
-                 "WARNING: beyond 4: no board type, no head code"}},
+                 "WARNING: beyond 5: no board type, no head code"}},
       {13, "Yes", {"a run uses: no", "WARNING: \"Yes\": only Y or N belongs here; read as N"}},
       {13, "y", {"a run uses: yes"}},
       {14, "", {"a run uses: no", "WARNING: empty: only Y or N belongs here; read as N"}},

@@ -72,7 +72,8 @@ std::string levelsText(const LevelList& list) {
   std::string text;
   for (const float place : list) {
     if (place == 0) break;
-    text += (text.empty() ? "" : " ") + shown(place);
+    if (!text.empty()) text += ' ';
+    text += shown(place);
   }
   return text.empty() ? "no level" : text;
 }
@@ -179,7 +180,7 @@ void warnNumber(int number, const std::string& line, CheckReport& report) {
       break;
     case 15:
       if (!whole(value)) report.warn("a fraction: only the whole part counts");
-      if (value > 4 && value <= 16) report.warn("beyond 4: no board type, no head code");
+      if (value > 5 && value <= 16) report.warn("beyond 5: no board type, no head code");
       if (value < 0) report.warn("below 0: no board type, no head code");
       break;
     default:
