@@ -35,8 +35,7 @@ void writeAll(int fd, std::string_view text) {
 
 int checkBoardDirectory(const std::string& directory) {
   if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
-    writeAll(STDERR_FILENO,
-             "callroll: " + directory + ": " + std::strerror(errno) + "\n");
+    writeAll(STDERR_FILENO, "callroll: " + directory + ": " + std::strerror(errno) + "\n");
     return kRunWouldFail;
   }
   callroll::LinuxFileSystem files;

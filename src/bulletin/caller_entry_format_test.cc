@@ -123,7 +123,9 @@ TEST(FormatCallerEntry, CallerTextIsMadeSafe) {
 // space typed in UTF-8 becomes the bytes 200 and 255, and those become blanks.
 TEST(FormatCallerEntry, CallerTextIsMadeSafeAfterItsConversion) {
   CallerInfo caller = sampleCaller();
-  caller.name = fit(cp437FromUtf8("A\xE2\x95\x9A\xC2\xA0" "B \xC3\xA9"), 24);
+  caller.name = fit(cp437FromUtf8("A\xE2\x95\x9A\xC2\xA0"
+                                  "B \xC3\xA9"),
+                    24);
   EXPECT_EQ("A  B \x82" + std::string(18, ' '), formatWith(1, 1, caller).name);
 }
 

@@ -27,12 +27,18 @@ std::string failureText(int number) {
 // Why a file could not be replaced, or empty when it could.
 std::string replaceProblem(ReplaceAccess access) {
   switch (access) {
-    case ReplaceAccess::Possible: return "";
-    case ReplaceAccess::DirectoryMissing: return "its directory does not exist";
-    case ReplaceAccess::NotADirectory: return "a part of its path is a file, not a directory";
-    case ReplaceAccess::DirectoryNotWritable: return "no file can be made in its directory";
-    case ReplaceAccess::FileReadOnly: return "it is read-only";
-    case ReplaceAccess::FileIsADirectory: return "it is a directory";
+    case ReplaceAccess::Possible:
+      return "";
+    case ReplaceAccess::DirectoryMissing:
+      return "its directory does not exist";
+    case ReplaceAccess::NotADirectory:
+      return "a part of its path is a file, not a directory";
+    case ReplaceAccess::DirectoryNotWritable:
+      return "no file can be made in its directory";
+    case ReplaceAccess::FileReadOnly:
+      return "it is read-only";
+    case ReplaceAccess::FileIsADirectory:
+      return "it is a directory";
   }
   return "";
 }
@@ -60,7 +66,8 @@ std::optional<CallerInfo> checkDropFile(const RunConfig& config, FileSystem& fil
     }
     formatCallerEntry(config, caller, LocalTime{});
   } catch (const RunFailure&) {
-    report.fail("the drop file holds a number too large to be held; a run shows the drop-file screen");
+    report.fail(
+        "the drop file holds a number too large to be held; a run shows the drop-file screen");
     return std::nullopt;
   }
   return caller;

@@ -75,30 +75,46 @@ TEST_F(BoardCheckTest, LineWarnings) {
   } const rows[] = {
       {6, "1O", {"a run uses: 1", "WARNING: \"O\" after the number is dropped: read as 1"}},
       {9, "two", {"a run uses: silent", "WARNING: \"two\" is not a number: read as 0"}},
-      {7, "6", {"a run uses: the column headed \"Baud\"",
-                "WARNING: not one of 1 to 4: the connect speed is shown"}},
+      {7,
+       "6",
+       {"a run uses: the column headed \"Baud\"",
+        "WARNING: not one of 1 to 4: the connect speed is shown"}},
       {11, "0", {"a run uses: 1", "WARNING: below 1: raised to 1"}},
       {11, "2.5", {"a run uses: 2", "WARNING: a fraction: only the whole part counts"}},
-      {15, "7", {"a run uses: no board type: no head code",
-                 "WARNING: beyond 5: no board type, no head code"}},
+      {15,
+       "7",
+       {"a run uses: no board type: no head code",
+        "WARNING: beyond 5: no board type, no head code"}},
       {13, "Yes", {"a run uses: no", "WARNING: \"Yes\": only Y or N belongs here; read as N"}},
       {13, "y", {"a run uses: yes"}},
       {14, "", {"a run uses: no", "WARNING: empty: only Y or N belongs here; read as N"}},
-      {17, "y", {"a run uses: no",
-                 "WARNING: a lower-case y reads as N on this line: only a capital Y means yes"}},
-      {5, "10 abc 30", {"a run uses: 10", "WARNING: \"abc\" is no level: the list ends there, "
-                                           "\"30\" is ignored"}},
-      {16, "1 2 3 4 5 6 7 8 9 10 11", {"a run uses: 1 2 3 4 5 6 7 8 9 10",
-                                        "WARNING: more than ten levels: \"11\" and what follows "
-                                        "are ignored"}},
-      {16, "5 1E39 6", {"a run uses: 5",
-                        "WARNING: \"1E39\" is too large to be held: the list ends before it"}},
+      {17,
+       "y",
+       {"a run uses: no",
+        "WARNING: a lower-case y reads as N on this line: only a capital Y means yes"}},
+      {5,
+       "10 abc 30",
+       {"a run uses: 10",
+        "WARNING: \"abc\" is no level: the list ends there, "
+        "\"30\" is ignored"}},
+      {16,
+       "1 2 3 4 5 6 7 8 9 10 11",
+       {"a run uses: 1 2 3 4 5 6 7 8 9 10",
+        "WARNING: more than ten levels: \"11\" and what follows "
+        "are ignored"}},
+      {16,
+       "5 1E39 6",
+       {"a run uses: 5", "WARNING: \"1E39\" is too large to be held: the list ends before it"}},
       {1, "Caf\xC3\xA9", {"a run uses: \"Caf\x82\""}},
       {1, "0", {"a run uses: \"[+-------+---------+--------+]\""}},
-      {12, "31", {"FAILS: line 12: a count past the 30 built-in words (1 to 13 are the colours); "
-                  "a run shows the configuration screen"}},
-      {9, "1E39", {"FAILS: line 9: a number too large to be held; a run shows the configuration "
-                   "screen"}},
+      {12,
+       "31",
+       {"FAILS: line 12: a count past the 30 built-in words (1 to 13 are the colours); "
+        "a run shows the configuration screen"}},
+      {9,
+       "1E39",
+       {"FAILS: line 9: a number too large to be held; a run shows the configuration "
+        "screen"}},
   };
   for (const Row& row : rows) {
     setConfig({{row.line, row.text}});
@@ -146,7 +162,8 @@ TEST_F(BoardCheckTest, CallersLine) {
   EXPECT_NE(std::string::npos, report.find("  COM2 is a link to something that does not exist\n"));
   directory.links[1] = PortLink::Present;
   report = run().report;
-  EXPECT_NE(std::string::npos, report.find("  COM1 is here: the caller's line is the port it names\n"))
+  EXPECT_NE(std::string::npos,
+            report.find("  COM1 is here: the caller's line is the port it names\n"))
       << report;
   // On a port the console is not the caller's line: the locale does not matter.
   directory.utf8Locale = true;

@@ -39,8 +39,8 @@ constexpr std::array<std::string_view, kConfigLineCount> kPurposes = {
 enum class Kind { Text, Number, YesNo, YesNoCapitalOnly, LevelList };
 
 constexpr std::array<Kind, kConfigLineCount> kKinds = {
-    Kind::Text,   Kind::Text,   Kind::Text,   Kind::Text,   Kind::LevelList, Kind::Number,
-    Kind::Number, Kind::Number, Kind::Number, Kind::YesNo,  Kind::Number,    Kind::Number,
+    Kind::Text,   Kind::Text,   Kind::Text,   Kind::Text,      Kind::LevelList,        Kind::Number,
+    Kind::Number, Kind::Number, Kind::Number, Kind::YesNo,     Kind::Number,           Kind::Number,
     Kind::YesNo,  Kind::YesNo,  Kind::Number, Kind::LevelList, Kind::YesNoCapitalOnly,
 };
 
@@ -50,12 +50,18 @@ struct ColourName {
   std::string_view name;
 };
 constexpr std::array<ColourName, 13> kColourNames = {{
-    {"\x1b[1;37;40m", "bright white"}, {"\x1b[1;33;40m", "yellow"},
-    {"\x1b[1;30;40m", "dark grey"},    {"\x1b[1;32;40m", "light green"},
-    {"\x1b[1;36;40m", "light cyan"},   {"\x1b[1;34;40m", "light blue"},
-    {"\x1b[1;35;40m", "light magenta"}, {"\x1b[1;31;40m", "light red"},
-    {"\x1b[0;33;40m", "brown"},        {"\x1b[0;32;40m", "green"},
-    {"\x1b[0;36;40m", "cyan"},         {"\x1b[0;34;40m", "blue"},
+    {"\x1b[1;37;40m", "bright white"},
+    {"\x1b[1;33;40m", "yellow"},
+    {"\x1b[1;30;40m", "dark grey"},
+    {"\x1b[1;32;40m", "light green"},
+    {"\x1b[1;36;40m", "light cyan"},
+    {"\x1b[1;34;40m", "light blue"},
+    {"\x1b[1;35;40m", "light magenta"},
+    {"\x1b[1;31;40m", "light red"},
+    {"\x1b[0;33;40m", "brown"},
+    {"\x1b[0;32;40m", "green"},
+    {"\x1b[0;36;40m", "cyan"},
+    {"\x1b[0;34;40m", "blue"},
     {"\x1b[0;31;40m", "red"},
 }};
 
@@ -101,29 +107,46 @@ std::string titleColourText(const RunConfig& config) {
 std::string boardTypeText(const std::string& line, const RunConfig& config) {
   const auto word = builtInWord(WordGroup::BoardTypes, readNumber(line));
   if (!word || config.headCodeY.empty()) return "no board type: no head code";
-  return "board type " + upperCase(*word) + ", head codes " + quoted(config.headCodeY) + " (Y) and " +
-         quoted(config.headCodeN) + " (N)";
+  return "board type " + upperCase(*word) + ", head codes " + quoted(config.headCodeY) +
+         " (Y) and " + quoted(config.headCodeN) + " (N)";
 }
 
 std::string valueText(int number, const std::string& line, const RunConfig& config) {
   switch (number) {
-    case 1: return quoted(config.boardName);
-    case 2: return quoted(config.dropFilePath);
-    case 3: return quoted(config.plainBulletinPath);
-    case 4: return quoted(config.colourBulletinPath);
-    case 5: return levelsText(config.excludedLevels);
-    case 6: return std::to_string(config.callerCount);
-    case 7: return columnText(config, true);
-    case 8: return columnText(config, false);
-    case 9: return config.alarm > 0 ? "sounds (" + shown(config.alarm) + ")" : "silent";
-    case 10: return "head code " + quoted(config.headCode());
-    case 11: return std::to_string(config.blankLines);
-    case 12: return titleColourText(config);
-    case 13: return yesNo(config.showToCaller);
-    case 14: return yesNo(config.useLockedSpeed);
-    case 15: return boardTypeText(line, config);
-    case 16: return levelsText(config.hiddenLevels);
-    default: return yesNo(config.useFossil);
+    case 1:
+      return quoted(config.boardName);
+    case 2:
+      return quoted(config.dropFilePath);
+    case 3:
+      return quoted(config.plainBulletinPath);
+    case 4:
+      return quoted(config.colourBulletinPath);
+    case 5:
+      return levelsText(config.excludedLevels);
+    case 6:
+      return std::to_string(config.callerCount);
+    case 7:
+      return columnText(config, true);
+    case 8:
+      return columnText(config, false);
+    case 9:
+      return config.alarm > 0 ? "sounds (" + shown(config.alarm) + ")" : "silent";
+    case 10:
+      return "head code " + quoted(config.headCode());
+    case 11:
+      return std::to_string(config.blankLines);
+    case 12:
+      return titleColourText(config);
+    case 13:
+      return yesNo(config.showToCaller);
+    case 14:
+      return yesNo(config.useLockedSpeed);
+    case 15:
+      return boardTypeText(line, config);
+    case 16:
+      return levelsText(config.hiddenLevels);
+    default:
+      return yesNo(config.useFossil);
   }
 }
 
@@ -139,10 +162,14 @@ bool tooLargeToBeHeld(const std::string& line) {
 std::string failureText(int number, const std::string& line, int failure) {
   if (failure == kOverflow && tooLargeToBeHeld(line)) return "a number too large to be held";
   switch (number) {
-    case 6: return "the caller count must be a whole number from 1 to 9999";
-    case 12: return "a count past the 30 built-in words (1 to 13 are the colours)";
-    case 15: return "a count past the 30 built-in words (1 to 4 are the board types)";
-    default: return quoted(line) + " cannot be read: " + std::string(failureMessage(failure));
+    case 6:
+      return "the caller count must be a whole number from 1 to 9999";
+    case 12:
+      return "a count past the 30 built-in words (1 to 13 are the colours)";
+    case 15:
+      return "a count past the 30 built-in words (1 to 4 are the board types)";
+    default:
+      return quoted(line) + " cannot be read: " + std::string(failureMessage(failure));
   }
 }
 
@@ -165,8 +192,8 @@ void warnNumber(int number, const std::string& line, CheckReport& report) {
     case 7:
     case 8:
       if (!(whole(value) && value >= 1 && value <= 4)) {
-        report.warn("not one of 1 to 4: the " + std::string(number == 7 ? "connect speed" : "node") +
-                    " is shown");
+        report.warn("not one of 1 to 4: the " +
+                    std::string(number == 7 ? "connect speed" : "node") + " is shown");
       }
       break;
     case 11:
@@ -175,7 +202,8 @@ void warnNumber(int number, const std::string& line, CheckReport& report) {
       break;
     case 12:
       if (!whole(value)) report.warn("a fraction: only the whole part counts");
-      if (value > 14 && value <= 30) report.warn("beyond 14: a count into the other built-in words");
+      if (value > 14 && value <= 30)
+        report.warn("beyond 14: a count into the other built-in words");
       if (value < 0) report.warn("below 0: no title colour");
       break;
     case 15:
@@ -205,7 +233,8 @@ void warnLevelList(const std::string& line, CheckReport& report) {
   for (int place = 1; !rest.empty(); ++place) {
     const std::size_t blank = rest.find(' ');
     const std::string_view word = rest.substr(0, blank);
-    rest = blank == std::string_view::npos ? std::string_view() : trimLeadingBlanks(rest.substr(blank));
+    rest = blank == std::string_view::npos ? std::string_view()
+                                           : trimLeadingBlanks(rest.substr(blank));
     if (place > 10) {
       report.warn("more than ten levels: " + quoted(word) + " and what follows are ignored");
       return;
@@ -279,8 +308,8 @@ std::optional<RunConfig> checkConfig(std::string_view fileBytes, CheckReport& re
   }
   // A level list that meets a number too large keeps the places before it
   // and the run goes on: warned below.
-  for (const auto& [number, list] : {std::pair{5, &config.excludedLevels},
-                                     std::pair{16, &config.hiddenLevels}}) {
+  for (const auto& [number, list] :
+       {std::pair{5, &config.excludedLevels}, std::pair{16, &config.hiddenLevels}}) {
     try {
       readLevelList(lines[static_cast<std::size_t>(number - 1)], *list);
     } catch (const RunFailure&) {
@@ -294,18 +323,28 @@ std::optional<RunConfig> checkConfig(std::string_view fileBytes, CheckReport& re
     report.item("Line " + std::to_string(number) + ", " + std::string(kPurposes[index]) + ": " +
                 quoted(line));
     if (failures[index] != kOk) {
-      report.fail("line " + std::to_string(number) + ": " + failureText(number, line, failures[index]) +
+      report.fail("line " + std::to_string(number) + ": " +
+                  failureText(number, line, failures[index]) +
                   "; a run shows the configuration screen");
       failed = true;
       continue;
     }
     report.detail("a run uses: " + valueText(number, line, config));
     switch (kKinds[index]) {
-      case Kind::Number: warnNumber(number, line, report); break;
-      case Kind::YesNo: warnYesNo(line, false, report); break;
-      case Kind::YesNoCapitalOnly: warnYesNo(line, true, report); break;
-      case Kind::LevelList: warnLevelList(line, report); break;
-      case Kind::Text: break;
+      case Kind::Number:
+        warnNumber(number, line, report);
+        break;
+      case Kind::YesNo:
+        warnYesNo(line, false, report);
+        break;
+      case Kind::YesNoCapitalOnly:
+        warnYesNo(line, true, report);
+        break;
+      case Kind::LevelList:
+        warnLevelList(line, report);
+        break;
+      case Kind::Text:
+        break;
     }
   }
   warnLinesAfter(fileBytes, report);

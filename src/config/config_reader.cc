@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "config/built_in_words.h"
 #include "core/cp437_utf8.h"
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
 #include "core/text.h"
 #include "core/text_lines.h"
-#include "config/built_in_words.h"
 
 namespace callroll {
 namespace {
@@ -72,24 +72,53 @@ ConfigLines readConfigLines(std::string_view fileBytes) {
 void interpretConfigLine(int number, const std::string& line, RunConfig& config) {
   switch (number) {
     case 1:
-      config.boardName = line.empty() || line == "0" ? std::string(kPlaceholderBoardName)
-                                                     : cp437FromUtf8(line);
+      config.boardName =
+          line.empty() || line == "0" ? std::string(kPlaceholderBoardName) : cp437FromUtf8(line);
       break;
-    case 2: config.dropFilePath = line; break;
-    case 3: config.plainBulletinPath = line; break;
-    case 4: config.colourBulletinPath = line; break;
-    case 6: config.callerCount = callerCount(readNumber(line)); break;
-    case 7: config.column1Choice = readNumber(line); break;
-    case 8: config.column2Choice = readNumber(line); break;
-    case 9: config.alarm = readNumber(line); break;
-    case 10: config.useHeadCodeY = yFlag(line); break;
-    case 11: config.blankLines = blankLines(readNumber(line)); break;
-    case 12: config.titleColourSequence = titleColourSequence(readNumber(line)); break;
-    case 13: config.showToCaller = yFlag(line); break;
-    case 14: config.useLockedSpeed = yFlag(line); break;
-    case 15: setHeadCodes(readNumber(line), config); break;
-    case 17: config.useFossil = line == "Y"; break;
-    default: break;  // 5 and 16, the level lists
+    case 2:
+      config.dropFilePath = line;
+      break;
+    case 3:
+      config.plainBulletinPath = line;
+      break;
+    case 4:
+      config.colourBulletinPath = line;
+      break;
+    case 6:
+      config.callerCount = callerCount(readNumber(line));
+      break;
+    case 7:
+      config.column1Choice = readNumber(line);
+      break;
+    case 8:
+      config.column2Choice = readNumber(line);
+      break;
+    case 9:
+      config.alarm = readNumber(line);
+      break;
+    case 10:
+      config.useHeadCodeY = yFlag(line);
+      break;
+    case 11:
+      config.blankLines = blankLines(readNumber(line));
+      break;
+    case 12:
+      config.titleColourSequence = titleColourSequence(readNumber(line));
+      break;
+    case 13:
+      config.showToCaller = yFlag(line);
+      break;
+    case 14:
+      config.useLockedSpeed = yFlag(line);
+      break;
+    case 15:
+      setHeadCodes(readNumber(line), config);
+      break;
+    case 17:
+      config.useFossil = line == "Y";
+      break;
+    default:
+      break;  // 5 and 16, the level lists
   }
 }
 

@@ -64,8 +64,9 @@ constexpr std::array<UpperHalfByte, 128> kUpperHalfByCharacter = [] {
   for (std::size_t i = 0; i < table.size(); ++i) {
     table[i] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
   }
-  std::sort(table.begin(), table.end(),
-            [](const UpperHalfByte& a, const UpperHalfByte& b) { return a.character < b.character; });
+  std::sort(table.begin(), table.end(), [](const UpperHalfByte& a, const UpperHalfByte& b) {
+    return a.character < b.character;
+  });
   return table;
 }();
 

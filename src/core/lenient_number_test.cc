@@ -30,10 +30,9 @@ TEST(ReadNumber, PrefixTellsWhatWasLeftUnread) {
     float value;
     std::string_view unread;
   } const cases[] = {
-      {"", 0, ""},           {"10", 10, ""},         {" 1 0 ", 10, ""},
-      {"1O", 1, "O"},        {"20,25", 20, ",25"},   {"abc", 0, "abc"},
-      {"2.5x", 2.5f, "x"},   {"1E3 b", 1000, "b"},   {"&H1FG", 31, "G"},
-      {"&X1", 0, "X1"},      {"Yes", 0, "Yes"},      {"-", 0, ""},
+      {"", 0, ""},          {"10", 10, ""},    {" 1 0 ", 10, ""},   {"1O", 1, "O"},
+      {"20,25", 20, ",25"}, {"abc", 0, "abc"}, {"2.5x", 2.5f, "x"}, {"1E3 b", 1000, "b"},
+      {"&H1FG", 31, "G"},   {"&X1", 0, "X1"},  {"Yes", 0, "Yes"},   {"-", 0, ""},
   };
   for (const auto& c : cases) {
     const NumberReading reading = readNumberPrefix(c.text);

@@ -19,7 +19,8 @@ std::string titleLine(const std::string& name, const std::string& colour) {
 
 TEST(BoardNameOfTitle, FromEitherVariant) {
   const std::string controlLine = "\x1b[2J\x1b[s{NS\x1b[u           \r\n";
-  EXPECT_EQ("Example Board", boardNameOfTitle(controlLine + titleLine("Example Board", sgr(1, 37, 40))));
+  EXPECT_EQ("Example Board",
+            boardNameOfTitle(controlLine + titleLine("Example Board", sgr(1, 37, 40))));
   EXPECT_EQ("Example Board", boardNameOfTitle("{NS\f\r\n" + titleLine("Example Board", "")));
   // Code page 437 in the name comes out as UTF-8, leading blanks kept.
   EXPECT_EQ("  Caf\xC3\xA9 \xE2\x95\x90", boardNameOfTitle(titleLine("  Caf\x82 \xCD", "")));

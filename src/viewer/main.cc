@@ -55,9 +55,10 @@ int main(int argc, char** argv) {
       std::string_view(file.bytes).substr(0, file.bytes.find(callroll::kEndOfFileMark));
   const std::string shown = callroll::withControlCodeLine(text, options.controlCodeLine);
   const std::string output =
-      options.html ? callroll::renderHtml(shown, callroll::boardNameOfTitle(text).value_or(
-                                                     baseName(options.bulletinPath)))
-                   : callroll::renderTerminal(shown);
+      options.html
+          ? callroll::renderHtml(
+                shown, callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath)))
+          : callroll::renderTerminal(shown);
   const std::string error = callroll::writeOutput(options.outputPath, options.bulletinPath, output);
   if (!error.empty()) {
     const std::string where = options.outputPath.empty() ? "standard output" : options.outputPath;

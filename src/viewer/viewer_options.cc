@@ -28,7 +28,8 @@ class OptionReader {
     }
     // A web page is for callers: the head code meant for the board stays out
     // unless asked for.
-    if (!codesGiven_ && parsed_.options.html) parsed_.options.controlCodeLine = ControlCodeLine::Skip;
+    if (!codesGiven_ && parsed_.options.html)
+      parsed_.options.controlCodeLine = ControlCodeLine::Skip;
     return parsed_;
   }
 

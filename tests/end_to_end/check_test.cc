@@ -31,7 +31,8 @@ using testkit::runProgram;
 using testkit::ScopedTempDir;
 
 constexpr std::string_view kSucceedsCleanly = "Verdict: a run would succeed, with no warnings.\n";
-constexpr std::string_view kSucceedsWithOneWarning = "Verdict: a run would succeed, with 1 warning.\n";
+constexpr std::string_view kSucceedsWithOneWarning =
+    "Verdict: a run would succeed, with 1 warning.\n";
 constexpr std::string_view kFails = "Verdict: a run would fail: ";
 
 // The example board: its configuration and drop file, no bulletins yet.
@@ -40,7 +41,8 @@ void exampleBoard(const ScopedTempDir& board, const LineChanges& config = {}) {
   board.write("DOOR.SYS", dropFile());
 }
 
-ProgramResult check(const ScopedTempDir& board, const EnvironmentSettings& locale = {{"LC_ALL", "C"}}) {
+ProgramResult check(const ScopedTempDir& board,
+                    const EnvironmentSettings& locale = {{"LC_ALL", "C"}}) {
   return runProgram(board.path(), {"--check"}, locale);
 }
 
@@ -58,23 +60,41 @@ struct BoardRow {
 
 TEST(CheckCommand, EachFindingInARealBoardDirectory) {
   const BoardRow rows[] = {
-      {"clean board", [](auto& b) { exampleBoard(b); },
-       "      a run uses: 10\n", kSucceedsCleanly, 0},
-      {"letter O for a zero", [](auto& b) { exampleBoard(b, {{6, "1O"}}); },
+      {"clean board", [](auto& b) { exampleBoard(b); }, "      a run uses: 10\n", kSucceedsCleanly,
+       0},
+      {"letter O for a zero",
+       [](auto& b) {
+         exampleBoard(b, {{6, "1O"}});
+       },
        "      WARNING: \"O\" after the number is dropped: read as 1\n", kSucceedsWithOneWarning, 0},
-      {"Yes on a Y/N line", [](auto& b) { exampleBoard(b, {{13, "Yes"}}); },
+      {"Yes on a Y/N line",
+       [](auto& b) {
+         exampleBoard(b, {{13, "Yes"}});
+       },
        "      WARNING: \"Yes\": only Y or N belongs here; read as N\n", kSucceedsWithOneWarning, 0},
-      {"title colour out of range", [](auto& b) { exampleBoard(b, {{12, "20"}}); },
-       "      WARNING: beyond 14: a count into the other built-in words\n",
-       kSucceedsWithOneWarning, 0},
-      {"level list cut short", [](auto& b) { exampleBoard(b, {{5, "10 20,25 30"}}); },
+      {"title colour out of range",
+       [](auto& b) {
+         exampleBoard(b, {{12, "20"}});
+       },
+       "      WARNING: beyond 14: a count into the other built-in words\n", kSucceedsWithOneWarning,
+       0},
+      {"level list cut short",
+       [](auto& b) {
+         exampleBoard(b, {{5, "10 20,25 30"}});
+       },
        "      WARNING: \"20,25\" is read as 20: only blanks separate levels\n",
        kSucceedsWithOneWarning, 0},
-      {"caller count of 0", [](auto& b) { exampleBoard(b, {{6, "0"}}); },
+      {"caller count of 0",
+       [](auto& b) {
+         exampleBoard(b, {{6, "0"}});
+       },
        "      FAILS: line 6: the caller count must be a whole number from 1 to 9999; a run shows "
        "the configuration screen\n",
        kFails, 1},
-      {"bulletin directory missing", [](auto& b) { exampleBoard(b, {{3, "gone/CALLERS.ASC"}}); },
+      {"bulletin directory missing",
+       [](auto& b) {
+         exampleBoard(b, {{3, "gone/CALLERS.ASC"}});
+       },
        "      FAILS: the plain bulletin \"gone/CALLERS.ASC\" cannot be replaced: its directory "
        "does not exist; a run logs the failure\n",
        kFails, 1},
@@ -122,10 +142,12 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
     const ScopedTempDir board;
     row.setUp(board);
     const ProgramResult result = check(board);
-    EXPECT_NE(std::string::npos, result.output.find(row.finding)) << row.name << "\n" << result.output;
+    EXPECT_NE(std::string::npos, result.output.find(row.finding)) << row.name << "\n"
+                                                                  << result.output;
     const std::size_t verdict = result.output.rfind("Verdict: ");
     EXPECT_EQ(row.verdict, std::string_view(result.output).substr(verdict, row.verdict.size()))
-        << row.name << "\n" << result.output;
+        << row.name << "\n"
+        << result.output;
     EXPECT_EQ(row.exitStatus, result.exitStatus) << row.name;
   }
 }
@@ -151,9 +173,9 @@ TEST(CheckCommand, DirOptionChecksThatDirectory) {
   EXPECT_NE(std::string::npos, result.output.find("\"O\" after the number is dropped"))
       << result.output;
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(1, runProgram(elsewhere.path(), {"--check", "--dir=" + board.file("none")},
-                          {{"LC_ALL", "C"}})
-                   .exitStatus);
+  EXPECT_EQ(
+      1, runProgram(elsewhere.path(), {"--check", "--dir=" + board.file("none")}, {{"LC_ALL", "C"}})
+             .exitStatus);
 }
 
 // Every entry below the directory: its kind, permission bits, bytes or link target.

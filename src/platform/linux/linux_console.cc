@@ -21,8 +21,8 @@
 
 #include <cerrno>
 
-#include "core/text.h"
 #include "core/cp437_utf8.h"
+#include "core/text.h"
 #include "platform/linux/locale_charset.h"
 #include "platform/linux/signals.h"
 
