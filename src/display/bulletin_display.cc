@@ -40,7 +40,7 @@ constexpr std::chrono::milliseconds kKeyWaitLimit = std::chrono::minutes(10);
 // One showing, from the opening clear to the closing clears.
 class Showing {
  public:
-  Showing(RunState& state, Platform& platform)
+  Showing(DisplayState& state, Platform& platform)
       : state_(state),
         platform_(platform),
         plain_(state.variant == BulletinVariant::Plain),
@@ -67,7 +67,7 @@ class Showing {
   std::string waitForLocalKey();
   void pauseBeforeNextPoll(std::chrono::milliseconds waitStart);
 
-  RunState& state_;
+  DisplayState& state_;
   Platform& platform_;
   const bool plain_;
   const std::string clear_;
@@ -215,14 +215,14 @@ void Showing::pauseBeforeNextPoll(std::chrono::milliseconds waitStart) {
 
 }  // namespace
 
-bool showingDue(const RunState& state) {
+bool showingDue(const DisplayState& state) {
   if (state.doNotShow || !state.config.showToCaller) return false;
   const std::string_view displayMode =
       state.variant == BulletinVariant::Colour ? "GR"sv : "NG"sv;
   return state.caller.displayMode == displayMode;
 }
 
-void showBulletin(RunState& state, Platform& platform) {
+void showBulletin(DisplayState& state, Platform& platform) {
   {
     StepScope decision(state, RunStep::BulletinPass);
     if (!showingDue(state)) return;

@@ -6,11 +6,11 @@ namespace {
 
 // Only a remote caller who may be shown bulletins gets the sign-off; the port
 // is opened for remote callers alone.
-bool signOffDue(const RunState& state) {
+bool signOffDue(const DisplayState& state) {
   return state.config.showToCaller && !state.doNotShow && state.display.portOpen;
 }
 
-void sendSignOff(RunState& state, Platform& platform) {
+void sendSignOff(DisplayState& state, Platform& platform) {
   state.trapInForce = FailureTrap::SignOffTrap;
   if (!signOffDue(state)) return;
   try {
@@ -24,14 +24,14 @@ void sendSignOff(RunState& state, Platform& platform) {
 
 }  // namespace
 
-void endRun(RunState& state, Platform& platform) {
+void endRun(DisplayState& state, Platform& platform) {
   StepScope step(state, RunStep::Ending);
   platform.console.clearScreen();
   sendSignOff(state, platform);
   closePortIfOpen(state, platform);
 }
 
-void closePortIfOpen(RunState& state, Platform& platform) {
+void closePortIfOpen(DisplayState& state, Platform& platform) {
   state.trapInForce = FailureTrap::CloseTrap;
   if (!state.display.portOpen) return;
   try {

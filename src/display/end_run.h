@@ -4,7 +4,7 @@
 // a logged failure does not cut short.
 
 #include "platform/platform.h"
-#include "run/run_state.h"
+#include "display/display_state.h"
 
 namespace callroll {
 
@@ -14,11 +14,11 @@ namespace callroll {
 // does. A failure while the sign-off is sent skips the rest of it and the port
 // is still closed. Returns when the process may end (with status 0).
 // A failure while the screen is cleared is left to the trap in force.
-void endRun(RunState& state, Platform& platform);
+void endRun(DisplayState& state, Platform& platform);
 
 // The closing that ends every run, the trap actions' included: installs
 // CloseTrap and closes the port when it was opened. A failure while closing
 // ends the closing at once, without a message.
-void closePortIfOpen(RunState& state, Platform& platform);
+void closePortIfOpen(DisplayState& state, Platform& platform);
 
 }  // namespace callroll

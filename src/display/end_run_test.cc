@@ -31,7 +31,7 @@ const char* trapName(FailureTrap trap) {
 // close.
 class Recorder {
  public:
-  explicit Recorder(const RunState& state) : state_(state) {}
+  explicit Recorder(const DisplayState& state) : state_(state) {}
   void note(const std::string& what) {
     log.push_back(what + " [" + trapName(state_.trapInForce) + ", " +
                   std::to_string(static_cast<int>(state_.currentStep)) + "]");
@@ -39,7 +39,7 @@ class Recorder {
   std::vector<std::string> log;
 
  private:
-  const RunState& state_;
+  const DisplayState& state_;
 };
 
 class RecordingConsole : public FakeConsole {
@@ -79,7 +79,7 @@ class EndRunTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  RunState state;
+  DisplayState state;
   Recorder recorder{state};
   RecordingConsole console{recorder};
   RecordingPort port{recorder};
@@ -114,7 +114,7 @@ TEST_F(EndRunTest, TheSignOffIsDueOnlyToARemoteCallerWhoMayBeShownBulletins) {
   };
   for (const Row& row : rows) {
     FakePlatform plain;
-    RunState run;
+    DisplayState run;
     run.config.showToCaller = row.showToCaller;
     run.doNotShow = row.doNotShow;
     run.display.portOpen = row.portOpen;

@@ -23,7 +23,7 @@ namespace {
 
 // Opens the caller's port; false for a caller at the console, for whom no
 // port is ever opened.
-bool openPort(RunState& state, Platform& platform) {
+bool openPort(DisplayState& state, Platform& platform) {
   StepScope step(state, RunStep::PortOpening);
   if (portNumberOf(state.caller.portText) == 0) {
     state.display.localMode = true;
@@ -35,7 +35,7 @@ bool openPort(RunState& state, Platform& platform) {
   return true;
 }
 
-void chooseWaitingSends(RunState& state, Platform& platform) {
+void chooseWaitingSends(DisplayState& state, Platform& platform) {
   StepScope step(state, RunStep::CarrierMode);
   // Sends wait for the port whatever the carrier, until the first wait for a
   // key chooses mode 2.
@@ -44,13 +44,13 @@ void chooseWaitingSends(RunState& state, Platform& platform) {
 
 }  // namespace
 
-void setUpPort(RunState& state, Platform& platform) {
+void setUpPort(DisplayState& state, Platform& platform) {
   if (!openPort(state, platform)) return;
   chooseWaitingSends(state, platform);
   checkCarrier(state, platform);
 }
 
-void checkCarrier(RunState& state, Platform& platform) {
+void checkCarrier(StepState& state, Platform& platform) {
   StepScope step(state, RunStep::CarrierCheck);
   if (platform.port.carrierLost()) throw GoToEndStep{};
 }

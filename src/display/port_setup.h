@@ -7,7 +7,7 @@
 
 #include "bulletin/drop_file.h"  // portNumberOf
 #include "platform/platform.h"
-#include "run/run_state.h"
+#include "display/display_state.h"
 
 namespace callroll {
 
@@ -23,10 +23,10 @@ PortSettings portSettings(const RunConfig& config, const CallerInfo& caller);
 // set, carrier mode 0 is chosen (step 700) and the carrier is checked
 // (step 800). Throws GoToEndStep when the carrier is missing, RunFailure(6)
 // for a speed out of range (before anything is opened).
-void setUpPort(RunState& state, Platform& platform);
+void setUpPort(DisplayState& state, Platform& platform);
 
 // Returns while the caller's carrier is present (step 800); throws
 // GoToEndStep once it is lost, abandoning whatever the run is doing.
-void checkCarrier(RunState& state, Platform& platform);
+void checkCarrier(StepState& state, Platform& platform);
 
 }  // namespace callroll

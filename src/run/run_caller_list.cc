@@ -143,7 +143,7 @@ void runSteps(RunState& state, Platform& platform) {
 }
 
 void endAfterFailure(const RunFailure& failure, RunState& state, Platform& platform) {
-  handleFailure(failure, state, platform);
+  handleFailure(failure, state, state.config.dropFilePath, platform);
   closePortIfOpen(state, platform);
 }
 
