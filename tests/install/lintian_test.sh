@@ -7,6 +7,13 @@ for tool in cpack dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
 
+# A package needs a maintainer with an address; a build that knows none
+# (no CALLROLL_PACKAGE_MAINTAINER, DEBFULLNAME and DEBEMAIL, or git identity)
+# cannot make a package fit for Debian.
+maintainer="$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
+grep -q '<[^>]*@[^>]*>$' <<<"$maintainer" ||
+  { echo "SKIPPED: no package maintainer configured ('$maintainer'): set CALLROLL_PACKAGE_MAINTAINER"; exit 77; }
+
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
