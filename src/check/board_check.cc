@@ -25,19 +25,19 @@ std::string failureText(int number) {
 }
 
 // Why a file could not be replaced, or empty when it could.
-std::string replaceProblem(ReplaceAccess access) {
+std::string writeProblem(WriteAccess access) {
   switch (access) {
-    case ReplaceAccess::Possible:
+    case WriteAccess::Possible:
       return "";
-    case ReplaceAccess::DirectoryMissing:
+    case WriteAccess::DirectoryMissing:
       return "its directory does not exist";
-    case ReplaceAccess::NotADirectory:
+    case WriteAccess::NotADirectory:
       return "a part of its path is a file, not a directory";
-    case ReplaceAccess::DirectoryNotWritable:
+    case WriteAccess::DirectoryNotWritable:
       return "no file can be made in its directory";
-    case ReplaceAccess::FileReadOnly:
+    case WriteAccess::FileReadOnly:
       return "it is read-only";
-    case ReplaceAccess::FileIsADirectory:
+    case WriteAccess::FileIsADirectory:
       return "it is a directory";
   }
   return "";
@@ -79,7 +79,7 @@ void checkReplaceable(std::string_view what, const std::string& path, BoardDirec
     report.fail(std::string(what) + ": no path given; a run logs the failure");
     return;
   }
-  const std::string problem = replaceProblem(directory.replaceAccess(path));
+  const std::string problem = writeProblem(directory.replaceAccess(path));
   if (problem.empty()) {
     report.detail("a run can replace it");
   } else {
@@ -120,7 +120,7 @@ void checkFiles(const RunConfig& config, FileSystem& files, BoardDirectory& dire
   checkReplaceable("the plain bulletin", config.plainBulletinPath, directory, report);
   checkColourBulletin(config, files, directory, report);
   report.item("Error log " + quoted(kErrorLogName));
-  const std::string problem = replaceProblem(directory.replaceAccess(std::string(kErrorLogName)));
+  const std::string problem = writeProblem(directory.appendAccess(std::string(kErrorLogName)));
   if (problem.empty()) {
     report.detail("a run can write it");
   } else {

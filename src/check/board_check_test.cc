@@ -140,7 +140,7 @@ TEST_F(BoardCheckTest, OnlyReads) {
   EXPECT_EQ((std::vector<std::string>{"read callroll.cfg", "read DOOR.SYS", "read CALLERS.ANS"}),
             files.operations);
   EXPECT_EQ((std::vector<std::string>{"replace CALLERS.ASC", "replace CALLERS.ANS",
-                                      "replace CALLROLL.Err"}),
+                                      "append CALLROLL.Err"}),
             directory.looked);
 }
 

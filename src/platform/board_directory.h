@@ -10,9 +10,10 @@
 
 namespace callroll {
 
-// Whether a run could replace the file at a path, the way a bulletin is
-// replaced: a new file made in the same directory and renamed over it.
-enum class ReplaceAccess {
+// Whether a run could write the file at a path: replace it, the way a
+// bulletin is replaced (a new file made in the same directory and renamed
+// over it), or add a line to it, the way the error log grows.
+enum class WriteAccess {
   Possible,              // the directory is there and writable; the file, if any, too
   DirectoryMissing,      // a directory of the path does not exist
   NotADirectory,         // a part of the path that should be a directory is a file
@@ -33,7 +34,9 @@ class BoardDirectory {
   virtual ~BoardDirectory() = default;
 
   // Paths are relative to the current directory, as a run takes them.
-  virtual ReplaceAccess replaceAccess(const std::string& path) = 0;
+  virtual WriteAccess replaceAccess(const std::string& path) = 0;
+  // An existing file needs only its own write permission to be added to.
+  virtual WriteAccess appendAccess(const std::string& path) = 0;
   virtual PortLink portLink(int port) = 0;
   // True when the locale the environment names has the character set UTF-8,
   // so that the local screen would get code page 437 converted to UTF-8.

@@ -12,10 +12,15 @@ namespace callroll::testkit {
 
 class FakeBoardDirectory : public BoardDirectory {
  public:
-  ReplaceAccess replaceAccess(const std::string& path) override {
+  WriteAccess replaceAccess(const std::string& path) override {
     looked.push_back("replace " + path);
     const auto found = access.find(path);
-    return found == access.end() ? ReplaceAccess::Possible : found->second;
+    return found == access.end() ? WriteAccess::Possible : found->second;
+  }
+  WriteAccess appendAccess(const std::string& path) override {
+    looked.push_back("append " + path);
+    const auto found = access.find(path);
+    return found == access.end() ? WriteAccess::Possible : found->second;
   }
   PortLink portLink(int port) override {
     const auto found = links.find(port);
@@ -23,10 +28,10 @@ class FakeBoardDirectory : public BoardDirectory {
   }
   bool localeSpeaksUtf8() override { return utf8Locale; }
 
-  std::map<std::string, ReplaceAccess> access;  // Possible where not set
-  std::map<int, PortLink> links;                // Absent where not set
+  std::map<std::string, WriteAccess> access;  // Possible where not set
+  std::map<int, PortLink> links;              // Absent where not set
   bool utf8Locale = false;
-  std::vector<std::string> looked;  // "replace PATH"
+  std::vector<std::string> looked;  // "replace PATH", "append PATH"
 };
 
 }  // namespace callroll::testkit

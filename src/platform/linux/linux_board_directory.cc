@@ -3,7 +3,8 @@
 // System calls: stat and lstat (what a path is, whether a link dangles),
 // realpath (the file a link to a bulletin names, whose directory gets the
 // new file), access with W_OK | X_OK (whether a file can be made in a
-// directory, read-only filesystems included); setlocale/nl_langinfo through
+// directory, read-only filesystems included) and W_OK (whether a file can be
+// added to); setlocale/nl_langinfo through
 // locale_charset.h.
 //
 // Left out: nothing is opened for writing, created, locked or removed, not
@@ -33,14 +34,14 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-ReplaceAccess directoryAccess(const std::string& directory) {
+WriteAccess directoryAccess(const std::string& directory) {
   struct stat entry {};
   if (stat(directory.c_str(), &entry) != 0) {
-    return errno == ENOTDIR ? ReplaceAccess::NotADirectory : ReplaceAccess::DirectoryMissing;
+    return errno == ENOTDIR ? WriteAccess::NotADirectory : WriteAccess::DirectoryMissing;
   }
-  if (!S_ISDIR(entry.st_mode)) return ReplaceAccess::NotADirectory;
-  if (access(directory.c_str(), W_OK | X_OK) != 0) return ReplaceAccess::DirectoryNotWritable;
-  return ReplaceAccess::Possible;
+  if (!S_ISDIR(entry.st_mode)) return WriteAccess::NotADirectory;
+  if (access(directory.c_str(), W_OK | X_OK) != 0) return WriteAccess::DirectoryNotWritable;
+  return WriteAccess::Possible;
 }
 
 // The file a symbolic link names, whose directory is the one that matters.
@@ -52,17 +53,30 @@ std::string resolved(const std::string& path) {
 
 }  // namespace
 
-ReplaceAccess LinuxBoardDirectory::replaceAccess(const std::string& path) {
+WriteAccess LinuxBoardDirectory::replaceAccess(const std::string& path) {
   struct stat entry {};
   if (stat(path.c_str(), &entry) != 0) {
-    if (errno == ENOTDIR) return ReplaceAccess::NotADirectory;
+    if (errno == ENOTDIR) return WriteAccess::NotADirectory;
     return directoryAccess(directoryOf(path));
   }
-  if (S_ISDIR(entry.st_mode)) return ReplaceAccess::FileIsADirectory;
-  const ReplaceAccess directory = directoryAccess(directoryOf(resolved(path)));
-  if (directory != ReplaceAccess::Possible) return directory;
-  if ((entry.st_mode & 0222) == 0) return ReplaceAccess::FileReadOnly;
-  return ReplaceAccess::Possible;
+  if (S_ISDIR(entry.st_mode)) return WriteAccess::FileIsADirectory;
+  const WriteAccess directory = directoryAccess(directoryOf(resolved(path)));
+  if (directory != WriteAccess::Possible) return directory;
+  if ((entry.st_mode & 0222) == 0) return WriteAccess::FileReadOnly;
+  return WriteAccess::Possible;
+}
+
+WriteAccess LinuxBoardDirectory::appendAccess(const std::string& path) {
+  struct stat entry {};
+  if (stat(path.c_str(), &entry) != 0) {
+    if (errno == ENOTDIR) return WriteAccess::NotADirectory;
+    return directoryAccess(directoryOf(path));
+  }
+  if (S_ISDIR(entry.st_mode)) return WriteAccess::FileIsADirectory;
+  if ((entry.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
+    return WriteAccess::FileReadOnly;
+  }
+  return WriteAccess::Possible;
 }
 
 PortLink LinuxBoardDirectory::portLink(int port) {

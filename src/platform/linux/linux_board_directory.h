@@ -16,7 +16,8 @@ class LinuxBoardDirectory : public BoardDirectory {
   explicit LinuxBoardDirectory(std::string linkDirectory = ".")
       : linkDirectory_(std::move(linkDirectory)) {}
 
-  ReplaceAccess replaceAccess(const std::string& path) override;
+  WriteAccess replaceAccess(const std::string& path) override;
+  WriteAccess appendAccess(const std::string& path) override;
   PortLink portLink(int port) override;
   bool localeSpeaksUtf8() override;
 

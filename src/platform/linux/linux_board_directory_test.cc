@@ -18,7 +18,7 @@ using testkit::ScopedTempDir;
 // Root makes files in any directory; the read-only directory rows need a user.
 bool runsAsRoot() { return geteuid() == 0; }
 
-TEST(LinuxBoardDirectory, ReplaceAccessOfEachKindOfPath) {
+TEST(LinuxBoardDirectory, WriteAccessOfEachKindOfPath) {
   const ScopedTempDir dir;
   dir.write("CALLERS.ANS", "list");
   dir.write("LOCKED.ANS", "list");
@@ -33,23 +33,42 @@ TEST(LinuxBoardDirectory, ReplaceAccessOfEachKindOfPath) {
 
   struct Row {
     std::string path;
-    ReplaceAccess access;
+    WriteAccess access;
     bool needsUser;
   } const rows[] = {
-      {dir.file("CALLERS.ANS"), ReplaceAccess::Possible, false},
-      {dir.file("NEW.ANS"), ReplaceAccess::Possible, false},
-      {dir.file("bulletins/NEW.ANS"), ReplaceAccess::Possible, false},
-      {dir.file("LINKED.ANS"), ReplaceAccess::Possible, false},
-      {dir.file("LOCKED.ANS"), ReplaceAccess::FileReadOnly, false},
-      {dir.file("missing/NEW.ANS"), ReplaceAccess::DirectoryMissing, false},
-      {dir.file("plain/NEW.ANS"), ReplaceAccess::NotADirectory, false},
-      {dir.file("bulletins"), ReplaceAccess::FileIsADirectory, false},
-      {dir.file("shut/NEW.ANS"), ReplaceAccess::DirectoryNotWritable, true},
+      {dir.file("CALLERS.ANS"), WriteAccess::Possible, false},
+      {dir.file("NEW.ANS"), WriteAccess::Possible, false},
+      {dir.file("bulletins/NEW.ANS"), WriteAccess::Possible, false},
+      {dir.file("LINKED.ANS"), WriteAccess::Possible, false},
+      {dir.file("LOCKED.ANS"), WriteAccess::FileReadOnly, false},
+      {dir.file("missing/NEW.ANS"), WriteAccess::DirectoryMissing, false},
+      {dir.file("plain/NEW.ANS"), WriteAccess::NotADirectory, false},
+      {dir.file("bulletins"), WriteAccess::FileIsADirectory, false},
+      {dir.file("shut/NEW.ANS"), WriteAccess::DirectoryNotWritable, true},
   };
   LinuxBoardDirectory board(dir.path());
   for (const Row& row : rows) {
     if (row.needsUser && runsAsRoot()) continue;
     EXPECT_EQ(row.access, board.replaceAccess(row.path)) << row.path;
+  }
+  fs::permissions(dir.file("shut"), fs::perms::owner_all);
+}
+
+// A log that is there needs only its own permission; a new one, its directory's.
+TEST(LinuxBoardDirectory, AppendAccess) {
+  const ScopedTempDir dir;
+  fs::create_directory(dir.file("shut"));
+  dir.write("shut/CALLROLL.Err", "");
+  dir.write("LOCKED.Err", "");
+  fs::permissions(dir.file("LOCKED.Err"), fs::perms::owner_read);
+  fs::permissions(dir.file("shut"), fs::perms::owner_read | fs::perms::owner_exec);
+  LinuxBoardDirectory board(dir.path());
+  EXPECT_EQ(WriteAccess::Possible, board.appendAccess(dir.file("shut/CALLROLL.Err")));
+  EXPECT_EQ(WriteAccess::Possible, board.appendAccess(dir.file("NEW.Err")));
+  EXPECT_EQ(WriteAccess::FileReadOnly, board.appendAccess(dir.file("LOCKED.Err")));
+  EXPECT_EQ(WriteAccess::DirectoryMissing, board.appendAccess(dir.file("gone/NEW.Err")));
+  if (!runsAsRoot()) {
+    EXPECT_EQ(WriteAccess::DirectoryNotWritable, board.appendAccess(dir.file("shut/NEW.Err")));
   }
   fs::permissions(dir.file("shut"), fs::perms::owner_all);
 }
