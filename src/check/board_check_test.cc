@@ -144,6 +144,17 @@ TEST_F(BoardCheckTest, OnlyReads) {
             directory.looked);
 }
 
+// The byte 199 is the mark of the line under the header.
+TEST_F(BoardCheckTest, BoardNameThatBreaksTheListIsWarned) {
+  constexpr std::string_view kWarning = "WARNING: a list written with these settings does not read";
+  setConfig({{1, "Main \xC7 Board"}});
+  EXPECT_NE(std::string::npos, run().report.find(kWarning));
+  setConfig({{1, "Main \xE2\x95\x9F Board"}});  // the same character typed in UTF-8
+  EXPECT_NE(std::string::npos, run().report.find(kWarning));
+  setConfig({{1, "Main \xCD Board"}});
+  EXPECT_EQ(std::string::npos, run().report.find(kWarning));
+}
+
 TEST_F(BoardCheckTest, ColourBulletinThatCannotBeReadNowFails) {
   files.readFailures["CALLERS.ANS"] = 75;
   const BoardCheck check = run();
