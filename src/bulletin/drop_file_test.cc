@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "support/board_files.h"
+
 namespace callroll {
 namespace {
 
-// A drop file with the given lines (1-based numbers) set, the rest empty.
-std::string dropFile(const std::vector<std::pair<int, std::string>>& set, int lineCount = 52,
-                     std::string_view lineEnd = "\r\n") {
-  std::vector<std::string> lines(static_cast<std::size_t>(lineCount));
-  for (const auto& [number, text] : set) lines[static_cast<std::size_t>(number - 1)] = text;
-  std::string file;
-  for (const std::string& line : lines) file += line + std::string(lineEnd);
-  return file;
+using testkit::dropFile;
+using testkit::LineChanges;
+
+// Every field, in order, so that two readings compare in one assertion.
+std::vector<std::string> fieldsOf(const CallerInfo& caller) {
+  return {caller.portText,    caller.speedText,   caller.nodeText,     caller.lockedSpeedText,
+          caller.name,        caller.place,       caller.levelText,    caller.graphicsText,
+          caller.displayMode, caller.uploadsText, caller.downloadsText};
 }
 
 TEST(ParseDropFile, TakesTheLinesUsed) {
-  const CallerInfo caller = parseDropFile(dropFile({{1, "COM2:"}, {2, "2400"}, {4, "3"},
-                                                    {5, "19200"}, {10, "ALICE BAKER"},
-                                                    {11, "SPRINGFIELD, IL"}, {15, "20"},
-                                                    {20, "GR"}, {28, "7"}, {29, "12"}}));
+  const CallerInfo caller =
+      parseDropFile(dropFile({{1, "COM2:"}, {4, "3"}, {5, "19200"}, {28, "7"}, {29, "12"}}));
   EXPECT_EQ("COM2:", caller.portText);
   EXPECT_EQ("2400", caller.speedText);
   EXPECT_EQ("3", caller.nodeText);
@@ -37,13 +37,13 @@ TEST(ParseDropFile, TakesTheLinesUsed) {
 }
 
 TEST(ParseDropFile, LfOnlyFilesReadAlike) {
-  const CallerInfo caller = parseDropFile(dropFile({{10, "BOB"}, {20, "NG"}}, 52, "\n"));
+  const CallerInfo caller = parseDropFile(dropFile({{10, "BOB"}, {20, "NG"}}, "\n"));
   EXPECT_EQ("BOB" + std::string(21, ' '), caller.name);
   EXPECT_EQ("NG", caller.displayMode);
 }
 
 TEST(ParseDropFile, EmptyAndShortFiles) {
-  for (const std::string& file : {std::string(), dropFile({{1, "COM0:"}}, 3)}) {
+  for (const std::string& file : {std::string(), std::string("COM0:\r\n2400\r\n\r\n")}) {
     const CallerInfo caller = parseDropFile(file);
     EXPECT_EQ(std::string(24, ' '), caller.name);
     EXPECT_EQ(std::string(19, ' '), caller.place);
@@ -85,9 +85,12 @@ TEST(ParseDropFile, GraphicsModes) {
   }
 }
 
-TEST(ParseDropFile, LinesPast60AreDropped) {
-  const CallerInfo caller = parseDropFile(dropFile({{10, "CAROL"}, {200, "x"}}, 300));
-  EXPECT_EQ("CAROL", caller.name.substr(0, 5));
+// Only the first 60 lines are kept: later lines, however many, change no field.
+TEST(ParseDropFile, LinesPast60ChangeNothing) {
+  LineChanges later;
+  for (int number = 61; number <= 300; ++number) later[number] = "LINE " + std::to_string(number);
+  EXPECT_EQ(fieldsOf(parseDropFile(dropFile({{60, ""}}))),
+            fieldsOf(parseDropFile(dropFile(later))));
 }
 
 TEST(LevelListed, Samples) {

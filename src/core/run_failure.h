@@ -52,7 +52,7 @@ class RunFailure {
  public:
   explicit RunFailure(int number, RunStep step = RunStep::None) : number_(number), step_(step) {}
 
-  int number() const { return number_; }
+  [[nodiscard]] int number() const { return number_; }
   RunStep step() const { return step_; }
   // The run stamps the step when the failure reaches it, unless the failure already has one.
   void stampStep(RunStep step) {

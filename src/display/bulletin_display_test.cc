@@ -635,7 +635,7 @@ class StepPort : public FakeSerialPort {
     log_.note("carrierLost");
     return FakeSerialPort::carrierLost();
   }
-  void sendText(std::string_view bytes) override {
+  void sendText(std::string_view bytes) noexcept override {
     log_.note("send");
     FakeSerialPort::sendText(bytes);
   }

@@ -23,18 +23,18 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Reads the whole file at path into *contents. On failure *contents is empty.
-  virtual int readFile(const std::string& path, std::string* contents) = 0;
+  [[nodiscard]] virtual int readFile(const std::string& path, std::string* contents) = 0;
 
   // Replaces the file at path with contents as one step: other readers see
   // the old file or the new one, never a part. Creates the file when missing;
   // keeps an existing file's permission bits; replaces the target of a
   // symbolic link, not the link. On failure the old file is left whole.
-  virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
+  [[nodiscard]] virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
 
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last
   // 128 bytes on (what follows the mark is dropped), else at the end.
-  virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
+  [[nodiscard]] virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
 
   // Takes the lock that serialises the nodes' updates of the list kept in the
   // file at path, waiting at most limit. Returns nullptr when it could not be

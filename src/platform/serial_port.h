@@ -4,7 +4,10 @@
 // operations of a serial driver kit, plus select(), which picks the device
 // for a port number before anything is shown, so that a line shared with the
 // console is known early. None of them fails: a port that cannot be opened
-// sends nothing and reads its carrier as lost.
+// sends nothing and reads its carrier as lost, a line that has gone takes
+// sends without them going anywhere. sendText() and close() do not even
+// throw: every way out of a run ends with the closing, which restores the
+// line, and the sign-off just before it has nothing to trap.
 
 #include <cstdint>
 #include <string_view>
@@ -39,9 +42,9 @@ class SerialPort {
   // Called only after inputWaiting() answered true.
   virtual std::uint8_t readChar() = 0;
   virtual bool carrierLost() = 0;
-  virtual void sendText(std::string_view bytes) = 0;
+  virtual void sendText(std::string_view bytes) noexcept = 0;
   // Leaves the line as it was before open(), so the call stays up.
-  virtual void close() = 0;
+  virtual void close() noexcept = 0;
 };
 
 }  // namespace callroll

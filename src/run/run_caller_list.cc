@@ -1,6 +1,7 @@
 #include "run/run_caller_list.h"
 
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "bulletin/bulletin_composer.h"
@@ -142,14 +143,39 @@ void runSteps(RunState& state, Platform& platform) {
   showAndMaybeStop(state, platform);
 }
 
+// The failure that the exception being handled stands for: memory running
+// out is failure 7, a text grown past the room for it 14, and anything else
+// (a text operation given a position outside its text) 5.
+RunFailure failureBeingHandled() {
+  try {
+    throw;
+  } catch (const RunFailure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return RunFailure(kOutOfMemory);
+  } catch (const std::length_error&) {
+    return RunFailure(kOutOfStringSpace);
+  } catch (...) {
+    return RunFailure(kIllegalFunctionCall);
+  }
+}
+
+// The trap's action, then the closing. An action that cannot finish (memory
+// runs out while its message is shown) still leaves the line restored.
 void endAfterFailure(const RunFailure& failure, RunState& state, Platform& platform) {
-  handleFailure(failure, state, state.config.dropFilePath, platform);
+  try {
+    handleFailure(failure, state, state.config.dropFilePath, platform);
+  } catch (...) {
+  }
   closePortIfOpen(state, platform);
 }
 
 }  // namespace
 
-void runCallerList(Platform& platform) {
+// Every way out comes through one of the two closings, and neither throws:
+// closePortIfOpen does not, and endAfterFailure takes whatever its action
+// throws. So the line is restored and the run returns on every path.
+void runCallerList(Platform& platform) noexcept {
   RunState state;
   try {
     try {
@@ -157,10 +183,8 @@ void runCallerList(Platform& platform) {
     } catch (const GoToEndStep&) {
     }
     endRun(state, platform);
-  } catch (const RunFailure& failure) {
-    endAfterFailure(failure, state, platform);
-  } catch (const std::bad_alloc&) {
-    endAfterFailure(RunFailure(kOutOfMemory), state, platform);
+  } catch (...) {
+    endAfterFailure(failureBeingHandled(), state, platform);
   }
 }
 

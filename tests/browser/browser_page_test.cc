@@ -15,8 +15,8 @@
 
 #include "command_run.h"
 #include "support/temp_dir.h"
+#include "support/worked_example.h"
 #include "viewer/html_rendering.h"
-#include "worked_example.h"
 
 namespace callroll::testkit {
 namespace {

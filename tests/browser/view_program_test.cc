@@ -10,7 +10,7 @@
 #include "command_run.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
-#include "worked_example.h"
+#include "support/worked_example.h"
 
 namespace callroll::testkit {
 namespace {

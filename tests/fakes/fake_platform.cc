@@ -6,8 +6,9 @@
 namespace callroll::testkit {
 
 int FakeFileSystem::countdown() {
-  ++operationCount_;
-  return operationCount_ == failOperation ? countdownFailure : kOk;
+  if (++operationCount_ != failOperation) return kOk;
+  countdownFired = true;
+  return countdownFailure;
 }
 
 int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
@@ -131,9 +132,9 @@ bool FakeSerialPort::carrierLost() {
   return carrierLostFromCheck > 0 && carrierChecks_ >= carrierLostFromCheck;
 }
 
-void FakeSerialPort::sendText(std::string_view bytes) { sent.emplace_back(bytes); }
+void FakeSerialPort::sendText(std::string_view bytes) noexcept { sent.emplace_back(bytes); }
 
-void FakeSerialPort::close() { calls.push_back("close"); }
+void FakeSerialPort::close() noexcept { calls.push_back("close"); }
 
 void FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
   ++waits;

@@ -28,9 +28,9 @@ class FakeClock : public Clock {
 
 class FakeFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::string* contents) override;
-  int replaceFile(const std::string& path, std::string_view contents) override;
-  int appendLogLine(const std::string& path, std::string_view line) override;
+  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
 
@@ -40,9 +40,11 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
   bool lockAvailable = true;
-  // Countdown: the n-th file operation (1-based) answers countdownFailure.
+  // Countdown: the n-th file operation (1-based) answers countdownFailure;
+  // countdownFired tells whether the run got that far.
   int failOperation = 0;
   int countdownFailure = 57;
+  bool countdownFired = false;
   // "read PATH", "replace PATH", "append PATH", "lock PATH", "unlock PATH".
   std::vector<std::string> operations;
 
@@ -91,8 +93,8 @@ class FakeSerialPort : public SerialPort {
   bool inputWaiting() override;
   std::uint8_t readChar() override;
   bool carrierLost() override;
-  void sendText(std::string_view bytes) override;
-  void close() override;
+  void sendText(std::string_view bytes) noexcept override;
+  void close() noexcept override;
 
   // Every call but sendText, in order: "select 1", "open", "setCarrierMode 2",
   // "purgeInput", "inputWaiting", "readChar", "carrierLost", "close".

@@ -52,7 +52,7 @@ class Descriptor {
   bool valid() const { return fd_ >= 0; }
   // Closes now and answers the error close reports (NFS reports late write
   // failures here); EINTR still closes on Linux, so it is no failure.
-  int close() {
+  [[nodiscard]] int close() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 || errno == EINTR ? 0 : errno;
@@ -72,7 +72,7 @@ int openFile(const std::string& path, int flags, mode_t mode = 0) {
 
 // 0, or the errno of the write that failed. A write that blocks (a FIFO or
 // device nobody reads) gives up with EINTR once the process is told to end.
-int writeAll(int fd, std::string_view bytes) {
+[[nodiscard]] int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -85,7 +85,7 @@ int writeAll(int fd, std::string_view bytes) {
 }
 
 // 0, or the errno of the read that failed.
-int readAll(int fd, std::string* contents) {
+[[nodiscard]] int readAll(int fd, std::string* contents) {
   // Sized from the file, with a byte to spare so that the end shows without growing.
   struct stat status {};
   const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -106,7 +106,7 @@ int readAll(int fd, std::string* contents) {
   }
 }
 
-int syncFile(int fd) {
+[[nodiscard]] int syncFile(int fd) {
   int result;
   do {
     result = ::fsync(fd);
@@ -154,7 +154,7 @@ struct Target {
 };
 
 // 0, or the errno that stopped the links from being followed.
-int followLinks(const std::string& path, Target* target) {
+[[nodiscard]] int followLinks(const std::string& path, Target* target) {
   target->path = path;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     if (::lstat(target->path.c_str(), &target->status) != 0) {
@@ -190,7 +190,7 @@ std::string temporaryNameBeside(const std::string& target) {
 
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
-int writeInPlace(const std::string& path, std::string_view contents) {
+[[nodiscard]] int writeInPlace(const std::string& path, std::string_view contents) {
   Descriptor file(openFile(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
@@ -200,8 +200,8 @@ int writeInPlace(const std::string& path, std::string_view contents) {
 }
 
 // Fills the open temporary file and puts it in target's place.
-int completeReplacement(Descriptor& file, const std::string& temporary, const Target& target,
-                        std::string_view contents) {
+[[nodiscard]] int completeReplacement(Descriptor& file, const std::string& temporary,
+                                      const Target& target, std::string_view contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
   if (int error = writeAll(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
@@ -211,7 +211,7 @@ int completeReplacement(Descriptor& file, const std::string& temporary, const Ta
 }
 
 // 0, or the errno that left the old file in place.
-int replaceRegularFile(const Target& target, std::string_view contents) {
+[[nodiscard]] int replaceRegularFile(const Target& target, std::string_view contents) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
@@ -226,7 +226,8 @@ int replaceRegularFile(const Target& target, std::string_view contents) {
   return error;
 }
 
-int replace(const std::string& path, std::string_view contents, std::string* failedPath) {
+[[nodiscard]] int replace(const std::string& path, std::string_view contents,
+                          std::string* failedPath) {
   Target target;
   *failedPath = path;
   if (int error = followLinks(path, &target)) return error;
@@ -243,7 +244,7 @@ int replace(const std::string& path, std::string_view contents, std::string* fai
 
 // Under the log's lock: cuts the log at its first end-of-file mark in the
 // last 128 bytes, so the next line is written over it.
-int dropFromEndOfFileMark(int fd) {
+[[nodiscard]] int dropFromEndOfFileMark(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return errno;
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
@@ -264,7 +265,7 @@ int dropFromEndOfFileMark(int fd) {
   return 0;
 }
 
-int appendLine(const std::string& path, std::string_view line) {
+[[nodiscard]] int appendLine(const std::string& path, std::string_view line) {
   Descriptor log(openFile(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
   if (lockWithin(log.get(), kLogLockLimit)) {

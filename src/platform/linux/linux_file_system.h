@@ -16,13 +16,13 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
   // A device or FIFO behind path cannot be renamed over and is written in
   // place. A file with no write permission bit at all is 75, for root too.
-  int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
   // Waits briefly for the log's lock; without it the line still goes to the
   // end in one write, but no end-of-file mark is dropped.
-  int appendLogLine(const std::string& path, std::string_view line) override;
+  [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   // The lock is an fcntl write lock on path + ".lock", created beside the
   // list (0666 less the umask) and never deleted. The wait also ends, with
   // nullptr, when the process is told to end. Locks belong to the process:

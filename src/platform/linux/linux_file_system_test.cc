@@ -171,6 +171,26 @@ TEST_F(LinuxFileSystemTest, ALinkToAMissingFileCreatesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(dir.file("link")));
 }
 
+// Links that lead back to themselves name no file: every operation answers
+// 57 and the links stay as the sysop made them, with nothing written beside.
+TEST_F(LinuxFileSystemTest, ALoopOfLinksIsADeviceErrorAndLeavesTheLinks) {
+  fs::create_symlink("second", dir.file("first"));
+  fs::create_symlink("first", dir.file("second"));
+  fs::create_symlink("itself", dir.file("itself"));
+  for (const char* name : {"first", "itself"}) {
+    const std::string path = dir.file(name);
+    std::string contents = "stale";
+    EXPECT_EQ(files.readFile(path, &contents), kDeviceIoError) << name;
+    EXPECT_EQ(contents, "") << name;
+    EXPECT_EQ(files.replaceFile(path, "new"), kDeviceIoError) << name;
+    EXPECT_EQ(files.appendLogLine(path, "line\r\n"), kDeviceIoError) << name;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"first", "itself", "second"}));
+  EXPECT_EQ(fs::read_symlink(dir.file("first")), "second");
+  EXPECT_EQ(fs::read_symlink(dir.file("second")), "first");
+  EXPECT_EQ(fs::read_symlink(dir.file("itself")), "itself");
+}
+
 TEST_F(LinuxFileSystemTest, RefusedReplacementsLeaveTheOldFileAndNoTemporaryFile) {
   writeRaw(dir.file("read-only"), "old", 0444);
   writeRaw(dir.file("no-write-bits"), "old", 0555);
@@ -303,7 +323,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       // A first call while handles are free, so that UBSan's check of the
       // object's type is already done: it needs a file handle of its own.
       std::string contents;
-      files.readFile(dir.file("existing"), &contents);
+      if (files.readFile(dir.file("existing"), &contents) != kOk) return -1;
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {

@@ -211,7 +211,7 @@ bool LinuxSerialPort::farEndHungUp() {
   return hungUp_;
 }
 
-void LinuxSerialPort::sendText(std::string_view bytes) {
+void LinuxSerialPort::sendText(std::string_view bytes) noexcept {
   if (!open_) return;
   while (!bytes.empty() && !hungUp_) {
     if (carrierMode_ == 2 && carrierLost()) return;
@@ -245,7 +245,7 @@ bool LinuxSerialPort::waitUntilWritable() {
   }
 }
 
-void LinuxSerialPort::close() {
+void LinuxSerialPort::close() noexcept {
   if (!open_) return;
   const bool carrierGone = carrierLost();
   open_ = false;

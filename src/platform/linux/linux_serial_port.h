@@ -40,9 +40,9 @@ class LinuxSerialPort : public SerialPort {
   // run goes to its end step, and after SIGHUP when the line is standard
   // input and output.
   bool carrierLost() override;
-  void sendText(std::string_view bytes) override;
+  void sendText(std::string_view bytes) noexcept override;
   // Idempotent; never waits for a line that has gone.
-  void close() override;
+  void close() noexcept override;
 
   // The descriptor on which the caller's input arrives, for a wait; -1 while
   // the line is not open or has hung up.
