@@ -85,6 +85,19 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
        },
        "      WARNING: \"20,25\" is read as 20: only blanks separate levels\n",
        kSucceedsWithOneWarning, 0},
+      {"lower-case y for FOSSIL",
+       [](auto& b) {
+         exampleBoard(b, {{17, "y"}});
+       },
+       "      WARNING: a lower-case y reads as N on this line: only a capital Y means yes\n",
+       kSucceedsWithOneWarning, 0},
+      {"board name that breaks the list",
+       [](auto& b) {
+         exampleBoard(b, {{1, "Main \xC7 Board"}});
+       },
+       "      WARNING: a list written with these settings does not read back: every run starts the "
+       "list over (a character of the board name or the head code marks a line of the list)\n",
+       kSucceedsWithOneWarning, 0},
       {"caller count of 0",
        [](auto& b) {
          exampleBoard(b, {{6, "0"}});
