@@ -86,12 +86,6 @@ std::string levelsText(const LevelList& list) {
 
 std::string yesNo(bool value) { return value ? "yes" : "no"; }
 
-// One line's reading: the value a run uses, or the failure it meets.
-struct LineReading {
-  std::string value;
-  int failure = kOk;
-};
-
 std::string columnText(const RunConfig& config, bool fifth) {
   const CallerEntry entry = formatCallerEntry(config, CallerInfo{}, LocalTime{});
   return "the column headed " + quoted(fifth ? entry.column1Header : entry.column2Header);
