@@ -25,6 +25,16 @@ struct PortSettings {
   bool operator==(const PortSettings&) const = default;
 };
 
+// The speeds a FOSSIL driver can be asked for; any other leaves a port
+// opened through it unopened.
+inline bool fossilAcceptsSpeed(std::int32_t speed) {
+  constexpr std::int32_t kSpeeds[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
+  for (const std::int32_t accepted : kSpeeds) {
+    if (speed == accepted) return true;
+  }
+  return false;
+}
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;

@@ -26,6 +26,14 @@ screen="$(cd "$board" && "$prefix/bin/callroll" </dev/null)"
 grep -q "Something is WRONG with  CALLROLL.CFG." <<<"$screen" ||
   fail "the installed door did not show its configuration screen"
 
+# One version everywhere: the door's --version and the page's header.
+version="$("$prefix/bin/callroll" --version)"
+[[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+for page in callroll callroll-view; do
+  zgrep -q "\"CALLROLL ${version#callroll }\"" "$prefix/share/man/man1/$page.1.gz" ||
+    fail "the page of $page does not carry ${version#callroll }"
+done
+
 # groff's warnings go to standard error; a sound page has none.
 render() {
   local page="$prefix/share/man/man1/$1.1.gz"

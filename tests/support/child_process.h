@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace callroll::testkit {
 
@@ -18,18 +19,34 @@ struct ChildSetup {
   explicit ChildSetup(std::string workingDirectory) : directory(std::move(workingDirectory)) {}
   ChildSetup& input(int fd) { standardInput = fd; return *this; }
   ChildSetup& output(int fd) { standardOutput = fd; return *this; }
+  ChildSetup& errors(int fd) { standardError = fd; return *this; }
   // Standard input and output both on fd, as a board hands a door its line.
   ChildSetup& line(int fd) { return input(fd).output(fd); }
   ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
+  ChildSetup& withArguments(std::vector<std::string> given) {
+    arguments = std::move(given);
+    return *this;
+  }
+  // fd becomes the child's descriptor number (3 or above), as a board hands
+  // a door its socket; one at most.
+  ChildSetup& handing(int fd, int number) {
+    handedFd = fd;
+    handedNumber = number;
+    return *this;
+  }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null
   int standardOutput = -1;          // -1: /dev/null
+  int standardError = -1;           // -1: the test's own
   std::optional<rlim_t> openFiles;  // RLIMIT_NOFILE of the child alone
   // The child leads a new session whose controlling terminal is its
   // standard input, in the foreground, as under a board's terminal.
   bool terminalSession = false;
+  std::vector<std::string> arguments;  // after the program's name
+  int handedFd = -1;                   // -1: nothing but the standard descriptors
+  int handedNumber = -1;
 };
 
 // Starts the program at once; the descriptors given stay the caller's.

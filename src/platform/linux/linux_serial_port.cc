@@ -14,6 +14,9 @@
 // to hang up: POLLHUP, POLLERR or POLLRDHUP from poll, EIO or end of input
 // from read, EIO or EPIPE from write.
 //
+// A device the board opened and hands down is used through a duplicate
+// (F_DUPFD_CLOEXEC) in the same way; the duplicate is what close() closes.
+//
 // Left out: locks (flock, TIOCEXCL, UUCP lock files), since the board owns
 // the line; TIOCMIWAIT and TIOCGICOUNT, since the run checks the carrier in
 // its own loop; and any speed change on standard input.
@@ -49,12 +52,6 @@ constexpr int kPurgeChunks = 256;
 constexpr int kModemControl = TIOCM_DTR | TIOCM_RTS;
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
 
-// The speeds a FOSSIL driver can be asked for.
-bool fossilAccepts(std::int32_t speed) {
-  constexpr std::int32_t kSpeeds[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
-  return std::find(std::begin(kSpeeds), std::end(kSpeeds), speed) != std::end(kSpeeds);
-}
-
 }  // namespace
 
 LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int outputFd,
@@ -64,10 +61,19 @@ LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int out
       outputFd_(outputFd),
       onStandardLine_(std::move(onStandardLine)) {}
 
+LinuxSerialPort::LinuxSerialPort(InheritedDevice device) : LinuxSerialPort() {
+  inherited_ = true;
+  inheritedFd_ = device.fd;
+}
+
 LinuxSerialPort::~LinuxSerialPort() { close(); }
 
 void LinuxSerialPort::select(int portNumber) {
   if (portNumber <= 0) return;
+  if (inherited_) {
+    line_ = Line::Device;
+    return;
+  }
   devicePath_ = linkDirectory_ + "/COM" + std::to_string(portNumber);
   // lstat, not stat: a link to a missing device still names the line, which
   // then cannot be opened and reads as hung up.
@@ -86,7 +92,7 @@ void LinuxSerialPort::open(PortSettings& settings) {
   lookahead_ = -1;
   modemLines_ = false;
   terminal_ = false;
-  if (settings.driverSelection == 1 && !fossilAccepts(settings.speed)) {
+  if (settings.driverSelection == 1 && !fossilAcceptsSpeed(settings.speed)) {
     settings.interruptWord = 0;
     return;
   }
@@ -101,7 +107,11 @@ void LinuxSerialPort::open(PortSettings& settings) {
 void LinuxSerialPort::openDevice(const PortSettings& settings) {
   // A negative speed is no rate a line can run at; the port stays unopened.
   if (settings.speed < 0) return;
-  const int fd = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // The duplicate shares the board's file status flags, which stay as they
+  // are: every read and write follows a poll, and reads return at once.
+  const int fd = inherited_
+                     ? (inheritedFd_ >= 0 ? fcntl(inheritedFd_, F_DUPFD_CLOEXEC, 0) : -1)
+                     : ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   termios found{};
   if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) {
