@@ -1,11 +1,13 @@
-#!/bin/sh
-# $1: the drop file the board wrote for this call.
+#!/bin/bash
+# $1: the drop file the board wrote for this call; the rest, the door's
+# options (--socket=N for a board that hands over its socket).
 cd "$(dirname "$0")" || exit 0
 ln -sf "$1" DOOR.SYS
-# The caller's line stays the door's standard input, and the board's
-# signals reach the door.
-exec 3<&0
-callroll <&3 3<&- &
+shift
+# In the background the door keeps the caller's line on its standard input
+# (bash, unlike a plain sh, honours the <&0), and the board's signals are
+# passed on to it.
+callroll "$@" <&0 &
 door=$!
 trap 'kill -HUP $door' HUP
 trap 'kill -TERM $door' TERM INT
