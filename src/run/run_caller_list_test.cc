@@ -113,7 +113,8 @@ TEST_F(RunCallerList, ALevelOfZeroIsInNeitherList) {
 TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   board({}, {{20, "XX"}});
   run();
-  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS", "read CALLERS.ANS",
+  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
+                     "clean CALLERS.ANS CALLERS.ASC CALLERS.ANS.damaged", "read CALLERS.ANS",
                      "replace CALLERS.ANS", "replace CALLERS.ASC", "replace CALLERS.ANS",
                      "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);
@@ -273,6 +274,78 @@ TEST_F(RunCallerList, WithoutTheListLockTheRunGoesOn) {
   EXPECT_FALSE(has("CALLROLL.Err"));
 }
 
+// Another node's call on the same bulletins: both as they are after it.
+std::pair<std::string, std::string> bulletinsAfterCall(const std::string& name,
+                                                       const testkit::FakeFileSystem& before) {
+  testkit::FakePlatform other;
+  other.files.files = before.files;
+  other.files.files["DOOR.SYS"] = dropFile({{10, name}, {20, "XX"}});
+  runCallerList(other.platform);
+  return {other.files.files["CALLERS.ANS"], other.files.files["CALLERS.ASC"]};
+}
+
+TEST_F(RunCallerList, ANewerListWrittenAfterTheReadingIsReadAgainAndKept) {
+  seedBulletins();
+  board({}, {{20, "XX"}});
+  const auto [colour, plain] = bulletinsAfterCall("CAROL DAY", fake.files);
+  fake.files.beforeChecks = {[&] {
+    fake.files.putFile("CALLERS.ANS", colour);
+    fake.files.putFile("CALLERS.ASC", plain);
+  }};
+  run();
+  EXPECT_EQ((Strings{"read CALLERS.ANS", "keep CALLERS.ANS", "read CALLERS.ANS",
+                     "replace CALLERS.ANS", "replace CALLERS.ASC"}),
+            Strings(fake.files.operations.end() - 6, fake.files.operations.end() - 1));
+  for (const std::string path : {"CALLERS.ANS", "CALLERS.ASC"}) {
+    const std::string& bulletin = file(path);
+    EXPECT_NE(std::string::npos, bulletin.find("These are the last 3 Callers")) << path;
+    EXPECT_LT(bulletin.find("ALICE BAKER"), bulletin.find("CAROL DAY")) << path;
+    EXPECT_LT(bulletin.find("CAROL DAY"), bulletin.find("BOB CARTER")) << path;
+  }
+}
+
+TEST_F(RunCallerList, ANewerListBeforeThePlainBulletinLeavesItsPlainBulletinAlone) {
+  seedBulletins();
+  board({}, {{20, "XX"}});
+  std::pair<std::string, std::string> newer;
+  fake.files.beforeChecks = {nullptr, [&] {
+                               newer = bulletinsAfterCall("CAROL DAY", fake.files);
+                               fake.files.putFile("CALLERS.ANS", newer.first);
+                               fake.files.putFile("CALLERS.ASC", newer.second);
+                             }};
+  run();
+  EXPECT_EQ("keep CALLERS.ASC", fake.files.operations.end()[-2]);
+  EXPECT_EQ(newer.first, file("CALLERS.ANS"));
+  EXPECT_EQ(newer.second, file("CALLERS.ASC"));
+  EXPECT_NE(std::string::npos, newer.second.find("ALICE BAKER"))
+      << "the newer list holds this caller";
+  EXPECT_FALSE(has("CALLROLL.Err"));
+}
+
+TEST_F(RunCallerList, AListRewrittenWithoutEndIsLoggedAndLeftWhole) {
+  seedBulletins();
+  board({}, {{20, "XX"}});
+  const std::string colour = file("CALLERS.ANS");
+  for (int other = 0; other < 100; ++other) {
+    fake.files.beforeChecks.push_back([&] { fake.files.putFile("CALLERS.ANS", colour); });
+  }
+  run();
+  EXPECT_EQ(100, std::count(fake.files.operations.begin(), fake.files.operations.end(),
+                            "keep CALLERS.ANS"));
+  EXPECT_EQ("Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ(colour, file("CALLERS.ANS"));
+}
+
+TEST_F(RunCallerList, ADamagedListIsKeptAsideBeforeItStartsOver) {
+  board({}, {{20, "XX"}});
+  fake.files.files["CALLERS.ANS"] = "typed by the sysop\n";
+  run();
+  EXPECT_EQ("typed by the sysop\n", file("CALLERS.ANS.damaged"));
+  EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("These are the last 1 Callers"));
+  EXPECT_FALSE(has("CALLROLL.Err"));
+}
+
 // What a failing file operation stands for in a run.
 enum class FileStep { Configuration, DropFile, History, ColourWrite, Showing, PlainWrite };
 
@@ -345,11 +418,13 @@ struct SweepRun {
     const auto found = fake.files.files.find(path);
     return found == fake.files.files.end() ? "(none)" : found->second;
   }
-  // The file operations, without the list lock.
+  // The file operations, without the list lock and the removal of stale
+  // temporaries, which cannot fail.
   Strings fileOperations() const {
     Strings counted;
     for (const std::string& operation : fake.files.operations) {
-      if (!operation.starts_with("lock ") && !operation.starts_with("unlock ")) {
+      if (!operation.starts_with("lock ") && !operation.starts_with("unlock ") &&
+          !operation.starts_with("clean ")) {
         counted.push_back(operation);
       }
     }

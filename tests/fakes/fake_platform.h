@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,10 +30,20 @@ class FakeClock : public Clock {
 class FakeFileSystem : public FileSystem {
  public:
   [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int readFileVersion(const std::string& path, std::string* contents,
+                                    std::unique_ptr<FileVersion>* version) override;
   [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) override;
+  void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
+
+  // Writes path as another node would: a new version, and nothing recorded.
+  void putFile(const std::string& path, std::string contents);
 
   std::map<std::string, std::string> files;
   // Named failures: the failure number an operation on that path answers.
@@ -45,12 +56,23 @@ class FakeFileSystem : public FileSystem {
   int failOperation = 0;
   int countdownFailure = 57;
   bool countdownFired = false;
-  // "read PATH", "replace PATH", "append PATH", "lock PATH", "unlock PATH".
+  // Other nodes between this run's read and its writes: before the check of
+  // each checked replacement the next of these runs (an empty one: nothing).
+  std::deque<std::function<void()>> beforeChecks;
+  // "read PATH", "replace PATH", "keep PATH" (a checked replacement that
+  // found a newer version and wrote nothing), "clean PATH PATH...", "append PATH",
+  // "lock PATH", "unlock PATH".
   std::vector<std::string> operations;
 
  private:
   int countdown();
+  // The version of what path holds now: -1 when missing. Every write makes
+  // a new one; a file put into files directly is version 0.
+  long versionOf(const std::string& path) const;
+  void wrote(const std::string& path);
   int operationCount_ = 0;
+  long lastVersion_ = 0;
+  std::map<std::string, long> versions_;
 };
 
 class FakeConsole : public Console {

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -46,13 +48,23 @@ constexpr std::chrono::milliseconds kReapPause{2};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
   }
   if (chdir(setup.directory.c_str()) != 0) _exit(126);
+  if (setup.ownPidNamespace) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(125);
+    const pid_t first = fork();
+    if (first < 0) _exit(125);
+    if (first > 0) {
+      int status = 0;
+      while (waitpid(first, &status, 0) < 0) continue;
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+  }
   execv(argv[0], argv);
   _exit(127);
 }
 
 }  // namespace
 
-ChildProcess::ChildProcess(const ChildSetup& setup) {
+ChildProcess::ChildProcess(const ChildSetup& setup) : namespaced_(setup.ownPidNamespace) {
   std::vector<std::string> words{std::filesystem::absolute(programPath()).string()};
   words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<char*> argv;
@@ -63,8 +75,26 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
   if (pid_ == 0) becomeProgram(setup, argv.data());
 }
 
+bool pidNamespacesAllowed() {
+  const pid_t child = fork();
+  if (child == 0) _exit(unshare(CLONE_NEWPID) == 0 ? 0 : 1);
+  int status = 1;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t ChildProcess::programPid() const {
+  if (!namespaced_) return pid_;
+  const std::string children =
+      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  pid_t program = -1;
+  std::ifstream(children) >> program;
+  return program;
+}
+
 ChildProcess::~ChildProcess() {
   if (status_) return;
+  if (namespaced_ && programPid() > 0) kill(programPid(), SIGKILL);
   kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -89,6 +119,7 @@ int ChildProcess::waitForExit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (running()) {
     if (std::chrono::steady_clock::now() >= deadline) {
+      if (namespaced_ && programPid() > 0) kill(programPid(), SIGKILL);
       kill(pid_, SIGKILL);
       int status = 0;
       waitpid(pid_, &status, 0);

@@ -35,6 +35,10 @@ struct ChildSetup {
     handedNumber = number;
     return *this;
   }
+  ChildSetup& inOwnPidNamespace() {
+    ownPidNamespace = true;
+    return *this;
+  }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null
@@ -47,7 +51,14 @@ struct ChildSetup {
   std::vector<std::string> arguments;  // after the program's name
   int handedFd = -1;                   // -1: nothing but the standard descriptors
   int handedNumber = -1;
+  // The program runs as process 1 of a new PID namespace, as on a board
+  // that gives every call its own: the same process number every call. The
+  // child is then a process that waits for it and ends as it does.
+  bool ownPidNamespace = false;
 };
+
+// True when this process may make PID namespaces (root, as a rule).
+bool pidNamespacesAllowed();
 
 // Starts the program at once; the descriptors given stay the caller's.
 // A child still running when the object goes is killed and reaped.
@@ -59,6 +70,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // The program's own process: pid(), or in its own PID namespace the
+  // child's child once it has started (-1 before).
+  pid_t programPid() const;
   bool running();
   void signal(int signalNumber) const;
   // The exit status; 128 + the signal number when a signal ended it; -1 when
@@ -69,6 +83,7 @@ class ChildProcess {
   void reap(int status);
 
   pid_t pid_ = -1;
+  bool namespaced_ = false;
   std::optional<int> status_;
 };
 
