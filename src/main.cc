@@ -1,16 +1,23 @@
 // The door's entry: the command line read, then the Linux platform handed to
 // one run. A run always exits with status 0; --help and --version exit 0 at
-// once and a usage error exits 2, before any file is touched.
+// once and a usage error exits 2, before any file is touched. --check is the
+// sysop's check of a board directory instead of a run: the report on
+// standard output, status 0 when a run would succeed and 1 when it would not.
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check/board_check.h"
 #include "platform/linux/caller_line.h"
 #include "platform/linux/door32_file.h"
+#include "platform/linux/linux_board_directory.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/standard_descriptors.h"
@@ -26,6 +33,21 @@ void writeAll(int fd, std::string_view text) {
     if (count <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(count));
   }
+}
+
+constexpr int kRunWouldSucceed = 0;
+constexpr int kRunWouldFail = 1;
+
+int checkBoardDirectory(const std::optional<std::string>& directory) {
+  if (directory && ::chdir(directory->c_str()) != 0) {
+    writeAll(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
+    return kRunWouldFail;
+  }
+  callroll::LinuxFileSystem files;
+  callroll::LinuxBoardDirectory board;
+  const callroll::BoardCheck check = callroll::checkBoard(files, board);
+  writeAll(STDOUT_FILENO, check.report);
+  return check.runWouldSucceed ? kRunWouldSucceed : kRunWouldFail;
 }
 
 callroll::CallerLine namedLine(const callroll::CommandLine& command) {
@@ -52,6 +74,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Usage:
       writeAll(STDERR_FILENO, "callroll: " + command.error + "\n" + callroll::usageText());
       return 2;
+    case CommandLine::Action::Check:
+      return checkBoardDirectory(command.checkDirectory);
     case CommandLine::Action::Run:
       break;
   }

@@ -59,6 +59,19 @@ TEST(ParseDropFile, FieldWidths) {
   EXPECT_EQ("TOWN " + std::string(14, ' '), caller.place);
 }
 
+// A modern board writes the name as typed, in UTF-8; fitting counts characters.
+TEST(ParseDropFile, Utf8NameAndPlaceTakenIntoCodePage437) {
+  const std::string name =
+      "J\xC3\xBCrgen M\xC3\xBCller-\xC3\x89tienne Stra\xC3\x9F"
+      "e";
+  const std::string place = "Z\xC3\xBCrich \xE2\x82\xAC";
+  const CallerInfo caller = parseDropFile(dropFile({{10, name}, {11, place}}));
+  EXPECT_EQ("J\x81rgen M\x81ller-\x90tienne St", caller.name);
+  EXPECT_EQ("Z\x81rich ?" + std::string(11, ' '), caller.place);
+  // Code page 437 as a DOS board writes it stays as it is.
+  EXPECT_EQ("M\x81LLER" + std::string(18, ' '), parseDropFile(dropFile({{10, "M\x81LLER"}})).name);
+}
+
 TEST(ParseDropFile, GraphicsModes) {
   struct Case {
     std::string line;

@@ -93,6 +93,12 @@ TEST(ReadConfig, BoardNamePlaceholder) {
   EXPECT_EQ("00", readWith(1, "00").boardName);
 }
 
+// A sysop's UTF-8 editor writes "Café"; a DOS editor wrote the byte 130.
+TEST(ReadConfig, BoardNameInUtf8TakenIntoCodePage437) {
+  EXPECT_EQ("  Caf\x82 \x9c", readWith(1, "  Caf\xC3\xA9 \xC2\xA3").boardName);
+  EXPECT_EQ("Caf\x82", readWith(1, "Caf\x82").boardName);
+}
+
 TEST(ReadConfig, CallerCountIsAWholeNumberFrom1To9999) {
   EXPECT_EQ(1, readWith(6, "1").callerCount);
   EXPECT_EQ(9999, readWith(6, "9999").callerCount);

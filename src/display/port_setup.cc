@@ -4,12 +4,6 @@
 
 namespace callroll {
 
-int portNumberOf(std::string_view portText) {
-  if (portText.size() < 4) return 0;
-  const char digit = portText[3];
-  return digit >= '0' && digit <= '9' ? digit - '0' : 0;
-}
-
 PortSettings portSettings(const RunConfig& config, const CallerInfo& caller) {
   // Only the exact upper-case "7E" means seven data bits, even parity.
   const bool sevenEven = caller.graphicsText == "7E";

@@ -5,16 +5,11 @@
 
 #include <string_view>
 
+#include "bulletin/drop_file.h"  // portNumberOf
 #include "platform/platform.h"
 #include "display/display_state.h"
 
 namespace callroll {
-
-// The port that a drop file's port text names: its fourth character read as
-// a digit, so "COM2:" names 2 and "COM12:" names 1. A text shorter than four
-// characters, or a fourth character that is not a digit, names 0: the caller
-// sits at the console.
-int portNumberOf(std::string_view portText);
 
 // The values handed to SerialPort::open for this caller. The speed comes from
 // the locked speed when the configuration asks for it; a speed text without

@@ -29,6 +29,17 @@ bool applyDoor32(CommandLine& line, std::string_view value) {
   return true;
 }
 
+bool applyCheck(CommandLine& line, std::string_view) {
+  if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Check;
+  return true;
+}
+
+bool applyDir(CommandLine& line, std::string_view value) {
+  if (value.empty()) return false;
+  line.checkDirectory = std::string(value);
+  return true;
+}
+
 bool applyHelp(CommandLine& line, std::string_view) {
   line.action = CommandLine::Action::Help;
   return true;
@@ -51,6 +62,8 @@ struct Option {
 constexpr Option kOptions[] = {
     {"socket", 's', "N", applySocket, "the caller is on the connected socket on descriptor N"},
     {"door32", 0, "PATH", applyDoor32, "the caller's line is the one DOOR32.SYS at PATH names"},
+    {"check", 0, "", applyCheck, "report on the board directory instead of running"},
+    {"dir", 0, "PATH", applyDir, "with --check: the board directory to report on"},
     {"help", 0, "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };
@@ -119,9 +132,18 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   for (std::size_t index = 0; index < arguments.size();) {
     readOption(arguments, index, line, error);
   }
-  if (line.action != CommandLine::Action::Run) return line;
+  if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version) {
+    return line;
+  }
   if (error.empty() && line.socketDescriptor && line.door32Path) {
     error = "--socket and --door32 both name the caller's line";
+  }
+  if (error.empty() && line.checkDirectory && line.action != CommandLine::Action::Check) {
+    error = "--dir names the board directory for --check";
+  }
+  if (error.empty() && line.action == CommandLine::Action::Check &&
+      (line.socketDescriptor || line.door32Path)) {
+    error = "--check looks at a board directory, not at a caller's line";
   }
   if (!error.empty()) {
     CommandLine usage;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace callroll {
@@ -20,6 +22,13 @@ CommandLine socketOn(int descriptor) {
 CommandLine door32At(std::string path) {
   CommandLine line;
   line.door32Path = std::move(path);
+  return line;
+}
+
+CommandLine checkOf(std::optional<std::string> directory) {
+  CommandLine line;
+  line.action = Action::Check;
+  line.checkDirectory = std::move(directory);
   return line;
 }
 
@@ -44,6 +53,10 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"--door32=/sbbs/node1/DOOR32.SYS"}, door32At("/sbbs/node1/DOOR32.SYS")},
       {{"--door32", "door32.sys"}, door32At("door32.sys")},
       {{"--door32=a=b"}, door32At("a=b")},
+      {{"--check"}, checkOf(std::nullopt)},
+      {{"--check", "--dir=/srv/bbs/node1"}, checkOf("/srv/bbs/node1")},
+      {{"--dir", "board", "--check"}, checkOf("board")},
+      {{"--check", "--version"}, only(Action::Version)},
       {{"--help"}, only(Action::Help)},
       {{"--version"}, only(Action::Version)},
       {{"--version", "--help"}, only(Action::Help)},
@@ -78,6 +91,10 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"-s", "five"}, "bad value 'five' for '-s'"},
       {{"--door32="}, "bad value '' for '--door32='"},
       {{"--door32"}, "option '--door32' needs a value"},
+      {{"--dir=board"}, "--dir names the board directory for --check"},
+      {{"--check", "--dir="}, "bad value '' for '--dir='"},
+      {{"--check", "--socket=3"}, "--check looks at a board directory, not at a caller's line"},
+      {{"--check", "--bogus"}, "unknown option '--bogus'"},
       {{"--help=yes"}, "option '--help=yes' takes no value"},
       {{"--bogus", "--socket=x"}, "unknown option '--bogus'"},
       {{"--socket=3", "--door32=DOOR32.SYS"}, "--socket and --door32 both name the caller's line"},

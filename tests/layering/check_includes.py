@@ -22,6 +22,7 @@ ALLOWED = {
     "display": {"core", "platform", "config", "bulletin", "display"},
     "failure": {"core", "platform", "config", "bulletin", "failure"},
     "run": {"core", "platform", "config", "bulletin", "display", "failure", "run"},
+    "check": {"core", "platform", "config", "bulletin", "check"},
     "viewer": {"core", "viewer"},
 }
 TEST_EXTRAS = {"fakes", "support", "platform/linux"}
