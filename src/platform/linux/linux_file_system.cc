@@ -139,11 +139,11 @@ class FileSink final : public ByteSink {
 }
 
 // 0, or the errno of the read that failed. Stops at the end of the file or
-// once limit bytes are in, whichever comes first.
-[[nodiscard]] int readAll(int fd, std::size_t limit, std::string* contents) {
+// once limit bytes are in, whichever comes first. status is the open file's.
+[[nodiscard]] int readAll(int fd, const struct stat& status, std::size_t limit,
+                          std::string* contents) {
   // Sized from the file, with a byte to spare so that the end shows without growing.
-  struct stat status {};
-  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const bool sized = S_ISREG(status.st_mode);
   const std::size_t expected = sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
   contents->resize(std::min(expected, limit));
   std::size_t used = 0;
@@ -229,6 +229,7 @@ class LinuxFileVersion : public FileVersion {
       : file_(std::move(file)), status_(status), exists_(true) {}
 
   int fd() const { return file_.get(); }
+  const struct stat& status() const { return status_; }
   bool sameAs(const LinuxFileVersion& other) const {
     if (!exists_ || !other.exists_) return exists_ == other.exists_;
     const struct stat& a = status_;
@@ -270,16 +271,33 @@ class LinuxFileVersion : public FileVersion {
 struct Precondition {
   const std::string& watchedPath;
   const LinuxFileVersion& expected;
+  int heldLockFile;  // watchedPath's lock file when its list lock is held here, else -1
 };
 
 // 0 when the version of the watched path is still the one expected,
 // kNewerInPlace when it is not, or the errno that kept it from being seen.
+// The file in place needs no opening: the expected version holds its own
+// file open, so no other file can show its device and inode meanwhile.
 [[nodiscard]] int checkCurrent(const Precondition& precondition) {
-  std::unique_ptr<LinuxFileVersion> current;
-  const int error = openVersion(precondition.watchedPath, &current);
-  if (current == nullptr) return error;
-  return precondition.expected.sameAs(*current) ? 0 : kNewerInPlace;
+  struct stat status {};
+  if (::stat(precondition.watchedPath.c_str(), &status) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
+    return precondition.expected.sameAs(LinuxFileVersion()) ? 0 : kNewerInPlace;
+  }
+  const LinuxFileVersion current(Descriptor(-1), status);
+  return precondition.expected.sameAs(current) ? 0 : kNewerInPlace;
 }
+
+// Gives the commit lock back on a lock file that stays open (-1: none).
+struct CommitLockRelease {
+  int lockFile;
+  ~CommitLockRelease() {
+    if (lockFile < 0) return;
+    struct flock request = writeLockOn(kCommitLockByte, 1);
+    request.l_type = F_UNLCK;
+    ::fcntl(lockFile, F_OFD_SETLK, &request);
+  }
+};
 
 // Runs commit (the rename, or a write in place) once the precondition
 // holds, with the check and the commit under the watched list's commit lock
@@ -288,9 +306,16 @@ struct Precondition {
 template <typename Commit>
 [[nodiscard]] int commitChecked(const Precondition* precondition, Commit commit) {
   if (precondition == nullptr) return commit();
-  const Descriptor lockFile(openFile(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
-  if (lockFile.valid()) {
-    lockWithin(lockFile.get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
+  // A held list lock's open file takes the commit lock as well (its byte
+  // locks are its own, whichever descriptor takes them), which saves
+  // opening the lock file again; the commit lock is then given back by
+  // hand, else by the closing.
+  const bool held = precondition->heldLockFile >= 0;
+  const Descriptor opened(
+      held ? -1 : openFile(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
+  const CommitLockRelease release{held ? precondition->heldLockFile : -1};
+  if (const int lockFile = held ? precondition->heldLockFile : opened.get(); lockFile >= 0) {
+    lockWithin(lockFile, F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
                {toldToEndOrHungUp, kCommitLockGrace});
   }
   if (int outcome = checkCurrent(*precondition)) return outcome;
@@ -348,8 +373,9 @@ struct Target {
 }
 
 // 0, or the errno that kept a locked temporary from being made beside
-// target; *name and *fd then name it and hold it open.
-[[nodiscard]] int createTemporary(const std::string& target, std::string* name, int* fd) {
+// target; *name, *fd and *status then name it, hold it open and describe it.
+[[nodiscard]] int createTemporary(const std::string& target, std::string* name, int* fd,
+                                  struct stat* status) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     *name = temporaryNameBeside(target);
     *fd = openFile(*name, O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -357,17 +383,18 @@ struct Target {
     if (*fd < 0) return errno;
     // A removal of stale temporaries that met the name before the lock was
     // taken has it, or has unlinked it: that one is given up.
-    struct stat status {};
-    if (lockAsUnderWay(*fd) && ::fstat(*fd, &status) == 0 && status.st_nlink > 0) return 0;
+    if (lockAsUnderWay(*fd) && ::fstat(*fd, status) == 0 && status->st_nlink > 0) return 0;
     ::close(*fd);
   }
   return EEXIST;
 }
 
-// Fills the open temporary file; the bytes are on the disk when it answers 0.
-[[nodiscard]] int fillTemporary(Descriptor& file, const Target& target,
+// Fills the open temporary file, whose mode is now created; the bytes are
+// on the disk when it answers 0.
+[[nodiscard]] int fillTemporary(Descriptor& file, mode_t created, const Target& target,
                                 const ContentWriter& contents) {
-  if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
+  const mode_t kept = target.status.st_mode & 07777;
+  if (target.exists && (created & 07777) != kept && ::fchmod(file.get(), kept) != 0) return errno;
   if (int error = writeContents(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
   return 0;
@@ -380,15 +407,15 @@ struct Target {
                                      std::unique_ptr<LinuxFileVersion>* written) {
   std::string temporary;
   int fd = -1;
-  if (int error = createTemporary(target.path, &temporary, &fd)) return error;
+  struct stat status {};
+  if (int error = createTemporary(target.path, &temporary, &fd, &status)) return error;
   Descriptor file(fd);
   // A second descriptor keeps the temporary's lock (and, after the rename,
   // the new version) while the first is closed, which reports late write
   // failures on NFS.
   Descriptor kept(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
-  int error = kept.valid() ? fillTemporary(file, target, contents) : errno;
+  int error = kept.valid() ? fillTemporary(file, status.st_mode, target, contents) : errno;
   if (error == 0) error = file.close();
-  struct stat status {};
   if (error == 0 && ::fstat(kept.get(), &status) != 0) error = errno;
   if (error == 0) {
     error = commitChecked(precondition, [&] {
@@ -469,19 +496,34 @@ struct Target {
   return log.close();  // also releases the lock
 }
 
+// While it lives, its lock file is known to the file system by the list's path.
 class ListLock : public FileLock {
  public:
-  explicit ListLock(int fd) : file_(fd) {}
+  ListLock(int fd, std::shared_ptr<LinuxFileSystem::HeldListLocks> held, const std::string& path)
+      : file_(fd), held_(std::move(held)), entry_(held_->emplace(path, fd)) {}
+  ~ListLock() override {
+    if (entry_.second) held_->erase(entry_.first);
+  }
 
  private:
   Descriptor file_;  // closing it releases the lock
+  std::shared_ptr<LinuxFileSystem::HeldListLocks> held_;
+  // Not added when the path's lock was held already.
+  std::pair<LinuxFileSystem::HeldListLocks::iterator, bool> entry_;
 };
 
-[[nodiscard]] int readOpenFile(const std::string& path, int fd, std::size_t limit,
-                               std::string* contents) {
-  if (int error = clearNonBlocking(fd)) return failureNumberForErrno(error, path, FileAccess::Read);
+// Reads the file open at fd, whose fstat is status (a zero status when
+// unknown). A regular file's reads never wait, so only other files lose
+// the O_NONBLOCK of their open.
+[[nodiscard]] int readOpenFile(const std::string& path, int fd, const struct stat& status,
+                               std::size_t limit, std::string* contents) {
+  if (!S_ISREG(status.st_mode)) {
+    if (int error = clearNonBlocking(fd)) {
+      return failureNumberForErrno(error, path, FileAccess::Read);
+    }
+  }
   std::string bytes;
-  if (int error = readAll(fd, limit, &bytes)) {
+  if (int error = readAll(fd, status, limit, &bytes)) {
     return failureNumberForErrno(error, path, FileAccess::Read);
   }
   *contents = std::move(bytes);
@@ -498,7 +540,9 @@ int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::s
     // empty instead of holding the run.
     Descriptor file(openFile(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
-    return readOpenFile(path, file.get(), limit, contents);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) status = {};
+    return readOpenFile(path, file.get(), status, limit, contents);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -516,7 +560,9 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
       if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
       return failure;
     }
-    if (int failure = readOpenFile(path, read->fd(), limit, contents)) return failure;
+    if (int failure = readOpenFile(path, read->fd(), read->status(), limit, contents)) {
+      return failure;
+    }
     *version = std::move(read);
     return kOk;
   } catch (const std::bad_alloc&) {
@@ -543,7 +589,9 @@ int LinuxFileSystem::replaceFileIfCurrentWith(const std::string& path,
   written->reset();
   if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
   try {
-    const Precondition precondition{watchedPath, static_cast<const LinuxFileVersion&>(expected)};
+    const auto heldLock = heldListLocks_->find(watchedPath);
+    const Precondition precondition{watchedPath, static_cast<const LinuxFileVersion&>(expected),
+                                    heldLock == heldListLocks_->end() ? -1 : heldLock->second};
     std::unique_ptr<LinuxFileVersion> version;
     std::string failedPath;
     const int error = replace(path, contents, &precondition, &version, &failedPath);
@@ -584,7 +632,7 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
   try {
     const int fd = openFile(path + ".lock", O_RDWR | O_CREAT, 0666);
     if (fd < 0) return nullptr;
-    auto lock = std::make_unique<ListLock>(fd);
+    auto lock = std::make_unique<ListLock>(fd, heldListLocks_, path);
     if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit, {toldToEndOrHungUp})) {
       return nullptr;
     }

@@ -6,6 +6,7 @@
 // record locks, which also hold across NFS.
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
+  // The lock files open for the list locks this file system holds, by the
+  // path of the list: a checked replacement takes its commit lock there.
+  using HeldListLocks = std::map<std::string, int>;
+
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
@@ -45,6 +50,9 @@ class LinuxFileSystem : public FileSystem {
   // nullptr, on SIGTERM, SIGINT or SIGHUP.
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
+
+ private:
+  std::shared_ptr<HeldListLocks> heldListLocks_ = std::make_shared<HeldListLocks>();
 };
 
 }  // namespace callroll

@@ -597,6 +597,52 @@ TEST_F(LinuxFileSystemTest, ACheckedReplacementIsNotHeldUpByTheListLock) {
   EXPECT_EQ(readRaw(list), "new");
 }
 
+// Under its own list lock a run's replacements take the commit lock on the
+// lock file it holds open: each gives the commit lock back, and the list
+// lock stays.
+TEST_F(LinuxFileSystemTest, ReplacementsUnderTheListLockGiveBackOnlyTheCommitLock) {
+  const std::string list = dir.file("bulletin.ans");
+  const std::string plain = dir.file("bulletin.asc");
+  writeRaw(list, "old");
+  auto lock = files.lockList(list, milliseconds(0));
+  ASSERT_NE(lock, nullptr);
+  // What another node finds of the two locks: 1 for the list lock free, 2
+  // for the commit lock free.
+  auto freeLocks = [&] {
+    return inChild([&] {
+      const int fd = ::open((list + ".lock").c_str(), O_RDWR);
+      int free = 0;
+      for (const off_t byte : {0, 1}) {
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        request.l_start = byte;
+        request.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &request) == 0) free |= 1 << byte;
+      }
+      return free;
+    });
+  };
+  const auto read = versionOf(files, list);
+  std::unique_ptr<FileVersion> written;
+  ASSERT_EQ(files.replaceFileIfCurrent(list, "new", list, *read, &written), kOk);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(freeLocks(), 2);
+  std::unique_ptr<FileVersion> plainWritten;
+  ASSERT_EQ(files.replaceFileIfCurrent(plain, "plain", list, *written, &plainWritten), kOk);
+  ASSERT_NE(plainWritten, nullptr);
+  EXPECT_EQ(freeLocks(), 2);
+  lock.reset();
+  EXPECT_EQ(freeLocks(), 3);
+  // Without the list lock the replacement opens the lock file for itself.
+  std::unique_ptr<FileVersion> again;
+  ASSERT_EQ(files.replaceFileIfCurrent(plain, "again", list, *written, &again), kOk);
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(freeLocks(), 3);
+  EXPECT_EQ(readRaw(list), "new");
+  EXPECT_EQ(readRaw(plain), "again");
+}
+
 TEST_F(LinuxFileSystemTest, ListLockWaitGivesWayToAHangUpAtOnce) {
   const std::string list = dir.file("bulletin.ans");
   auto lock = files.lockList(list, milliseconds(0));
