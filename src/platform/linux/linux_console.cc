@@ -25,6 +25,7 @@
 
 #include "core/text.h"
 #include "core/cp437_utf8.h"
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -164,25 +165,16 @@ void LinuxConsole::clearScreen() {
 }
 
 void LinuxConsole::writeScreen(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(screenFd_, bytes.data(), bytes.size());
-    if (count > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-      continue;
+  const int error = writeAll(screenFd_, bytes, [this](int stall) {
+    // A screen that stalls must not hold a process that is told to end.
+    if (terminationRequested() || hangUpReceived()) return false;
+    if (stall == EAGAIN) {
+      pollfd screen{screenFd_, POLLOUT, 0};
+      poll(&screen, 1, kStalledScreenMs);
     }
-    const int error = count < 0 ? errno : EIO;
-    if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) {
-      // A screen that stalls must not hold a process that is told to end.
-      if (terminationRequested() || hangUpReceived()) return;
-      if (error != EINTR) {
-        pollfd screen{screenFd_, POLLOUT, 0};
-        poll(&screen, 1, kStalledScreenMs);
-      }
-      continue;
-    }
-    if (error == EPIPE || error == EIO) screenLost_ = true;
-    return;
-  }
+    return true;
+  });
+  if (error == EPIPE || error == EIO) screenLost_ = true;
 }
 
 }  // namespace callroll

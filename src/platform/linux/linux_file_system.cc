@@ -25,10 +25,12 @@
 #include <cerrno>
 #include <climits>
 #include <new>
+#include <utility>
 
 #include "core/run_failure.h"
 #include "core/text_lines.h"
 #include "platform/linux/errno_mapping.h"
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -38,73 +40,6 @@ constexpr std::chrono::milliseconds kLogLockLimit{2000};
 constexpr std::chrono::milliseconds kLockRetryPause{10};
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit
 constexpr int kTemporaryNameTries = 100;
-
-// Closes the descriptor it holds when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and answers the error close reports (NFS reports late write
-  // failures here); EINTR still closes on Linux, so it is no failure.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-int openFile(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// 0, or the errno of the write that failed. A write that blocks (a FIFO or
-// device nobody reads) gives up with EINTR once the process is told to end.
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR && !terminationRequested()) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
-// 0, or the errno of the read that failed.
-int readAll(int fd, std::string* contents) {
-  // Sized from the file, with a byte to spare so that the end shows without growing.
-  struct stat status {};
-  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  contents->resize(sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == contents->size()) contents->resize(contents->size() * 2);
-    const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
-    if (got < 0) {
-      if (errno == EINTR && !terminationRequested()) continue;
-      return errno;
-    }
-    if (got == 0) {
-      contents->resize(used);
-      return 0;
-    }
-    used += static_cast<std::size_t>(got);
-  }
-}
 
 int syncFile(int fd) {
   int result;
@@ -191,7 +126,7 @@ std::string temporaryNameBeside(const std::string& target) {
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
 int writeInPlace(const std::string& path, std::string_view contents) {
-  Descriptor file(openFile(path, O_WRONLY | O_NONBLOCK));
+  FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
@@ -200,7 +135,7 @@ int writeInPlace(const std::string& path, std::string_view contents) {
 }
 
 // Fills the open temporary file and puts it in target's place.
-int completeReplacement(Descriptor& file, const std::string& temporary, const Target& target,
+int completeReplacement(FileDescriptor& file, const std::string& temporary, const Target& target,
                         std::string_view contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
   if (int error = writeAll(file.get(), contents)) return error;
@@ -213,14 +148,13 @@ int completeReplacement(Descriptor& file, const std::string& temporary, const Ta
 // 0, or the errno that left the old file in place.
 int replaceRegularFile(const Target& target, std::string_view contents) {
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
+  FileDescriptor file;
+  for (int attempt = 0; !file.valid() && attempt < kTemporaryNameTries; ++attempt) {
     temporary = temporaryNameBeside(target.path);
-    fd = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
+    file = openDescriptor(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (!file.valid() && errno != EEXIST) return errno;
   }
-  if (fd < 0) return EEXIST;
-  Descriptor file(fd);
+  if (!file.valid()) return EEXIST;
   const int error = completeReplacement(file, temporary, target, contents);
   if (error != 0) ::unlink(temporary.c_str());
   return error;
@@ -265,7 +199,7 @@ int dropFromEndOfFileMark(int fd) {
 }
 
 int appendLine(const std::string& path, std::string_view line) {
-  Descriptor log(openFile(path, O_RDWR | O_CREAT | O_APPEND, 0666));
+  FileDescriptor log(openDescriptor(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
   if (lockWithin(log.get(), kLogLockLimit)) {
     if (int error = dropFromEndOfFileMark(log.get())) return error;
@@ -276,10 +210,10 @@ int appendLine(const std::string& path, std::string_view line) {
 
 class ListLock : public FileLock {
  public:
-  explicit ListLock(int fd) : file_(fd) {}
+  explicit ListLock(FileDescriptor file) : file_(std::move(file)) {}
 
  private:
-  Descriptor file_;  // closing it releases the lock
+  FileDescriptor file_;  // closing it releases the lock
 };
 
 }  // namespace
@@ -290,7 +224,7 @@ int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
   try {
     // O_NONBLOCK only for the open: a FIFO without a writer then reads as
     // empty instead of holding the run.
-    Descriptor file(openFile(path, O_RDONLY | O_NONBLOCK));
+    FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -332,11 +266,9 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
                                                     std::chrono::milliseconds limit) {
   if (!isUsablePath(path)) return nullptr;
   try {
-    const int fd = openFile(path + ".lock", O_RDWR | O_CREAT, 0666);
-    if (fd < 0) return nullptr;
-    auto lock = std::make_unique<ListLock>(fd);
-    if (!lockWithin(fd, limit)) return nullptr;
-    return lock;
+    FileDescriptor file = openDescriptor(path + ".lock", O_RDWR | O_CREAT, 0666);
+    if (!file.valid() || !lockWithin(file.get(), limit)) return nullptr;
+    return std::make_unique<ListLock>(std::move(file));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/line_termios.h"
 #include "platform/linux/signals.h"
 
@@ -101,13 +102,11 @@ void LinuxSerialPort::open(PortSettings& settings) {
 void LinuxSerialPort::openDevice(const PortSettings& settings) {
   // A negative speed is no rate a line can run at; the port stays unopened.
   if (settings.speed < 0) return;
-  const int fd = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  FileDescriptor device = openDescriptor(devicePath_, O_RDWR | O_NONBLOCK);
+  if (!device.valid()) return;
+  const int fd = device.get();
   termios found{};
-  if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) {
-    ::close(fd);
-    return;
-  }
+  if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) return;
   savedTermios_ = found;
   modemLines_ = ioctl(fd, TIOCMGET, &savedModemLines_) == 0;
 
@@ -117,6 +116,7 @@ void LinuxSerialPort::openDevice(const PortSettings& settings) {
   // After tcsetattr: a speed change may have dropped them.
   if (modemLines_) ioctl(fd, TIOCMBIS, &kModemControl);
 
+  device_ = std::move(device);
   readFd_ = writeFd_ = fd;
   terminal_ = true;
   open_ = true;
@@ -213,16 +213,20 @@ bool LinuxSerialPort::farEndHungUp() {
 
 void LinuxSerialPort::sendText(std::string_view bytes) {
   if (!open_) return;
+  // In carrier mode 2 a byte at a time, each after a look at the carrier.
+  const std::size_t chunkSize = carrierMode_ == 2 ? 1 : kSendChunk;
   while (!bytes.empty() && !hungUp_) {
     if (carrierMode_ == 2 && carrierLost()) return;
     if (!waitUntilWritable()) return;
-    const std::size_t chunk = carrierMode_ == 2 ? 1 : std::min(bytes.size(), kSendChunk);
-    const ssize_t count = ::write(writeFd_, bytes.data(), chunk);
-    if (count > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-    } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+    const std::string_view chunk = bytes.substr(0, chunkSize);
+    const int error = writeAll(writeFd_, chunk, [this](int) { return waitUntilWritable(); });
+    // EINTR, EAGAIN: the wait for room ended (told to end, carrier gone).
+    if (error == EINTR || error == EAGAIN) return;
+    if (error != 0) {
       hungUp_ = true;  // EIO, EPIPE: the far end has gone
+      return;
     }
+    bytes.remove_prefix(chunk.size());
   }
 }
 
@@ -274,7 +278,7 @@ void LinuxSerialPort::closeDevice(bool carrierGone) {
     if (raised != 0) ioctl(fd, TIOCMBIS, &raised);
     if (lowered != 0) ioctl(fd, TIOCMBIC, &lowered);
   }
-  ::close(fd);
+  device_.close();
 }
 
 void LinuxSerialPort::closeStandardLine(bool carrierGone) {

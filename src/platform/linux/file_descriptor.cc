@@ -1,0 +1,89 @@
+// Descriptors and their read and write loops.
+//
+// System calls: open, read, write, fstat (to size a regular file's read),
+// close. No call here changes a descriptor's flags; a non-blocking one shows
+// as EAGAIN, which the writer's stall policy answers.
+
+#include "platform/linux/file_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/linux/signals.h"
+
+namespace callroll {
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+FileDescriptor::~FileDescriptor() { close(); }
+
+int FileDescriptor::release() { return std::exchange(fd_, -1); }
+
+int FileDescriptor::close() {
+  if (fd_ < 0) return 0;
+  const int result = ::close(std::exchange(fd_, -1));
+  return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+FileDescriptor openDescriptor(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return FileDescriptor(fd);
+}
+
+bool retryUntilTermination(int error) { return error == EINTR && !terminationRequested(); }
+
+int writeAll(int fd, std::string_view bytes, const WriteStalled& stalled) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      // A blocking write cut short was interrupted by a signal: asked as
+      // EINTR, or the next write would sleep through the signal's meaning.
+      if (!bytes.empty() && !stalled(EINTR)) return EINTR;
+      continue;
+    }
+    // A write of nothing to a device that has gone: as good as EIO.
+    const int error = written < 0 ? errno : EIO;
+    const bool stall = error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+    if (stall && stalled(error == EINTR ? EINTR : EAGAIN)) continue;
+    return error;
+  }
+  return 0;
+}
+
+int readAll(int fd, std::string* contents) {
+  // Sized from the file, with a byte to spare so that the end shows without growing.
+  struct stat status {};
+  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  std::size_t used = contents->size();
+  contents->resize(used + (sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536));
+  for (;;) {
+    if (used == contents->size()) contents->resize(contents->size() * 2);
+    const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
+    if (got < 0) {
+      if (errno == EINTR && !terminationRequested()) continue;
+      contents->resize(used);
+      return errno;
+    }
+    if (got == 0) {
+      contents->resize(used);
+      return 0;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+}
+
+}  // namespace callroll
