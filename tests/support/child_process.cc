@@ -32,7 +32,12 @@ constexpr std::chrono::milliseconds kReapPause{2};
     const rlimit limit{*setup.openFiles, *setup.openFiles};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
   }
+  if (setup.fileSize) {
+    const rlimit limit{*setup.fileSize, *setup.fileSize};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
   if (chdir(setup.directory.c_str()) != 0) _exit(126);
+  for (int fd : setup.closedFds) close(fd);
   execl(program, program, static_cast<char*>(nullptr));
   _exit(127);
 }

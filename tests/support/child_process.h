@@ -8,9 +8,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace callroll::testkit {
 
@@ -22,11 +24,16 @@ struct ChildSetup {
   ChildSetup& line(int fd) { return input(fd).output(fd); }
   ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
+  ChildSetup& fileSizeLimit(rlim_t bytes) { fileSize = bytes; return *this; }
+  // Descriptors 0 to 2 that the child starts with closed, as a careless board leaves them.
+  ChildSetup& closed(std::initializer_list<int> fds) { closedFds = fds; return *this; }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null
   int standardOutput = -1;          // -1: /dev/null
   std::optional<rlim_t> openFiles;  // RLIMIT_NOFILE of the child alone
+  std::optional<rlim_t> fileSize;   // RLIMIT_FSIZE of the child alone
+  std::vector<int> closedFds;
   // The child leads a new session whose controlling terminal is its
   // standard input, in the foreground, as under a board's terminal.
   bool terminalSession = false;

@@ -225,7 +225,7 @@ TEST_F(LinuxFileSystemTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     return files.replaceFile(bulletin, repeat('x', 1000));
   });
-  EXPECT_EQ(result, kDeviceIoError);  // EFBIG
+  EXPECT_EQ(result, kDiskFull);  // EFBIG
   EXPECT_EQ(readRaw(bulletin), "old bulletin");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
 }
