@@ -135,9 +135,11 @@ void FakeSerialPort::sendText(std::string_view bytes) { sent.emplace_back(bytes)
 
 void FakeSerialPort::close() { calls.push_back("close"); }
 
-void FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
+Wake FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
   ++waits;
+  if (wake == Wake::Ending) return wake;  // at once, as on Linux
   clock_.elapsed += limit;
+  return wake;
 }
 
 void FakeWaiter::pause(std::chrono::milliseconds length) {

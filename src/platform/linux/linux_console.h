@@ -40,7 +40,8 @@ class LinuxConsole : public Console {
   // keyboard fd that is not open; never after silence().
   bool keyboardEnded() override;
   void discardTypedAhead() override;
-  bool interactive() override { return interactive_; }
+  // False from silence() on: the terminal is then the caller's, not the sysop's.
+  bool interactive() override { return interactive_ && !silent_; }
 
   // From now on the screen gets nothing and the keyboard is not polled, and
   // the terminal's settings are restored at once: the caller's line is the

@@ -58,19 +58,23 @@ class EndingSignalsHeld {
 LinuxWaiter::LinuxWaiter(std::function<int()> keyboardFd, std::function<int()> portFd)
     : keyboardFd_(std::move(keyboardFd)), portFd_(std::move(portFd)) {}
 
-void LinuxWaiter::waitForInput(std::chrono::milliseconds limit) {
+Wake LinuxWaiter::waitForInput(std::chrono::milliseconds limit) {
   EndingSignalsHeld held;
-  if (terminationRequested()) return;
+  if (terminationRequested()) return Wake::Ending;
   if (hangUpReceived() && !hangUpSeen_) {
     hangUpSeen_ = true;
-    return;
+    return Wake::HangUp;
   }
   // poll skips negative descriptors.
   pollfd inputs[2] = {{keyboardFd_(), POLLIN, 0}, {portFd_(), POLLIN, 0}};
   const timespec timeout = timespecOf(std::max(limit, std::chrono::milliseconds(0)));
   ppoll(inputs, 2, &timeout, held.sleepingMask());
-  // Whatever woke it, the caller looks at the flags next.
-  if (hangUpReceived()) hangUpSeen_ = true;
+  if (terminationRequested()) return Wake::Ending;
+  if (hangUpReceived()) {
+    hangUpSeen_ = true;
+    return Wake::HangUp;
+  }
+  return Wake::Input;
 }
 
 void LinuxWaiter::pause(std::chrono::milliseconds length) {

@@ -16,11 +16,11 @@ class LinuxWaiter : public Waiter {
   // or -1 for none (no keyboard, a line not open or hung up).
   LinuxWaiter(std::function<int()> keyboardFd, std::function<int()> portFd);
 
-  // Returns at once when the process has been told to end, and at once the
-  // first time it finds SIGHUP arrived (so the caller sees it); later waits
-  // sleep as usual, since on a serial device SIGHUP only means the console
-  // has gone.
-  void waitForInput(std::chrono::milliseconds limit) override;
+  // Returns Ending at once when the process has been told to end, and HangUp
+  // at once the first time it finds SIGHUP arrived; later waits sleep as
+  // usual before they answer HangUp, since on a serial device SIGHUP only
+  // means the console has gone.
+  Wake waitForInput(std::chrono::milliseconds limit) override;
   // Sleeps until length has passed on the monotonic clock; other signals
   // (SIGHUP too) do not shorten it.
   void pause(std::chrono::milliseconds length) override;
