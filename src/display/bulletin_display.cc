@@ -76,6 +76,10 @@ void Showing::run() {
     state_.display.pageCount = kFirstPageStart;
     const std::string bulletin = readBulletin();
     TextLines lines(bulletin);
+    // What a local caller typed before the showing (the rest of the Enter
+    // that started the door) must not answer its prompts, as the remote
+    // line's purge sees to for a remote one.
+    if (!remote()) platform_.console.discardTypedAhead();
     openingClear();
     while (!lines.atEnd()) {
       showLine(lines.next());

@@ -179,7 +179,9 @@ TEST_F(BulletinDisplayTest, ColourShowingToALocalCaller) {
 
   showBulletin(state, fake.platform);
 
-  EXPECT_EQ(console(), (Strings{stream(kColourClear + kCrLf + joined(lines, kLocalLineEnd) +
+  // Keys typed before the showing are dropped first.
+  EXPECT_EQ(console(), (Strings{"discard",
+                                stream(kColourClear + kCrLf + joined(lines, kLocalLineEnd) +
                                        "\n" + kEndOfList),
                                 "clear"}));
   EXPECT_TRUE(fake.port.calls.empty());
@@ -197,7 +199,7 @@ TEST_F(BulletinDisplayTest, PlainShowingToALocalCaller) {
 
   showBulletin(state, fake.platform);
 
-  EXPECT_EQ(console(), (Strings{stream(kCrLf), "clear",
+  EXPECT_EQ(console(), (Strings{"discard", stream(kCrLf), "clear",
                                 stream(kTitle + kLocalLineEnd + "\n" + kEndOfList + kFormFeed +
                                        kCrLf),
                                 "clear"}));
@@ -337,9 +339,10 @@ TEST_F(BulletinDisplayTest, ALocalPromptIsWipedAfterItsAnswer) {
 
   showBulletin(run, plain.platform);
 
-  EXPECT_EQ(plain.console.events[29 * 2], stream(kPrompt));
-  EXPECT_EQ(plain.console.events[29 * 2 + 1], stream(kCrLf));
-  EXPECT_EQ(plain.console.events[29 * 2 + 2], stream("Caller 30"));
+  // After the discard of typed-ahead keys, each line is two events.
+  EXPECT_EQ(plain.console.events[1 + 29 * 2], stream(kPrompt));
+  EXPECT_EQ(plain.console.events[1 + 29 * 2 + 1], stream(kCrLf));
+  EXPECT_EQ(plain.console.events[1 + 29 * 2 + 2], stream("Caller 30"));
 }
 
 TEST_F(BulletinDisplayTest, OnlySInEitherCaseStopsTheList) {
