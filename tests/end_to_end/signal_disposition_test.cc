@@ -4,6 +4,7 @@
 // stop it; SIGXFSZ does not kill it, so a bulletin past the file-size limit
 // fails as a full disk.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -101,6 +102,48 @@ TEST_P(StopSignal, AtARemotePromptDoesNotStopTheDoor) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStopSignal, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
                          nameOf);
+
+// A local caller whose keys come at once (a pipe of answers), with the
+// screen a pipe that nobody reads: the showing stalls in a write to the
+// screen, blocking or not, and the signal must still end the run.
+struct StalledScreenCase {
+  const char* name;
+  int signalNumber;
+  bool nonBlocking;
+};
+
+void PrintTo(const StalledScreenCase& row, std::ostream* out) { *out << row.name; }
+
+class StalledScreen : public ::testing::TestWithParam<StalledScreenCase> {};
+
+TEST_P(StalledScreen, GivesWayToTheSignal) {
+  ScopedTempDir board;
+  ASSERT_TRUE(fillList(board.path(), 79, {{6, "80"}}, {{10, "DORA EVANS"}}));
+  int keys[2];
+  int screen[2];
+  ASSERT_EQ(0, pipe2(keys, O_CLOEXEC));
+  ASSERT_EQ(0, pipe2(screen, O_CLOEXEC | (GetParam().nonBlocking ? O_NONBLOCK : 0)));
+  // The smallest pipe: far less than the showing writes.
+  ASSERT_GT(fcntl(screen[1], F_SETPIPE_SZ, 4096), 0);
+  const std::string answers(64, 'C');
+  ASSERT_EQ(static_cast<ssize_t>(answers.size()), write(keys[1], answers.data(), answers.size()));
+  ChildProcess run(ChildSetup(board.path()).input(keys[0]).output(screen[1]));
+  std::this_thread::sleep_for(kSettle);
+  EXPECT_TRUE(run.running()) << "the screen did not stall the run";
+  run.signal(GetParam().signalNumber);
+  EXPECT_EQ(0, run.waitForExit(kPrompt));
+  for (int fd : {keys[0], keys[1], screen[0], screen[1]}) close(fd);
+  expectNewestCaller(board.read("CALLERS.ANS"), BulletinVariant::Colour);
+  EXPECT_FALSE(board.exists("CALLROLL.Err"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockingOrNot, StalledScreen,
+    ::testing::Values(StalledScreenCase{"SigtermBlocking", SIGTERM, false},
+                      StalledScreenCase{"SigtermNonBlocking", SIGTERM, true},
+                      StalledScreenCase{"SighupBlocking", SIGHUP, false},
+                      StalledScreenCase{"SighupNonBlocking", SIGHUP, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Older bulletins larger than the limit, so that the new colour bulletin
 // cannot be written; the error log's line stays well within it.

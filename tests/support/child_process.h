@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,7 +25,7 @@ struct ChildSetup {
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
   ChildSetup& fileSizeLimit(rlim_t bytes) { fileSize = bytes; return *this; }
   // Descriptors 0 to 2 that the child starts with closed, as a careless board leaves them.
-  ChildSetup& closed(std::initializer_list<int> fds) { closedFds = fds; return *this; }
+  ChildSetup& closed(std::vector<int> fds) { closedFds = std::move(fds); return *this; }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null

@@ -174,7 +174,9 @@ void LinuxConsole::writeScreen(std::string_view bytes) {
     }
     return true;
   });
-  if (error == EPIPE || error == EIO) screenLost_ = true;
+  // A screen the process gave up on once while told to end gets nothing
+  // more: every later write would stall again, with no signal left to end it.
+  if (error == EPIPE || error == EIO || error == EINTR || error == EAGAIN) screenLost_ = true;
 }
 
 }  // namespace callroll

@@ -25,8 +25,9 @@ class LinuxConsole : public Console {
 
   // On a terminal whose locale speaks UTF-8, code page 437 bytes are shown as
   // their characters (see cp437ToUtf8); elsewhere the bytes go out as given.
-  // Nothing goes out once the screen has gone (EPIPE, EIO, SIGHUP) or after
-  // silence().
+  // Nothing goes out once the screen has gone (EPIPE, EIO, SIGHUP), once a
+  // write to a stalled screen gave way to SIGHUP or to the process being
+  // told to end, or after silence().
   void streamWrite(std::string_view bytes) override;
   void clearScreen() override;
   void writeMessage(std::string_view text) override;
