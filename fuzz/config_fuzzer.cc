@@ -2,16 +2,20 @@
 // sysop's editor may leave it. A RunFailure is the configuration screen;
 // otherwise every setting lies in its range, the level lists end at their
 // first 0, and a bulletin composed with the settings still keeps its list.
+// The sysop's check reads every file alike: it finds the configuration
+// screen exactly where a run does, and the same settings otherwise.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/history_reader.h"
+#include "check/config_check.h"
 #include "core/run_failure.h"
 #include "fuzz_check.h"
 #include "config/config_reader.h"
@@ -98,11 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace callroll;
   ConfigLines lines;
   RunConfig config;
+  CheckReport report;
+  const std::optional<RunConfig> checked = checkConfig(fuzz::bytesOf(data, size), report);
   try {
     config = readConfig(fuzz::bytesOf(data, size), lines);
   } catch (const RunFailure&) {
+    check(!checked && !report.runWouldSucceed(), "the check finds the configuration screen too");
     return 0;  // the configuration screen
   }
+  check(checked && checked->boardName == config.boardName &&
+            checked->callerCount == config.callerCount && checked->headCodeY == config.headCodeY &&
+            checked->titleColourSequence == config.titleColourSequence,
+        "the check reads the settings a run reads");
   checkLines(lines);
   checkConfig(config, lines);
   readLevelListAsTheRunDoes(lines[4], config.excludedLevels);

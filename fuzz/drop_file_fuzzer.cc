@@ -2,7 +2,8 @@
 // software may write it. Whatever the file holds, the caller's fields keep
 // their widths, no byte of it that could damage a screen or the kept list
 // reaches the list, and the caller's line reads back from the colour bulletin
-// as it was written.
+// as it was written. Text taken from UTF-8 never grows, and code page 437
+// shown as UTF-8 always comes back byte for byte.
 //
 // Input: the first byte picks the two column choices (0 to 5 each) and the
 // clock reading; the rest is the drop file.
@@ -16,6 +17,7 @@
 #include "bulletin/caller_entry_format.h"
 #include "bulletin/drop_file.h"
 #include "bulletin/history_reader.h"
+#include "core/cp437_utf8.h"
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
 #include "fuzz_check.h"
@@ -79,6 +81,13 @@ void checkReadsBack(const RunConfig& config, const CallerEntry& entry) {
         "the caller's line reads back as written");
 }
 
+void checkUtf8Taking(std::string_view text) {
+  const std::string taken = cp437FromUtf8(text);
+  check(taken.size() <= text.size(), "text taken from UTF-8 never grows");
+  check(cp437FromUtf8(cp437ToUtf8(taken, false)) == taken,
+        "code page 437 shown as UTF-8 comes back byte for byte");
+}
+
 }  // namespace
 }  // namespace callroll
 
@@ -87,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const RunConfig config = configFor(data[0]);
 
+  checkUtf8Taking(fuzz::bytesOf(data + 1, size - 1));
   const CallerInfo caller = parseDropFile(fuzz::bytesOf(data + 1, size - 1));
   check(caller.name.size() == 24 && caller.place.size() == 19, "name and place are fitted");
   check(caller.displayMode == (caller.graphicsText == "7E" ? "GR" : caller.graphicsText),

@@ -1,15 +1,87 @@
-// The door's entry: the Linux platform handed to one run. Takes no arguments
-// and always exits with status 0.
+// The door's entry: the command line read, then the Linux platform handed to
+// one run. A run always exits with status 0; --help and --version exit 0 at
+// once and a usage error exits 2, before any file is touched. --check is the
+// sysop's check of a board directory instead of a run: the report on
+// standard output, status 0 when a run would succeed and 1 when it would not.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/board_check.h"
+#include "platform/linux/caller_line.h"
+#include "platform/linux/door32_file.h"
+#include "platform/linux/linux_board_directory.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/standard_descriptors.h"
+#include "run/command_line.h"
 #include "run/run_caller_list.h"
 
-int main() {
+namespace {
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t count = write(fd, text.data(), text.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+constexpr int kRunWouldSucceed = 0;
+constexpr int kRunWouldFail = 1;
+
+int checkBoardDirectory(const std::optional<std::string>& directory) {
+  if (directory && ::chdir(directory->c_str()) != 0) {
+    writeAll(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
+    return kRunWouldFail;
+  }
+  callroll::LinuxFileSystem files;
+  callroll::LinuxBoardDirectory board;
+  const callroll::BoardCheck check = callroll::checkBoard(files, board);
+  writeAll(STDOUT_FILENO, check.report);
+  return check.runWouldSucceed ? kRunWouldSucceed : kRunWouldFail;
+}
+
+callroll::CallerLine namedLine(const callroll::CommandLine& command) {
+  if (command.socketDescriptor) {
+    return {callroll::CallerLine::Kind::Socket, *command.socketDescriptor};
+  }
+  if (command.door32Path) return callroll::readDoor32File(*command.door32Path);
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using callroll::CommandLine;
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine command = callroll::parseCommandLine(arguments);
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      writeAll(STDOUT_FILENO, callroll::usageText());
+      return 0;
+    case CommandLine::Action::Version:
+      writeAll(STDOUT_FILENO, callroll::versionText());
+      return 0;
+    case CommandLine::Action::Usage:
+      writeAll(STDERR_FILENO, "callroll: " + command.error + "\n" + callroll::usageText());
+      return 2;
+    case CommandLine::Action::Check:
+      return checkBoardDirectory(command.checkDirectory);
+    case CommandLine::Action::Run:
+      break;
+  }
   callroll::openClosedStandardDescriptors();
   callroll::installSignalHandlers();
-  callroll::LinuxPlatform system;
+  callroll::LinuxPlatform system(namedLine(command));
   callroll::runCallerList(system.platform());
   return 0;
 }

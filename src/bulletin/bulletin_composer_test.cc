@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/worked_example.h"
 
 namespace callroll {
 namespace {
 
 using testkit::byte;
 using testkit::bytesEqual;
+using testkit::entryBody;
 using testkit::kEsc;
 using testkit::repeat;
 using testkit::sgr;
@@ -20,19 +22,6 @@ using testkit::sgr;
 const std::string kCsi = std::string(kEsc) + "[";
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
-std::string line(const std::string& bytes) { return bytes + "\r\n"; }
-
-// The 73-byte body by its column table.
-std::string body(const std::string& name, const std::string& place, const std::string& date,
-                 const std::string& time, const std::string& column1, const std::string& column2) {
-  return name + byte(179) + " " + place + byte(179) + date + byte(179) + " " + time + byte(179) +
-         column1 + byte(179) + " " + column2;
-}
-
-std::string headerText(const std::string& column1, const std::string& column2) {
-  return "CallerName" + blanks(16) + "Calling From" + blanks(9) + "Date" + blanks(5) + "Time" +
-         blanks(3) + column1 + "  " + column2;
-}
 
 // Columns on screen: escape sequences take none.
 std::size_t screenColumns(std::string_view text) {
@@ -79,10 +68,8 @@ class ComposerTest : public ::testing::Test {
              "  1 ",
              "Baud",
              "Node"};
-    aliceBody = body(alice.name, alice.place, alice.dateText, alice.timeText, alice.column1Text,
-                     alice.column2Text);
-    bobBody = body("BOB CARTER" + blanks(14), "DAYTON, OH" + blanks(9), " Jan. 5", " 8:47p",
-                   " 9600", "  2 ");
+    aliceBody = testkit::aliceBody();
+    bobBody = testkit::bobBody();
     bob.entries.push_back({byte(186) + " " + sgr(1, 34), bobBody});
     bob.newestColour = {1, 34};
   }
@@ -98,39 +85,14 @@ class ComposerTest : public ::testing::Test {
   BulletinHistory bob;
 };
 
-TEST_F(ComposerTest, WorkedExampleColour) {
-  const std::string title = "These are the last 2 Callers to visit  Example Board";
-  const std::string frame = sgr(0, 36);
-  const std::string expected =
-      line(kCsi + "2J" + kCsi + "s" + "{NS" + kCsi + "u" + blanks(11)) +
-      line(sgr(1, 37, 40) + " /" + blanks(10) + title + blanks(11) + sgr(1, 37, 40) + "\\" +
-           sgr(0)) +
-      line(frame + byte(201) + repeat(205, 75) + byte(187)) +
-      line(byte(186) + " " + sgr(30, 47) + headerText("Baud", "Node") + sgr(0, 40) + " " + frame +
-           byte(186)) +
-      line(frame + byte(199) + repeat(196, 75) + frame + byte(182)) +
-      line(byte(186) + " " + sgr(1, 35) + aliceBody + " " + frame + byte(186)) +
-      line(byte(186) + " " + sgr(1, 34) + bobBody + " " + frame + byte(186)) +
-      line(byte(200) + repeat(205, 75) + byte(188) + sgr(0)) +
-      line(sgr(1, 37, 40) + " \\ CALLROLL " + "4.1" + " by the CALLROLL authors" + " /" + sgr(0)) +
-      line("");
-  EXPECT_TRUE(bytesEqual(
-      expected, composeBulletin(BulletinVariant::Colour, config, bob, alice, listCountText(2))));
-}
-
-TEST_F(ComposerTest, WorkedExamplePlain) {
-  const std::string title = "These are the last 2 Callers to visit  Example Board";
-  const std::string expected =
-      line("{NS" + byte(12)) + line(" /" + blanks(10) + title + blanks(11) + "\\") +
-      line(byte(201) + repeat(205, 75) + byte(187)) +
-      line(byte(186) + " " + headerText("Baud", "Node") + " " + byte(186)) +
-      line(byte(199) + repeat(196, 75) + byte(182)) +
-      line(byte(186) + " " + aliceBody + " " + byte(186)) +
-      line(byte(186) + " " + bobBody + " " + byte(186)) +
-      line(byte(200) + repeat(205, 75) + byte(188)) +
-      line(" \\ CALLROLL " + std::string("4.1") + " by the CALLROLL authors" + " /") + line("");
-  EXPECT_TRUE(bytesEqual(
-      expected, composeBulletin(BulletinVariant::Plain, config, bob, alice, listCountText(2))));
+// The worked example: ALICE BAKER new on top of the kept BOB CARTER.
+TEST_F(ComposerTest, WorkedExample) {
+  EXPECT_TRUE(
+      bytesEqual(testkit::exampleColourBulletin(),
+                 composeBulletin(BulletinVariant::Colour, config, bob, alice, listCountText(2))));
+  EXPECT_TRUE(
+      bytesEqual(testkit::examplePlainBulletin(),
+                 composeBulletin(BulletinVariant::Plain, config, bob, alice, listCountText(2))));
 }
 
 TEST_F(ComposerTest, FrameHeaderAndEntryLinesAre77ColumnsInBothVariants) {
@@ -275,8 +237,8 @@ TEST_F(ComposerTest, NewEntryFieldsOfAStrayWidthKeepTheColumns) {
   const std::vector<std::string> plain = compose(BulletinVariant::Plain);
   EXPECT_TRUE(bytesEqual(
       byte(186) + " " +
-          body("ALICE" + blanks(19), "A PLACE FAR TOO LON", " Jan. 5", " 9:05p", " 2400", "  1 ") +
-          " " + byte(186),
+          entryBody("ALICE", "A PLACE FAR TOO LON", " Jan. 5", " 9:05p", " 2400", "  1 ") + " " +
+          byte(186),
       plain[5]));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cp437_utf8.h"
 #include "core/run_failure.h"
 #include "core/text.h"
 
@@ -116,6 +117,16 @@ TEST(FormatCallerEntry, CallerTextIsMadeSafe) {
   EXPECT_EQ("TOWN  " + std::string(13, ' '), entry.place);
   EXPECT_EQ("  [ ", entry.column2Text);
   EXPECT_EQ("\x82\x9a ok", listSafe("\x82\x9a ok"));
+}
+
+// Converted text is caller text too: a bottom-border corner or a no-break
+// space typed in UTF-8 becomes the bytes 200 and 255, and those become blanks.
+TEST(FormatCallerEntry, CallerTextIsMadeSafeAfterItsConversion) {
+  CallerInfo caller = sampleCaller();
+  caller.name = fit(cp437FromUtf8("A\xE2\x95\x9A\xC2\xA0"
+                                  "B \xC3\xA9"),
+                    24);
+  EXPECT_EQ("A  B \x82" + std::string(18, ' '), formatWith(1, 1, caller).name);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/cp437_utf8.h"
 #include "core/text.h"
 #include "core/text_lines.h"
 
@@ -26,14 +27,21 @@ CallerInfo parseDropFile(std::string_view fileBytes) {
   caller.speedText = line(2);
   caller.nodeText = line(4);
   caller.lockedSpeedText = line(5);
-  caller.name = fit(line(10), 24);
-  caller.place = fit(line(11), 19);
+  // Fitted after conversion: a UTF-8 name counts its characters, not its bytes.
+  caller.name = fit(cp437FromUtf8(line(10)), 24);
+  caller.place = fit(cp437FromUtf8(line(11)), 19);
   caller.levelText = line(15);
   caller.graphicsText = line(20);
   caller.displayMode = line(20) == "7E" ? std::string("GR") : line(20);
   caller.uploadsText = line(28);
   caller.downloadsText = line(29);
   return caller;
+}
+
+int portNumberOf(std::string_view portText) {
+  if (portText.size() < 4) return 0;
+  const char digit = portText[3];
+  return digit >= '0' && digit <= '9' ? digit - '0' : 0;
 }
 
 bool levelListed(const LevelList& list, float level) {

@@ -5,7 +5,8 @@
 // connect speed, 4 the node, 5 the locked speed, 10 the name, 11 where the
 // caller is calling from, 15 the security level, 20 the graphics mode ("GR",
 // "NG" or "7E"), 28 uploads, 29 downloads. Missing lines read as empty text;
-// lines past 60 are read and dropped.
+// lines past 60 are read and dropped. A name or place written in UTF-8 is
+// taken into code page 437 (core/cp437_utf8.h) before it is fitted.
 
 #include <string_view>
 
@@ -16,6 +17,12 @@ namespace callroll {
 
 // The caller's fields from the drop file's bytes.
 CallerInfo parseDropFile(std::string_view fileBytes);
+
+// The port that a drop file's port text names: its fourth character read as
+// a digit, so "COM2:" names 2 and "COM12:" names 1. A text shorter than four
+// characters, or a fourth character that is not a digit, names 0: the caller
+// sits at the console.
+int portNumberOf(std::string_view portText);
 
 // True when level equals a place of list. A level of 0 is in no list: 0 marks
 // the places that hold no level.

@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "support/board_files.h"
+
 namespace callroll {
 namespace {
 
-// A drop file with the given lines (1-based numbers) set, the rest empty.
-std::string dropFile(const std::vector<std::pair<int, std::string>>& set, int lineCount = 52,
-                     std::string_view lineEnd = "\r\n") {
-  std::vector<std::string> lines(static_cast<std::size_t>(lineCount));
-  for (const auto& [number, text] : set) lines[static_cast<std::size_t>(number - 1)] = text;
-  std::string file;
-  for (const std::string& line : lines) file += line + std::string(lineEnd);
-  return file;
+using testkit::dropFile;
+using testkit::LineChanges;
+
+// Every field, in order, so that two readings compare in one assertion.
+std::vector<std::string> fieldsOf(const CallerInfo& caller) {
+  return {caller.portText,    caller.speedText,   caller.nodeText,     caller.lockedSpeedText,
+          caller.name,        caller.place,       caller.levelText,    caller.graphicsText,
+          caller.displayMode, caller.uploadsText, caller.downloadsText};
 }
 
 TEST(ParseDropFile, TakesTheLinesUsed) {
-  const CallerInfo caller = parseDropFile(dropFile({{1, "COM2:"}, {2, "2400"}, {4, "3"},
-                                                    {5, "19200"}, {10, "ALICE BAKER"},
-                                                    {11, "SPRINGFIELD, IL"}, {15, "20"},
-                                                    {20, "GR"}, {28, "7"}, {29, "12"}}));
+  const CallerInfo caller =
+      parseDropFile(dropFile({{1, "COM2:"}, {4, "3"}, {5, "19200"}, {28, "7"}, {29, "12"}}));
   EXPECT_EQ("COM2:", caller.portText);
   EXPECT_EQ("2400", caller.speedText);
   EXPECT_EQ("3", caller.nodeText);
@@ -37,13 +37,13 @@ TEST(ParseDropFile, TakesTheLinesUsed) {
 }
 
 TEST(ParseDropFile, LfOnlyFilesReadAlike) {
-  const CallerInfo caller = parseDropFile(dropFile({{10, "BOB"}, {20, "NG"}}, 52, "\n"));
+  const CallerInfo caller = parseDropFile(dropFile({{10, "BOB"}, {20, "NG"}}, "\n"));
   EXPECT_EQ("BOB" + std::string(21, ' '), caller.name);
   EXPECT_EQ("NG", caller.displayMode);
 }
 
 TEST(ParseDropFile, EmptyAndShortFiles) {
-  for (const std::string& file : {std::string(), dropFile({{1, "COM0:"}}, 3)}) {
+  for (const std::string& file : {std::string(), std::string("COM0:\r\n2400\r\n\r\n")}) {
     const CallerInfo caller = parseDropFile(file);
     EXPECT_EQ(std::string(24, ' '), caller.name);
     EXPECT_EQ(std::string(19, ' '), caller.place);
@@ -59,6 +59,19 @@ TEST(ParseDropFile, FieldWidths) {
   EXPECT_EQ("TOWN " + std::string(14, ' '), caller.place);
 }
 
+// A modern board writes the name as typed, in UTF-8; fitting counts characters.
+TEST(ParseDropFile, Utf8NameAndPlaceTakenIntoCodePage437) {
+  const std::string name =
+      "J\xC3\xBCrgen M\xC3\xBCller-\xC3\x89tienne Stra\xC3\x9F"
+      "e";
+  const std::string place = "Z\xC3\xBCrich \xE2\x82\xAC";
+  const CallerInfo caller = parseDropFile(dropFile({{10, name}, {11, place}}));
+  EXPECT_EQ("J\x81rgen M\x81ller-\x90tienne St", caller.name);
+  EXPECT_EQ("Z\x81rich ?" + std::string(11, ' '), caller.place);
+  // Code page 437 as a DOS board writes it stays as it is.
+  EXPECT_EQ("M\x81LLER" + std::string(18, ' '), parseDropFile(dropFile({{10, "M\x81LLER"}})).name);
+}
+
 TEST(ParseDropFile, GraphicsModes) {
   struct Case {
     std::string line;
@@ -72,9 +85,12 @@ TEST(ParseDropFile, GraphicsModes) {
   }
 }
 
-TEST(ParseDropFile, LinesPast60AreDropped) {
-  const CallerInfo caller = parseDropFile(dropFile({{10, "CAROL"}, {200, "x"}}, 300));
-  EXPECT_EQ("CAROL", caller.name.substr(0, 5));
+// Only the first 60 lines are kept: later lines, however many, change no field.
+TEST(ParseDropFile, LinesPast60ChangeNothing) {
+  LineChanges later;
+  for (int number = 61; number <= 300; ++number) later[number] = "LINE " + std::to_string(number);
+  EXPECT_EQ(fieldsOf(parseDropFile(dropFile({{60, ""}}))),
+            fieldsOf(parseDropFile(dropFile(later))));
 }
 
 TEST(LevelListed, Samples) {

@@ -76,10 +76,10 @@ void parseHistory(std::string_view colourBulletinBytes, int callerCount, Bulleti
       history.entries.empty() ? EntryColour{0, 0} : colourOfPrefix(history.entries.front().prefix);
 }
 
-void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history) {
-  std::string bytes;
-  raiseIfFailed(files.readFile(config.colourBulletinPath, &bytes));
-  parseHistory(bytes, config.callerCount, history);
+void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,
+                 ReadList& read) {
+  raiseIfFailed(files.readFileVersion(config.colourBulletinPath, &read.bytes, &read.version));
+  parseHistory(read.bytes, config.callerCount, history);
 }
 
 bool startsListOver(int failureNumber) {
@@ -87,10 +87,27 @@ bool startsListOver(int failureNumber) {
          failureNumber == kIllegalFunctionCall || failureNumber == kInputPastEndOfFile;
 }
 
-void resetBulletins(const RunConfig& config, FileSystem& files) {
+std::string damagedCopyPath(const RunConfig& config) {
+  return config.colourBulletinPath + ".damaged";
+}
+
+std::unique_ptr<FileVersion> resetBulletins(const RunConfig& config, FileSystem& files,
+                                            const ReadList& read) {
   constexpr std::string_view kOneEmptyLine = "\r\n";
-  raiseIfFailed(files.replaceFile(config.colourBulletinPath, kOneEmptyLine));
-  raiseIfFailed(files.replaceFile(config.plainBulletinPath, kOneEmptyLine));
+  // What a sysop typed into the list is never lost; a reset's own line, read
+  // again after a run that ended early, is nothing to keep and must not
+  // replace the copy of a list that was.
+  if (!read.bytes.empty() && read.bytes != kOneEmptyLine) {
+    raiseIfFailed(files.replaceFile(damagedCopyPath(config), read.bytes));
+  }
+  const std::string& colour = config.colourBulletinPath;
+  std::unique_ptr<FileVersion> reset;
+  raiseIfFailed(files.replaceFileIfCurrent(colour, kOneEmptyLine, colour, *read.version, &reset));
+  if (reset == nullptr) return nullptr;
+  std::unique_ptr<FileVersion> plain;
+  raiseIfFailed(
+      files.replaceFileIfCurrent(config.plainBulletinPath, kOneEmptyLine, colour, *reset, &plain));
+  return plain == nullptr ? nullptr : std::move(reset);
 }
 
 }  // namespace callroll

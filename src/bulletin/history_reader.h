@@ -13,6 +13,8 @@
 // body in the older layout, blanks at positions 47 and 48, has its bytes 48
 // to 55 moved one place to the left and a blank put at 55.
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "bulletin/bulletin_history.h"
@@ -32,9 +34,19 @@ namespace callroll {
 // stay in history.entries; history.newestColour is left as it was.
 void parseHistory(std::string_view colourBulletinBytes, int callerCount, BulletinHistory& history);
 
-// Reads config.colourBulletinPath and parses it as parseHistory does. A file
-// that cannot be read throws RunFailure with the answer of files.readFile.
-void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history);
+// The colour bulletin as one run read it: its bytes, for the copy kept of a
+// damaged list, and its version, which the run's replacements must still
+// find in place.
+struct ReadList {
+  std::string bytes;
+  std::unique_ptr<FileVersion> version;
+};
+
+// Reads config.colourBulletinPath into read and parses it as parseHistory
+// does. A file that cannot be read throws RunFailure with the answer of
+// files.readFileVersion (read.version is then set only for a missing file).
+void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,
+                 ReadList& read);
 
 // True for the failures of readHistory that mean no usable list is there: no
 // file (53), no directory (76), a file that is not a list or is damaged (5,
@@ -43,10 +55,21 @@ void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& hi
 // would lose every kept caller.
 bool startsListOver(int failureNumber);
 
-// Replaces the colour bulletin, then the plain one, with a file holding one
-// empty line (CR LF). Throws RunFailure with the answer of the first
-// replacement that fails; the plain bulletin is not touched when the colour
-// one fails.
-void resetBulletins(const RunConfig& config, FileSystem& files);
+// Where a damaged colour bulletin is kept: its path and ".damaged".
+std::string damagedCopyPath(const RunConfig& config);
+
+// Starts the list over once readHistory has failed in a way that
+// startsListOver, with read as readHistory left it. Bytes read from a
+// bulletin that is there (anything but nothing or the one empty line a
+// reset leaves) are first kept at damagedCopyPath, replacing an earlier
+// copy. Then the colour bulletin, then the plain one, are replaced with a
+// file holding one empty line (CR LF), each only while the colour bulletin
+// in place is still read.version or the one this reset put there. Returns
+// the version of the colour bulletin reset; null when a newer list was in
+// place, and the plain bulletin is then not touched. Throws RunFailure with
+// the answer of the first operation that fails: without a copy kept, no
+// bulletin is touched; when the colour one fails, the plain one is not.
+std::unique_ptr<FileVersion> resetBulletins(const RunConfig& config, FileSystem& files,
+                                            const ReadList& read);
 
 }  // namespace callroll

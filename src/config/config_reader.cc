@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "config/built_in_words.h"
+#include "core/cp437_utf8.h"
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
 #include "core/text.h"
 #include "core/text_lines.h"
-#include "config/built_in_words.h"
 
 namespace callroll {
 namespace {
@@ -58,29 +59,75 @@ int blankLines(float value) {
 
 }  // namespace
 
-RunConfig readConfig(std::string_view fileBytes, ConfigLines& lines) {
+ConfigLines readConfigLines(std::string_view fileBytes) {
+  ConfigLines lines;
   TextLines file(fileBytes);
   for (std::string& line : lines) {
     const std::string_view raw = file.next();
     line = std::string(trimTrailingBlanks(std::string_view(raw).substr(0, raw.find(';'))));
   }
+  return lines;
+}
+
+void interpretConfigLine(int number, const std::string& line, RunConfig& config) {
+  switch (number) {
+    case 1:
+      config.boardName =
+          line.empty() || line == "0" ? std::string(kPlaceholderBoardName) : cp437FromUtf8(line);
+      break;
+    case 2:
+      config.dropFilePath = line;
+      break;
+    case 3:
+      config.plainBulletinPath = line;
+      break;
+    case 4:
+      config.colourBulletinPath = line;
+      break;
+    case 6:
+      config.callerCount = callerCount(readNumber(line));
+      break;
+    case 7:
+      config.column1Choice = readNumber(line);
+      break;
+    case 8:
+      config.column2Choice = readNumber(line);
+      break;
+    case 9:
+      config.alarm = readNumber(line);
+      break;
+    case 10:
+      config.useHeadCodeY = yFlag(line);
+      break;
+    case 11:
+      config.blankLines = blankLines(readNumber(line));
+      break;
+    case 12:
+      config.titleColourSequence = titleColourSequence(readNumber(line));
+      break;
+    case 13:
+      config.showToCaller = yFlag(line);
+      break;
+    case 14:
+      config.useLockedSpeed = yFlag(line);
+      break;
+    case 15:
+      setHeadCodes(readNumber(line), config);
+      break;
+    case 17:
+      config.useFossil = line == "Y";
+      break;
+    default:
+      break;  // 5 and 16, the level lists
+  }
+}
+
+RunConfig readConfig(std::string_view fileBytes, ConfigLines& lines) {
+  lines = readConfigLines(fileBytes);
   RunConfig config;
-  config.boardName = lines[0].empty() || lines[0] == "0" ? std::string(kPlaceholderBoardName)
-                                                         : lines[0];
-  config.dropFilePath = lines[1];
-  config.plainBulletinPath = lines[2];
-  config.colourBulletinPath = lines[3];
-  config.callerCount = callerCount(readNumber(lines[5]));
-  config.column1Choice = readNumber(lines[6]);
-  config.column2Choice = readNumber(lines[7]);
-  config.alarm = readNumber(lines[8]);
-  config.useHeadCodeY = yFlag(lines[9]);
-  config.blankLines = blankLines(readNumber(lines[10]));
-  config.titleColourSequence = titleColourSequence(readNumber(lines[11]));
-  config.showToCaller = yFlag(lines[12]);
-  config.useLockedSpeed = yFlag(lines[13]);
-  setHeadCodes(readNumber(lines[14]), config);
-  config.useFossil = lines[16] == "Y";
+  for (int number = 1; number <= kConfigLineCount; ++number) {
+    interpretConfigLine(number, lines[static_cast<std::size_t>(number - 1)], config);
+  }
   return config;
 }
 

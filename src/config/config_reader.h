@@ -13,6 +13,8 @@
 //   7 fifth-column choice                        16 hidden levels (level list)
 //   8 sixth-column choice                        17 use FOSSIL ("Y" only)
 //   9 alarm
+//
+// A board name written in UTF-8 is taken into code page 437 (core/cp437_utf8.h).
 
 #include <array>
 #include <string>
@@ -25,14 +27,24 @@ namespace callroll {
 inline constexpr std::string_view kConfigFileName = "callroll.cfg";
 inline constexpr std::string_view kPlaceholderBoardName = "[+-------+---------+--------+]";
 
+inline constexpr int kConfigLineCount = 17;
+
 // The seventeen raw lines as read: cut at ";", trailing blanks removed.
-using ConfigLines = std::array<std::string, 17>;
+using ConfigLines = std::array<std::string, kConfigLineCount>;
 
 // Interprets the file. Throws RunFailure for every configuration failure:
 // fewer than 17 lines, a count past word 30, a caller count that is not a
 // whole number from 1 to 9999, a number too large to be held. The level
 // lists are left for readLevelLists.
 RunConfig readConfig(std::string_view fileBytes, ConfigLines& lines);
+
+// The two halves of readConfig, for a sysop's check that reports on every
+// line. readConfigLines throws RunFailure(62) for fewer than 17 lines.
+// interpretConfigLine sets the fields that line number (1 to 17) gives, as
+// readConfig does, and throws what readConfig throws for that line; lines 5
+// and 16 set nothing here.
+ConfigLines readConfigLines(std::string_view fileBytes);
+void interpretConfigLine(int number, const std::string& line, RunConfig& config);
 
 // Fills places of list from a level-list line until a 0 or ten places.
 // Throws on a number too large to be held; the places filled stay.

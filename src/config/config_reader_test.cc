@@ -4,34 +4,24 @@
 
 #include <string>
 
-#include "core/run_failure.h"
 #include "config/built_in_words.h"
+#include "core/run_failure.h"
+#include "support/board_files.h"
 
 namespace callroll {
 namespace {
 
-// A configuration file whose line n (1-based) is lines[n - 1], CR LF ended.
-std::string configFile(std::array<std::string, 17> lines, std::string_view lineEnd = "\r\n") {
-  std::string file;
-  for (const std::string& line : lines) file += line + std::string(lineEnd);
-  return file;
-}
+using testkit::configFile;
+using testkit::LineChanges;
 
-std::array<std::string, 17> sampleLines() {
-  return {"Example Board", "DOOR.SYS", "callers.asc", "callers.ans", "", "10", "1", "1",
-          "0",             "N",        "1",           "1",           "Y", "N",  "2", "", "N"};
-}
-
-RunConfig read(const std::array<std::string, 17>& lines) {
+RunConfig read(const LineChanges& changes) {
   ConfigLines raw;
-  return readConfig(configFile(lines), raw);
+  return readConfig(configFile(changes), raw);
 }
 
-// The configuration with one line replaced.
+// The sample configuration with one line replaced.
 RunConfig readWith(int lineNumber, std::string value) {
-  auto lines = sampleLines();
-  lines[lineNumber - 1] = std::move(value);
-  return read(lines);
+  return read({{lineNumber, std::move(value)}});
 }
 
 bool failsWith(int lineNumber, std::string value) {
@@ -44,11 +34,11 @@ bool failsWith(int lineNumber, std::string value) {
 }
 
 TEST(ReadConfig, TakesEveryLine) {
-  const RunConfig config = read(sampleLines());
+  const RunConfig config = read({});
   EXPECT_EQ("Example Board", config.boardName);
   EXPECT_EQ("DOOR.SYS", config.dropFilePath);
-  EXPECT_EQ("callers.asc", config.plainBulletinPath);
-  EXPECT_EQ("callers.ans", config.colourBulletinPath);
+  EXPECT_EQ("CALLERS.ASC", config.plainBulletinPath);
+  EXPECT_EQ("CALLERS.ANS", config.colourBulletinPath);
   EXPECT_EQ(10, config.callerCount);
   EXPECT_EQ(1, config.column1Choice);
   EXPECT_EQ(1, config.column2Choice);
@@ -66,13 +56,13 @@ TEST(ReadConfig, TakesEveryLine) {
 TEST(ReadConfig, LineEndsOfEveryKind) {
   for (std::string_view end : {"\r\n", "\n", "\r"}) {
     ConfigLines raw;
-    EXPECT_EQ("callers.ans", readConfig(configFile(sampleLines(), end), raw).colourBulletinPath);
+    EXPECT_EQ("CALLERS.ANS", readConfig(configFile({}, end), raw).colourBulletinPath);
   }
 }
 
 TEST(ReadConfig, FileLength) {
   ConfigLines raw;
-  const std::string full = configFile(sampleLines());
+  const std::string full = configFile();
   const std::string sixteen = full.substr(0, full.rfind("N\r\n"));
   EXPECT_THROW(readConfig(sixteen, raw), RunFailure);
   EXPECT_EQ("DOOR.SYS", readConfig(full + "an eighteenth line\r\n", raw).dropFilePath);
@@ -101,6 +91,12 @@ TEST(ReadConfig, BoardNamePlaceholder) {
   EXPECT_EQ("[+-------+---------+--------+]", readWith(1, "").boardName);
   EXPECT_EQ("[+-------+---------+--------+]", readWith(1, "; no name").boardName);
   EXPECT_EQ("00", readWith(1, "00").boardName);
+}
+
+// A sysop's UTF-8 editor writes "Café"; a DOS editor wrote the byte 130.
+TEST(ReadConfig, BoardNameInUtf8TakenIntoCodePage437) {
+  EXPECT_EQ("  Caf\x82 \x9c", readWith(1, "  Caf\xC3\xA9 \xC2\xA3").boardName);
+  EXPECT_EQ("Caf\x82", readWith(1, "Caf\x82").boardName);
 }
 
 TEST(ReadConfig, CallerCountIsAWholeNumberFrom1To9999) {
@@ -155,9 +151,7 @@ TEST(ReadConfig, BoardTypes) {
     EXPECT_EQ(c.headCodeN, config.headCodeN) << c.line;
   }
   EXPECT_TRUE(failsWith(15, "17"));
-  auto lines = sampleLines();
-  lines[9] = "y";
-  EXPECT_EQ("{PB", read(lines).headCode());
+  EXPECT_EQ("{PB", read({{10, "y"}}).headCode());
 }
 
 TEST(ReadConfig, ANumberTooLargeIsAConfigurationFailure) {

@@ -4,7 +4,9 @@
 
 #include "core/cp437_utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace callroll {
 namespace {
@@ -52,6 +54,75 @@ void appendUtf8(char32_t character, std::string& out) {
   }
 }
 
+// The upper half by character, for the way back from UTF-8.
+struct UpperHalfByte {
+  char16_t character;
+  unsigned char byte;
+};
+constexpr std::array<UpperHalfByte, 128> kUpperHalfByCharacter = [] {
+  std::array<UpperHalfByte, 128> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
+  }
+  std::sort(table.begin(), table.end(), [](const UpperHalfByte& a, const UpperHalfByte& b) {
+    return a.character < b.character;
+  });
+  return table;
+}();
+
+char cp437ByteFor(char32_t character) {
+  if (character < 0x80) return static_cast<char>(character);
+  const auto* found = std::lower_bound(
+      kUpperHalfByCharacter.begin(), kUpperHalfByCharacter.end(), character,
+      [](const UpperHalfByte& entry, char32_t wanted) { return entry.character < wanted; });
+  if (found == kUpperHalfByCharacter.end() || found->character != character) return '?';
+  return static_cast<char>(found->byte);
+}
+
+// The UTF-8 character at text[at], advancing at past it; nothing for a byte
+// sequence that is no character's shortest form (RFC 3629): a stray or
+// missing continuation byte, an overlong form, a surrogate, a code point past
+// U+10FFFF.
+std::optional<char32_t> nextUtf8Character(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t character = 0;
+  // The range the second byte must lie in excludes the overlong forms, the
+  // surrogates and what lies past U+10FFFF.
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    character = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    character = lead & 0x0F;
+    if (lead == 0xE0) secondLow = 0xA0;
+    if (lead == 0xED) secondHigh = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    character = lead & 0x07;
+    if (lead == 0xF0) secondLow = 0x90;
+    if (lead == 0xF4) secondHigh = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - at < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[at + i]);
+    const unsigned char low = i == 1 ? secondLow : 0x80;
+    const unsigned char high = i == 1 ? secondHigh : 0xBF;
+    if (byte < low || byte > high) return std::nullopt;
+    character = (character << 6) | (byte & 0x3F);
+  }
+  at += length;
+  return character;
+}
+
 }  // namespace
 
 char32_t cp437Character(unsigned char byte) {
@@ -90,6 +161,20 @@ std::string cp437ToUtf8(std::string_view bytes, bool glyphsForControls) {
       out += c;
     }
   }
+  return out;
+}
+
+std::string cp437FromUtf8(std::string_view text) {
+  bool beyondAscii = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto character = nextUtf8Character(text, at);
+    if (!character) return std::string(text);
+    beyondAscii = beyondAscii || *character >= 0x80;
+  }
+  if (!beyondAscii) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) out += cp437ByteFor(*nextUtf8Character(text, at));
   return out;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
-// Code page 437 for a screen that speaks UTF-8. Bulletins are code page 437
-// bytes; a Linux terminal with a UTF-8 locale would show their box
-// characters as garbage, so the local console (and any tool that shows a
-// bulletin) turns them into the same characters in UTF-8.
+// Code page 437 for a screen that speaks UTF-8, and UTF-8 text taken into
+// code page 437. Bulletins are code page 437 bytes; a Linux terminal with a
+// UTF-8 locale would show their box characters as garbage, so the local
+// console (and any tool that shows a bulletin) turns them into the same
+// characters in UTF-8. The other way round, modern boards write a caller's
+// name as it was typed, in UTF-8, and sysops edit the board name with UTF-8
+// editors: such text is taken into code page 437 before it reaches a list.
 
 #include <string>
 #include <string_view>
@@ -24,5 +27,13 @@ bool actedOnByDosScreen(unsigned char byte);
 // below 32 that it does not act on, and 127) do too. Every other byte, and so
 // every escape sequence, is passed on unchanged.
 std::string cp437ToUtf8(std::string_view bytes, bool glyphsForControls);
+
+// Text from outside as code page 437. Text that is valid UTF-8 (shortest
+// forms only, no surrogates, nothing past U+10FFFF) has each character that
+// code page 437 holds in its bytes 128 to 255 replaced by that byte and every
+// other character beyond ASCII by '?'. Any other text, a byte sequence that
+// is not UTF-8 anywhere in it, is taken to be code page 437 already and comes
+// back unchanged, as does plain ASCII.
+std::string cp437FromUtf8(std::string_view text);
 
 }  // namespace callroll

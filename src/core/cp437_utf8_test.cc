@@ -79,5 +79,74 @@ TEST(Cp437ToUtf8, UpperHalfAgreesWithTheCLibrary) {
   iconv_close(converter);
 }
 
+struct TextRow {
+  std::string_view in;
+  std::string out;
+};
+
+// Letters a caller types on a modern board, each the byte code page 437 gives it.
+TEST(Cp437FromUtf8, CharactersCodePage437HoldsBecomeTheirBytes) {
+  const TextRow rows[] = {
+      {"\xC3\x89tienne", byte(144) + "tienne"},     // É
+      {"M\xC3\xBCller", "M" + byte(129) + "ller"},  // ü
+      {"Pe\xC3\xB1"
+       "a",
+       "Pe" + byte(164) + "a"},  // ñ
+      {"Stra\xC3\x9F"
+       "e",
+       "Stra" + byte(225) + "e"},  // ß
+      {"\xC2\xA3"
+       "5",
+       byte(156) + "5"},                                    // £
+      {"\xE2\x95\x94\xE2\x95\x90", byte(201) + byte(205)},  // box corner and line
+      {"\xCE\xA3\xE2\x88\x9E", byte(228) + byte(236)},      // Greek sigma, infinity
+      {"\xC2\xA0", byte(255)},                              // no-break space
+  };
+  for (const TextRow& row : rows) EXPECT_TRUE(bytesEqual(row.out, cp437FromUtf8(row.in))) << row.in;
+}
+
+TEST(Cp437FromUtf8, CharactersItLacksBecomeQuestionMarks) {
+  const TextRow rows[] = {
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "?" + byte(162) + "d?"},            // Łódź
+      {"\xE2\x82\xAC", "?"},               // euro sign
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", "??"},  // two CJK characters
+      {"\xF0\x9F\x98\x80!", "?!"},         // an emoji, 4 bytes
+      {"\xE2\x98\xBA", "?"},               // the smiley code page 437 draws for byte 1 is no text
+  };
+  for (const TextRow& row : rows) EXPECT_TRUE(bytesEqual(row.out, cp437FromUtf8(row.in))) << row.in;
+}
+
+// Anything that is not UTF-8 throughout is code page 437 as a DOS board wrote it.
+TEST(Cp437FromUtf8, TextThatIsNotUtf8StaysAsItIs) {
+  const std::string_view rows[] = {
+      "M\x81ller",  // code page 437 ü: a stray continuation byte
+      "\xC3",       // truncated at the end
+      "\xC3"
+      "A",                         // lead byte without its continuation
+      "\xE2\x95",                  // three-byte form cut short
+      "\xF0\x9F\x98",              // four-byte form cut short
+      "\xC0\xAF",                  // overlong '/'
+      "\xC1\xBF",                  // overlong two-byte form
+      "\xE0\x80\xAF",              // overlong three-byte form
+      "\xF0\x80\x80\xAF",          // overlong four-byte form
+      "\xED\xA0\x80",              // a surrogate
+      "\xF4\x90\x80\x80",          // past U+10FFFF
+      "\xF5\x80\x80\x80",          // a lead byte UTF-8 never uses
+      "\xFF\xFE",                  // neither
+      "\xC3\xA9\x82",              // valid é followed by code page 437 é
+      "\xC9\xCD\xBB",              // code page 437 box corner, line, corner
+      "plain ASCII, \x1b[1m too",  // nothing beyond ASCII
+  };
+  for (const std::string_view row : rows) EXPECT_TRUE(bytesEqual(row, cp437FromUtf8(row)));
+}
+
+TEST(Cp437FromUtf8, RoundTripOfEveryUpperHalfByte) {
+  std::string upperHalf;
+  for (int value = 128; value < 256; ++value) upperHalf += byte(value);
+  EXPECT_TRUE(bytesEqual(upperHalf, cp437FromUtf8(cp437ToUtf8(upperHalf, false))));
+}
+
 }  // namespace
 }  // namespace callroll

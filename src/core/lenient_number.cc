@@ -15,6 +15,7 @@ class NumberScanner {
   explicit NumberScanner(std::string_view text) : text_(text) { skipIgnored(); }
 
   bool atEnd() const { return position_ >= text_.size(); }
+  std::size_t position() const { return position_; }
   char peek() const { return atEnd() ? '\0' : text_[position_]; }
   void advance() {
     ++position_;
@@ -124,15 +125,22 @@ Whole roundTo(float value) {
 
 }  // namespace
 
-float readNumber(std::string_view text) {
+float readNumber(std::string_view text) { return readNumberPrefix(text).value; }
+
+NumberReading readNumberPrefix(std::string_view text) {
   NumberScanner scanner(text);
+  float value = 0.0f;
   if (scanner.peek() == '&') {
     scanner.advance();
-    if (scanner.take('H', 'h')) return readBased(scanner, 16);
-    if (scanner.take('O', 'o')) return readBased(scanner, 8);
-    return 0.0f;
+    if (scanner.take('H', 'h')) {
+      value = readBased(scanner, 16);
+    } else if (scanner.take('O', 'o')) {
+      value = readBased(scanner, 8);
+    }
+  } else {
+    value = readDecimal(scanner);
   }
-  return readDecimal(scanner);
+  return {value, scanner.position()};
 }
 
 std::int32_t roundToInt32(float value) { return roundTo<std::int32_t>(value); }

@@ -23,6 +23,24 @@ TEST(ReadNumber, Samples) {
   for (const auto& c : cases) EXPECT_FLOAT_EQ(c.value, readNumber(c.text)) << c.text;
 }
 
+// What a reading leaves unread is what a sysop's typing lost.
+TEST(ReadNumber, PrefixTellsWhatWasLeftUnread) {
+  struct Case {
+    std::string_view text;
+    float value;
+    std::string_view unread;
+  } const cases[] = {
+      {"", 0, ""},          {"10", 10, ""},    {" 1 0 ", 10, ""},   {"1O", 1, "O"},
+      {"20,25", 20, ",25"}, {"abc", 0, "abc"}, {"2.5x", 2.5f, "x"}, {"1E3 b", 1000, "b"},
+      {"&H1FG", 31, "G"},   {"&X1", 0, "X1"},  {"Yes", 0, "Yes"},   {"-", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const NumberReading reading = readNumberPrefix(c.text);
+    EXPECT_FLOAT_EQ(c.value, reading.value) << c.text;
+    EXPECT_EQ(c.unread, c.text.substr(reading.used)) << c.text;
+  }
+}
+
 TEST(ReadNumber, TooLargeIsOverflow) {
   for (std::string_view text : {"1E39", "-1D40", "99999999999999999999999999999999999999999"}) {
     try {

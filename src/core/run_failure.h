@@ -3,7 +3,7 @@
 // How failures travel. An operation that fails throws a RunFailure carrying
 // its failure number; it goes no further. The run catches it in one place,
 // stamps it with the step of the innermost operation under way (see
-// StepScope in run/run_state.h) and hands it to the trap in force. The
+// StepScope in core/step_state.h) and hands it to the trap in force. The
 // platform layer never throws: it answers with failure numbers, which the
 // run's code turns into a RunFailure with raiseIfFailed.
 
@@ -52,7 +52,7 @@ class RunFailure {
  public:
   explicit RunFailure(int number, RunStep step = RunStep::None) : number_(number), step_(step) {}
 
-  int number() const { return number_; }
+  [[nodiscard]] int number() const { return number_; }
   RunStep step() const { return step_; }
   // The run stamps the step when the failure reaches it, unless the failure already has one.
   void stampStep(RunStep step) {

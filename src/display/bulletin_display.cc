@@ -36,7 +36,7 @@ constexpr int kPageEnd = 21;
 // One showing, from the opening clear to the closing clears.
 class Showing {
  public:
-  Showing(RunState& state, Platform& platform)
+  Showing(DisplayState& state, Platform& platform)
       : state_(state),
         platform_(platform),
         plain_(state.variant == BulletinVariant::Plain),
@@ -63,7 +63,7 @@ class Showing {
   std::string waitForLocalKey();
   static std::string keyOrEnd(KeyWaitResult result);
 
-  RunState& state_;
+  DisplayState& state_;
   Platform& platform_;
   const bool plain_;
   const std::string clear_;
@@ -213,14 +213,14 @@ std::string Showing::keyOrEnd(KeyWaitResult result) {
 
 }  // namespace
 
-bool showingDue(const RunState& state) {
+bool showingDue(const DisplayState& state) {
   if (state.doNotShow || !state.config.showToCaller) return false;
   const std::string_view displayMode =
       state.variant == BulletinVariant::Colour ? "GR"sv : "NG"sv;
   return state.caller.displayMode == displayMode;
 }
 
-void showBulletin(RunState& state, Platform& platform) {
+void showBulletin(DisplayState& state, Platform& platform) {
   {
     StepScope decision(state, RunStep::BulletinPass);
     if (!showingDue(state)) return;

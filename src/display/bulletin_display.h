@@ -4,14 +4,14 @@
 // over the modem to a remote caller, a page at a time behind a "MORE" prompt.
 
 #include "platform/platform.h"
-#include "run/run_state.h"
+#include "display/display_state.h"
 
 namespace callroll {
 
 // True when the bulletin of this pass is to be shown to the caller: the
 // caller may be shown bulletins (doNotShow clear, showToCaller set) and the
 // variant matches the caller's display mode (colour for "GR", plain for "NG").
-bool showingDue(const RunState& state);
+bool showingDue(const DisplayState& state);
 
 // Shows the bulletin at state.bulletinPath (of state.variant) when it is due.
 // The first showing sets up the port (setUpPort). Returns normally
@@ -22,6 +22,6 @@ bool showingDue(const RunState& state);
 // with nothing more shown or sent. Lets a RunFailure out, with currentStep
 // left at the step of the operation that failed (900 for a bulletin that
 // cannot be read, which gives 53 when it is gone).
-void showBulletin(RunState& state, Platform& platform);
+void showBulletin(DisplayState& state, Platform& platform);
 
 }  // namespace callroll

@@ -126,7 +126,7 @@ class BulletinDisplayTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  RunState state;
+  DisplayState state;
 };
 
 std::string stream(const std::string& bytes) { return "stream:" + bytes; }
@@ -238,7 +238,7 @@ TEST_F(BulletinDisplayTest, ClearLinesClearTheLocalScreenInsteadOfShowing) {
   };
   for (const Row& row : rows) {
     FakePlatform platform;
-    RunState run = state;
+    DisplayState run = state;
     run.caller.portText = "COM0:";
     run.caller.displayMode = row.variant == colour ? "GR" : "NG";
     run.variant = row.variant;
@@ -277,7 +277,7 @@ TEST_F(BulletinDisplayTest, TheFirstPageHolds29LinesAndEveryLaterOne21) {
   };
   for (const Row& row : rows) {
     FakePlatform platform;
-    RunState run = state;
+    DisplayState run = state;
     platform.files.files[run.bulletinPath] = joined(numberedLines(row.lines), kCrLf);
     platform.port.input = {'c', 'c', 'c', 'k'};
 
@@ -331,7 +331,7 @@ TEST_F(BulletinDisplayTest, ALocalPromptIsWipedAfterItsAnswer) {
                          streamText()));
 
   FakePlatform plain;
-  RunState run = state;
+  DisplayState run = state;
   run.variant = BulletinVariant::Plain;
   run.caller.displayMode = "NG";
   plain.files.files[run.bulletinPath] = joined(lines, kCrLf);
@@ -373,7 +373,7 @@ TEST_F(BulletinDisplayTest, OnlySInEitherCaseStopsTheList) {
   };
   for (const Row& row : rows) {
     FakePlatform platform;
-    RunState run = state;
+    DisplayState run = state;
     if (row.local) run.caller.portText = "COM0:";
     platform.files.files[run.bulletinPath] = joined(numberedLines(30), kCrLf);
     // The key after the prompt's answers the end-of-list text.
@@ -497,7 +497,7 @@ TEST_F(BulletinDisplayTest, TheDecisionShowsEachCallerOneVariantAtMost) {
   };
   for (const Row& row : rows) {
     FakePlatform platform;
-    RunState run = state;
+    DisplayState run = state;
     run.doNotShow = row.doNotShow;
     run.config.showToCaller = row.showToCaller;
     run.caller.displayMode = row.displayMode;
@@ -524,7 +524,7 @@ constexpr int kPollsIn10Minutes = 6000;  // one poll every 100 ms
 TEST_F(BulletinDisplayTest, AWaitThatSeesNoKeyFor10MinutesEndsTheRun) {
   for (const bool local : {true, false}) {
     FakePlatform platform;
-    RunState run = state;
+    DisplayState run = state;
     if (local) run.caller.portText = "COM0:";
     platform.files.files[run.bulletinPath] = joined(numberedLines(2), kCrLf);
 
@@ -539,7 +539,7 @@ TEST_F(BulletinDisplayTest, AWaitThatSeesNoKeyFor10MinutesEndsTheRun) {
 TEST_F(BulletinDisplayTest, AKeyInTheLastPollOfThe10MinutesStillCounts) {
   for (const bool local : {true, false}) {
     FakePlatform platform;
-    RunState run = state;
+    DisplayState run = state;
     platform.files.files[run.bulletinPath] = joined(numberedLines(2), kCrLf);
     if (local) {
       run.caller.portText = "COM0:";
@@ -596,7 +596,7 @@ TEST_F(BulletinDisplayTest, AnEndedKeyboardIsNotPolledDuringARemoteShowing) {
 // failure's report, once per change.
 class StepLog {
  public:
-  explicit StepLog(const RunState& state) : state_(state) {}
+  explicit StepLog(const DisplayState& state) : state_(state) {}
   void note(const std::string& operation) {
     const std::string entry = operation + " " + std::to_string(static_cast<int>(state_.currentStep));
     if (entries.empty() || entries.back() != entry) entries.push_back(entry);
@@ -604,7 +604,7 @@ class StepLog {
   Strings entries;
 
  private:
-  const RunState& state_;
+  const DisplayState& state_;
 };
 
 class StepConsole : public FakeConsole {
@@ -638,7 +638,7 @@ class StepPort : public FakeSerialPort {
     log_.note("carrierLost");
     return FakeSerialPort::carrierLost();
   }
-  void sendText(std::string_view bytes) override {
+  void sendText(std::string_view bytes) noexcept override {
     log_.note("send");
     FakeSerialPort::sendText(bytes);
   }

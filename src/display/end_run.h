@@ -4,21 +4,20 @@
 // a logged failure does not cut short.
 
 #include "platform/platform.h"
-#include "run/run_state.h"
+#include "display/display_state.h"
 
 namespace callroll {
 
 // Clears the local screen; with SignOffTrap in force sends the sign-off (a
 // blank and a line feed, then a blank) when a bulletin may be shown to this
 // caller and the port was opened; then closes the port as closePortIfOpen
-// does. A failure while the sign-off is sent skips the rest of it and the port
-// is still closed. Returns when the process may end (with status 0).
-// A failure while the screen is cleared is left to the trap in force.
-void endRun(RunState& state, Platform& platform);
+// does. Returns when the process may end (with status 0). The sends and the
+// closing never fail (platform/serial_port.h); a failure while the screen is
+// cleared is left to the trap in force.
+void endRun(DisplayState& state, Platform& platform);
 
 // The closing that ends every run, the trap actions' included: installs
-// CloseTrap and closes the port when it was opened. A failure while closing
-// ends the closing at once, without a message.
-void closePortIfOpen(RunState& state, Platform& platform);
+// CloseTrap and closes the port when it was opened.
+void closePortIfOpen(DisplayState& state, Platform& platform);
 
 }  // namespace callroll

@@ -27,11 +27,10 @@ const char* trapName(FailureTrap trap) {
 }
 
 // Writes down, in one log shared by the screen and the port, each operation
-// of the end step with the trap and the step in force; can fail a send or the
-// close.
+// of the end step with the trap and the step in force.
 class Recorder {
  public:
-  explicit Recorder(const RunState& state) : state_(state) {}
+  explicit Recorder(const DisplayState& state) : state_(state) {}
   void note(const std::string& what) {
     log.push_back(what + " [" + trapName(state_.trapInForce) + ", " +
                   std::to_string(static_cast<int>(state_.currentStep)) + "]");
@@ -39,7 +38,7 @@ class Recorder {
   std::vector<std::string> log;
 
  private:
-  const RunState& state_;
+  const DisplayState& state_;
 };
 
 class RecordingConsole : public FakeConsole {
@@ -54,16 +53,10 @@ class RecordingConsole : public FakeConsole {
 class RecordingPort : public FakeSerialPort {
  public:
   explicit RecordingPort(Recorder& recorder) : recorder_(recorder) {}
-  void sendText(std::string_view bytes) override {
+  void sendText(std::string_view bytes) noexcept override {
     recorder_.note("send \"" + std::string(bytes) + "\"");
-    if (failSend) throw RunFailure(kDeviceIoError);
   }
-  void close() override {
-    recorder_.note("close");
-    if (failClose) throw RunFailure(kDeviceIoError);
-  }
-  bool failSend = false;
-  bool failClose = false;
+  void close() noexcept override { recorder_.note("close"); }
 
  private:
   Recorder& recorder_;
@@ -79,7 +72,7 @@ class EndRunTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  RunState state;
+  DisplayState state;
   Recorder recorder{state};
   RecordingConsole console{recorder};
   RecordingPort port{recorder};
@@ -114,7 +107,7 @@ TEST_F(EndRunTest, TheSignOffIsDueOnlyToARemoteCallerWhoMayBeShownBulletins) {
   };
   for (const Row& row : rows) {
     FakePlatform plain;
-    RunState run;
+    DisplayState run;
     run.config.showToCaller = row.showToCaller;
     run.doNotShow = row.doNotShow;
     run.display.portOpen = row.portOpen;
@@ -127,27 +120,6 @@ TEST_F(EndRunTest, TheSignOffIsDueOnlyToARemoteCallerWhoMayBeShownBulletins) {
               row.portOpen ? std::vector<std::string>{"close"} : std::vector<std::string>{})
         << row.name;
   }
-}
-
-TEST_F(EndRunTest, AFailedSignOffSkipsItsRestAndStillClosesThePort) {
-  port.failSend = true;
-
-  endRun(state, platform);
-
-  EXPECT_EQ(recorder.log, (std::vector<std::string>{
-                              "clear [LogTrap, 900]",
-                              "send \" \n\" [SignOffTrap, 900]",
-                              "close [CloseTrap, 900]",
-                          }));
-}
-
-TEST_F(EndRunTest, AFailedCloseEndsTheStepQuietly) {
-  port.failClose = true;
-
-  EXPECT_NO_THROW(endRun(state, platform));
-
-  EXPECT_EQ(recorder.log.back(), "close [CloseTrap, 900]");
-  EXPECT_EQ(state.trapInForce, FailureTrap::None);
 }
 
 TEST_F(EndRunTest, ClosePortIfOpenDoesOnlyTheClosing) {

@@ -4,12 +4,6 @@
 
 namespace callroll {
 
-int portNumberOf(std::string_view portText) {
-  if (portText.size() < 4) return 0;
-  const char digit = portText[3];
-  return digit >= '0' && digit <= '9' ? digit - '0' : 0;
-}
-
 PortSettings portSettings(const RunConfig& config, const CallerInfo& caller) {
   // Only the exact upper-case "7E" means seven data bits, even parity.
   const bool sevenEven = caller.graphicsText == "7E";
@@ -29,7 +23,7 @@ namespace {
 
 // Opens the caller's port; false for a caller at the console, for whom no
 // port is ever opened.
-bool openPort(RunState& state, Platform& platform) {
+bool openPort(DisplayState& state, Platform& platform) {
   StepScope step(state, RunStep::PortOpening);
   if (portNumberOf(state.caller.portText) == 0) {
     state.display.localMode = true;
@@ -41,7 +35,7 @@ bool openPort(RunState& state, Platform& platform) {
   return true;
 }
 
-void chooseWaitingSends(RunState& state, Platform& platform) {
+void chooseWaitingSends(DisplayState& state, Platform& platform) {
   StepScope step(state, RunStep::CarrierMode);
   // Sends wait for the port whatever the carrier, until the first wait for a
   // key chooses mode 2.
@@ -50,13 +44,13 @@ void chooseWaitingSends(RunState& state, Platform& platform) {
 
 }  // namespace
 
-void setUpPort(RunState& state, Platform& platform) {
+void setUpPort(DisplayState& state, Platform& platform) {
   if (!openPort(state, platform)) return;
   chooseWaitingSends(state, platform);
   checkCarrier(state, platform);
 }
 
-void checkCarrier(RunState& state, Platform& platform) {
+void checkCarrier(StepState& state, Platform& platform) {
   StepScope step(state, RunStep::CarrierCheck);
   if (platform.port.carrierLost()) throw GoToEndStep{};
 }

@@ -5,16 +5,11 @@
 
 #include <string_view>
 
+#include "bulletin/drop_file.h"  // portNumberOf
 #include "platform/platform.h"
-#include "run/run_state.h"
+#include "display/display_state.h"
 
 namespace callroll {
-
-// The port that a drop file's port text names: its fourth character read as
-// a digit, so "COM2:" names 2 and "COM12:" names 1. A text shorter than four
-// characters, or a fourth character that is not a digit, names 0: the caller
-// sits at the console.
-int portNumberOf(std::string_view portText);
 
 // The values handed to SerialPort::open for this caller. The speed comes from
 // the locked speed when the configuration asks for it; a speed text without
@@ -28,10 +23,10 @@ PortSettings portSettings(const RunConfig& config, const CallerInfo& caller);
 // set, carrier mode 0 is chosen (step 700) and the carrier is checked
 // (step 800). Throws GoToEndStep when the carrier is missing, RunFailure(6)
 // for a speed out of range (before anything is opened).
-void setUpPort(RunState& state, Platform& platform);
+void setUpPort(DisplayState& state, Platform& platform);
 
 // Returns while the caller's carrier is present (step 800); throws
 // GoToEndStep once it is lost, abandoning whatever the run is doing.
-void checkCarrier(RunState& state, Platform& platform);
+void checkCarrier(StepState& state, Platform& platform);
 
 }  // namespace callroll

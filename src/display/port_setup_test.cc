@@ -93,7 +93,7 @@ TEST(PortSettingsTable, ASpeedBeyond32BitsIsOverflow) {
 // Records the step under which each port operation runs.
 class StepRecordingPort : public FakeSerialPort {
  public:
-  explicit StepRecordingPort(const RunState& state) : state_(state) {}
+  explicit StepRecordingPort(const DisplayState& state) : state_(state) {}
   void open(PortSettings& settings) override {
     record("open");
     FakeSerialPort::open(settings);
@@ -113,7 +113,7 @@ class StepRecordingPort : public FakeSerialPort {
   void record(const std::string& call) {
     steps.push_back(call + " " + std::to_string(static_cast<int>(state_.currentStep)));
   }
-  const RunState& state_;
+  const DisplayState& state_;
 };
 
 class SetUpPortTest : public ::testing::Test {
@@ -126,7 +126,7 @@ class SetUpPortTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  RunState state;
+  DisplayState state;
 };
 
 TEST_F(SetUpPortTest, OpensTheRemoteCallersPortInCarrierMode0AndChecksTheCarrier) {
@@ -153,7 +153,7 @@ TEST_F(SetUpPortTest, EachOperationReportsItsOwnStep) {
 
 TEST_F(SetUpPortTest, PortZeroMeansALocalCallerAndTouchesNoPort) {
   for (const char* portText : {"COM0:", "", "COM", "CO", "COMX:"}) {
-    RunState local = state;
+    DisplayState local = state;
     local.caller.portText = portText;
     FakePlatform platform;
 

@@ -41,13 +41,6 @@ TEST(LogFailure, AppendsAfterTheLinesThere) {
   EXPECT_EQ(before + "Error  53at line # 900  ->\r\n", fake.files.files["CALLROLL.Err"]);
 }
 
-TEST(LogFailure, WritesOverAnEndOfFileMark) {
-  testkit::FakePlatform fake;
-  fake.files.files["CALLROLL.Err"] = "old line\r\n\x1a";
-  logFailure(RunFailure(53, RunStep::Ending), fake.platform);
-  EXPECT_EQ("old line\r\nError  53at line # 900  ->\r\n", fake.files.files["CALLROLL.Err"]);
-}
-
 TEST(LogFailure, ALogThatCannotBeWrittenFailsAtStep900AndShowsNothing) {
   testkit::FakePlatform fake;
   fake.files.appendFailures["CALLROLL.Err"] = 75;

@@ -6,14 +6,15 @@
 
 namespace callroll {
 
-void handleFailure(RunFailure failure, RunState& state, Platform& platform) {
+void handleFailure(RunFailure failure, StepState& state, std::string_view dropFilePath,
+                   Platform& platform) {
   failure.stampStep(state.currentStep);
   const FailureTrap trap = state.trapInForce;
   state.trapInForce = FailureTrap::None;
   try {
     switch (trap) {
       case FailureTrap::ConfigTrap: showConfigError(platform); return;
-      case FailureTrap::DropFileTrap: showDropFileMissing(state.config.dropFilePath, platform); return;
+      case FailureTrap::DropFileTrap: showDropFileMissing(dropFilePath, platform); return;
       case FailureTrap::LogTrap: logFailure(failure, platform); return;
       case FailureTrap::SignOffTrap:
       case FailureTrap::CloseTrap: return;

@@ -14,11 +14,10 @@ using Events = std::vector<std::string>;
 
 struct TrapDispatch : ::testing::Test {
   testkit::FakePlatform fake;
-  RunState state;
+  StepState state;
 };
 
 TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
-  state.config.dropFilePath = "DOOR.SYS";
   struct Case {
     FailureTrap trap;
     Events events;
@@ -33,7 +32,7 @@ TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
     testkit::FakePlatform fresh;
     state.trapInForce = c.trap;
     state.currentStep = RunStep::BulletinPass;
-    handleFailure(RunFailure(70), state, fresh.platform);
+    handleFailure(RunFailure(70), state, "DOOR.SYS", fresh.platform);
     EXPECT_EQ(c.events, fresh.console.events) << static_cast<int>(c.trap);
     EXPECT_EQ(FailureTrap::None, state.trapInForce);
   }
@@ -43,7 +42,7 @@ TEST_F(TrapDispatch, AFailureInsideTheLogActionIsReportedWithStep900) {
   fake.files.appendFailures["CALLROLL.Err"] = 75;
   state.trapInForce = FailureTrap::LogTrap;
   state.currentStep = RunStep::BulletinPass;
-  handleFailure(RunFailure(70), state, fake.platform);
+  handleFailure(RunFailure(70), state, "DOOR.SYS", fake.platform);
   EXPECT_EQ((Events{"message:\r\nPath/File access error in step 900\r\n"}), fake.console.events);
 }
 
@@ -58,7 +57,7 @@ TEST_F(TrapDispatch, TheFailureReportsTheInnermostStep) {
     StepScope portSetUp(state, RunStep::PortOpening);
     throw RunFailure(kOverflow);
   } catch (const RunFailure& failure) {
-    handleFailure(failure, state, fake.platform);
+    handleFailure(failure, state, "DOOR.SYS", fake.platform);
   }
   EXPECT_EQ("Error  6at line # 600  ->\r\n", fake.files.files["CALLROLL.Err"]);
 }

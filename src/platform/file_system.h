@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace callroll {
 
@@ -18,23 +19,55 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// One version of a file as this run read or wrote it; a file that was
+// missing has a version too. While it lives, the file system that made it
+// can tell whether it is still the version in place: another node's
+// replacement, or an edit in place, makes a newer one.
+class FileVersion {
+ public:
+  virtual ~FileVersion() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Reads the whole file at path into *contents. On failure *contents is empty.
-  virtual int readFile(const std::string& path, std::string* contents) = 0;
+  [[nodiscard]] virtual int readFile(const std::string& path, std::string* contents) = 0;
+
+  // Reads like readFile and sets *version to the version read, also when
+  // the file or its directory is missing (53, 76). After any other failure
+  // *version is null.
+  [[nodiscard]] virtual int readFileVersion(const std::string& path, std::string* contents,
+                                            std::unique_ptr<FileVersion>* version) = 0;
 
   // Replaces the file at path with contents as one step: other readers see
   // the old file or the new one, never a part. Creates the file when missing;
   // keeps an existing file's permission bits; replaces the target of a
   // symbolic link, not the link. On failure the old file is left whole.
-  virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
+  [[nodiscard]] virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
+
+  // Replaces path as replaceFile does, but only while the version of
+  // watchedPath in place is still expected (made by this file system for
+  // watchedPath). Between nodes that use it on the same watchedPath, the
+  // check and the replacement are one step. Answers kOk with *written set to
+  // the version now at path; kOk with *written null when a newer version of
+  // watchedPath was in place and nothing was changed; or a failure number,
+  // with the old file left whole.
+  [[nodiscard]] virtual int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                                 const std::string& watchedPath,
+                                                 const FileVersion& expected,
+                                                 std::unique_ptr<FileVersion>* written) = 0;
+
+  // Removes what replacements of the files at paths left behind when their
+  // runs were killed half-way. A replacement still under way is left alone,
+  // so this is safe at any time; nothing it meets is a failure.
+  virtual void removeStaleTemporaries(const std::vector<std::string>& paths) = 0;
 
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last
   // 128 bytes on (what follows the mark is dropped), else at the end.
-  virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
+  [[nodiscard]] virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
 
   // Takes the lock that serialises the nodes' updates of the list kept in the
   // file at path, waiting at most limit. Returns nullptr when it could not be

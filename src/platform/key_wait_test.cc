@@ -41,8 +41,7 @@ TEST_F(KeyWaitTest, SleepsBetweenLooksUntilAKey) {
 }
 
 TEST_F(KeyWaitTest, PersonGoneEndsItWithoutASleep) {
-  const KeyWaitResult result =
-      waitForKey(waiter, clock, {}, [] { return KeyLook{"", true}; });
+  const KeyWaitResult result = waitForKey(waiter, clock, {}, [] { return KeyLook{"", true}; });
   EXPECT_EQ(result.end, End::Gone);
   EXPECT_EQ(waiter.waits, 0);
 }

@@ -4,7 +4,10 @@
 // operations of a serial driver kit, plus select(), which picks the device
 // for a port number before anything is shown, so that a line shared with the
 // console is known early. None of them fails: a port that cannot be opened
-// sends nothing and reads its carrier as lost.
+// sends nothing and reads its carrier as lost, a line that has gone takes
+// sends without them going anywhere. sendText() and close() do not even
+// throw: every way out of a run ends with the closing, which restores the
+// line, and the sign-off just before it has nothing to trap.
 
 #include <cstdint>
 #include <string_view>
@@ -21,6 +24,16 @@ struct PortSettings {
   std::int16_t driverSelection = 0; // 0 the UART directly, 1 the FOSSIL rules
   bool operator==(const PortSettings&) const = default;
 };
+
+// The speeds a FOSSIL driver can be asked for; any other leaves a port
+// opened through it unopened.
+inline bool fossilAcceptsSpeed(std::int32_t speed) {
+  constexpr std::int32_t kSpeeds[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
+  for (const std::int32_t accepted : kSpeeds) {
+    if (speed == accepted) return true;
+  }
+  return false;
+}
 
 class SerialPort {
  public:
@@ -39,9 +52,9 @@ class SerialPort {
   // Called only after inputWaiting() answered true.
   virtual std::uint8_t readChar() = 0;
   virtual bool carrierLost() = 0;
-  virtual void sendText(std::string_view bytes) = 0;
+  virtual void sendText(std::string_view bytes) noexcept = 0;
   // Leaves the line as it was before open(), so the call stays up.
-  virtual void close() = 0;
+  virtual void close() noexcept = 0;
 };
 
 }  // namespace callroll

@@ -9,9 +9,9 @@ namespace callroll {
 
 // What a wait for input found when it returned.
 enum class Wake {
-  Input,      // input arrived or the limit passed: look again
-  HangUp,     // SIGHUP has arrived (the console, or the caller on standard input, is gone)
-  Ending,     // the process has been told to end
+  Input,   // input arrived or the limit passed: look again
+  HangUp,  // SIGHUP has arrived (the console, or the caller on standard input, is gone)
+  Ending,  // the process has been told to end
 };
 
 class Waiter {

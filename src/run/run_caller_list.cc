@@ -1,6 +1,8 @@
 #include "run/run_caller_list.h"
 
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "bulletin/bulletin_composer.h"
@@ -19,8 +21,17 @@
 namespace callroll {
 namespace {
 
-// How long a run waits for the other nodes to finish updating the list.
-constexpr std::chrono::seconds kListLockLimit{10};
+// How long a run waits for the other nodes to finish updating the list. A
+// run holds the lock for milliseconds; what holds it longer is a node
+// stopped by a signal, a stalled file server or an outside program. Going on
+// without it loses nobody, since every replacement is checked, so the limit
+// only bounds how long a caller looks at a blank screen: well past such
+// stalls, and short of the minute after which callers and boards give up.
+constexpr std::chrono::seconds kListLockLimit{30};
+
+// Each new reading of the list means that another node's list went in
+// first; this many means something rewrites the bulletin without end.
+constexpr int kMostListReadings = 100;
 
 // A failure while a level list is read ends only that list.
 void readLevelLists(const ConfigLines& lines, RunState& state) {
@@ -68,16 +79,20 @@ void readCaller(RunState& state, Platform& platform) {
   soundAlarm(state.config.alarm, platform);
 }
 
-// The kept entries; a colour bulletin that is missing or damaged starts the list over.
-void readKeptList(RunState& state, Platform& platform) {
+// The kept entries; a colour bulletin that is missing or damaged starts the
+// list over. Returns the version of the colour bulletin that the list was
+// taken from, or null when a newer list went in during the reset.
+std::unique_ptr<FileVersion> readKeptList(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::HistoryReset);
   // The starting state, keeping the room made at step 100.
   state.history.entries.clear();
   state.history.newestColour = EntryColour{};
   state.trapInForce = FailureTrap::BulletinTrap;
+  ReadList read;
   try {
     StepScope reading(state, RunStep::Composing);
-    readHistory(state.config, platform.files, state.history);
+    readHistory(state.config, platform.files, state.history, read);
+    return std::move(read.version);
   } catch (const RunFailure& failure) {
     if (!startsListOver(failure.number())) {
       // The list is there but cannot be read now: logged, and both bulletins
@@ -87,7 +102,7 @@ void readKeptList(RunState& state, Platform& platform) {
     }
     state.trapInForce = FailureTrap::None;
     StepScope resetting(state, RunStep::HistoryReset);
-    resetBulletins(state.config, platform.files);
+    return resetBulletins(state.config, platform.files, read);
   }
 }
 
@@ -97,7 +112,11 @@ void setUpPass(int pass, RunState& state) {
       pass == 1 ? state.config.colourBulletinPath : state.config.plainBulletinPath;
 }
 
-void writeBulletin(RunState& state, Platform& platform) {
+// Writes the bulletin of the pass while the colour bulletin in place is
+// still expected. Returns the version written; null when a newer list was
+// in place and nothing was written.
+std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform,
+                                           const FileVersion& expected) {
   std::string bulletin;
   {
     StepScope composing(state, RunStep::Composing);
@@ -107,7 +126,32 @@ void writeBulletin(RunState& state, Platform& platform) {
   state.trapInForce = FailureTrap::LogTrap;
   StepScope writing(state, RunStep::BulletinPass);
   platform.console.clearScreen();
-  raiseIfFailed(platform.files.replaceFile(state.bulletinPath, bulletin));
+  std::unique_ptr<FileVersion> written;
+  raiseIfFailed(platform.files.replaceFileIfCurrent(
+      state.bulletinPath, bulletin, state.config.colourBulletinPath, expected, &written));
+  return written;
+}
+
+// Pass 1: the kept list read and the new one written over it, read and
+// composed again whenever another node's newer list went in first, so that
+// no list replaces one newer than it was read from. Returns the version
+// written.
+std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform) {
+  for (int reading = 1;; ++reading) {
+    if (const std::unique_ptr<FileVersion> found = readKeptList(state, platform)) {
+      {
+        StepScope step(state, RunStep::Composing);
+        state.listCountText = listCountText(state.history.entries.size() + 1);
+        setUpPass(1, state);
+      }
+      if (auto written = writeBulletin(state, platform, *found)) return written;
+    }
+    if (reading == kMostListReadings) {
+      state.trapInForce = FailureTrap::LogTrap;
+      StepScope writing(state, RunStep::BulletinPass);
+      throw RunFailure(kPermissionDenied);
+    }
+  }
 }
 
 void showAndMaybeStop(RunState& state, Platform& platform) {
@@ -120,36 +164,61 @@ void runSteps(RunState& state, Platform& platform) {
   readConfiguration(state, platform);
   readCaller(state, platform);
   // Other nodes keep out from reading the kept list until this run's list is
-  // in both bulletins, so that two callers at once are both kept. The lock is
-  // given up before a person is waited for; without it in time the run goes
-  // on regardless.
+  // in both bulletins, so that they rarely need to read it again. The lock
+  // is given up before a person is waited for; without it in time the run
+  // goes on regardless, its writes checked all the same. What killed runs
+  // left behind goes meanwhile; a temporary still being written stays.
   auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit);
-  readKeptList(state, platform);
-  {
-    StepScope step(state, RunStep::Composing);
-    state.listCountText = listCountText(state.history.entries.size() + 1);
-    setUpPass(1, state);
-  }
-  writeBulletin(state, platform);
+  platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
+                                         state.config.plainBulletinPath,
+                                         damagedCopyPath(state.config)});
+  const std::unique_ptr<FileVersion> listWritten = writeNewList(state, platform);
   if (showingDue(state)) listLock.reset();
   showAndMaybeStop(state, platform);
   {
     StepScope step(state, RunStep::BulletinPass);
     setUpPass(2, state);
   }
-  writeBulletin(state, platform);
+  // Once a newer list is in place, its node writes the plain bulletin: this
+  // run's, from an older list, would take callers off it.
+  writeBulletin(state, platform, *listWritten);
   listLock.reset();
   showAndMaybeStop(state, platform);
 }
 
+// The failure that the exception being handled stands for: memory running
+// out is failure 7, a text grown past the room for it 14, and anything else
+// (a text operation given a position outside its text) 5.
+RunFailure failureBeingHandled() {
+  try {
+    throw;
+  } catch (const RunFailure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return RunFailure(kOutOfMemory);
+  } catch (const std::length_error&) {
+    return RunFailure(kOutOfStringSpace);
+  } catch (...) {
+    return RunFailure(kIllegalFunctionCall);
+  }
+}
+
+// The trap's action, then the closing. An action that cannot finish (memory
+// runs out while its message is shown) still leaves the line restored.
 void endAfterFailure(const RunFailure& failure, RunState& state, Platform& platform) {
-  handleFailure(failure, state, platform);
+  try {
+    handleFailure(failure, state, state.config.dropFilePath, platform);
+  } catch (...) {
+  }
   closePortIfOpen(state, platform);
 }
 
 }  // namespace
 
-void runCallerList(Platform& platform) {
+// Every way out comes through one of the two closings, and neither throws:
+// closePortIfOpen does not, and endAfterFailure takes whatever its action
+// throws. So the line is restored and the run returns on every path.
+void runCallerList(Platform& platform) noexcept {
   RunState state;
   try {
     try {
@@ -157,10 +226,8 @@ void runCallerList(Platform& platform) {
     } catch (const GoToEndStep&) {
     }
     endRun(state, platform);
-  } catch (const RunFailure& failure) {
-    endAfterFailure(failure, state, platform);
-  } catch (const std::bad_alloc&) {
-    endAfterFailure(RunFailure(kOutOfMemory), state, platform);
+  } catch (...) {
+    endAfterFailure(failureBeingHandled(), state, platform);
   }
 }
 

@@ -5,7 +5,8 @@
 namespace callroll {
 
 // One run of the door, from reading "callroll.cfg" to the end step. Every
-// way it ends returns here normally; the process then exits with status 0.
-void runCallerList(Platform& platform);
+// way it ends, whatever was thrown, restores the line and returns here; the
+// process then exits with status 0.
+void runCallerList(Platform& platform) noexcept;
 
 }  // namespace callroll

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
+#include "core/run_failure.h"
 #include "failure/failure_screens.h"
 #include "fakes/fake_platform.h"
 #include "support/board_files.h"
@@ -107,7 +113,8 @@ TEST_F(RunCallerList, ALevelOfZeroIsInNeitherList) {
 TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   board({}, {{20, "XX"}});
   run();
-  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS", "read CALLERS.ANS",
+  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
+                     "clean CALLERS.ANS CALLERS.ASC CALLERS.ANS.damaged", "read CALLERS.ANS",
                      "replace CALLERS.ANS", "replace CALLERS.ASC", "replace CALLERS.ANS",
                      "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);
@@ -267,27 +274,356 @@ TEST_F(RunCallerList, WithoutTheListLockTheRunGoesOn) {
   EXPECT_FALSE(has("CALLROLL.Err"));
 }
 
-// Every file operation of a run fails in turn: each ends with a sane result.
-TEST_F(RunCallerList, EveryFileOperationCanFail) {
-  for (int failure : {53, 57, 61, 70, 75, 76}) {
-    for (int operation = 1; operation <= 8; ++operation) {
-      testkit::FakePlatform fresh;
-      fresh.files.files["callroll.cfg"] = configFile();
-      fresh.files.files["DOOR.SYS"] = dropFile({{10, "NEW CALLER"}});
-      fresh.files.files["CALLERS.ANS"] = "";
-      fresh.console.endWhenKeysRunOut = true;
-      fresh.files.failOperation = operation;
-      fresh.files.countdownFailure = failure;
-      runCallerList(fresh.platform);
-      const std::string& last = fresh.console.events.back();
-      const bool screen = last.starts_with("message:");
-      const bool ended = last == "clear";
-      EXPECT_TRUE(screen || ended) << failure << " at operation " << operation << ": " << last;
-      const std::string& colour = fresh.files.files["CALLERS.ANS"];
-      EXPECT_TRUE(colour.empty() || colour == "\r\n" || colour.find("NEW CALLER") != std::string::npos)
-          << failure << " at operation " << operation;
+// Another node's call on the same bulletins: both as they are after it.
+std::pair<std::string, std::string> bulletinsAfterCall(const std::string& name,
+                                                       const testkit::FakeFileSystem& before) {
+  testkit::FakePlatform other;
+  other.files.files = before.files;
+  other.files.files["DOOR.SYS"] = dropFile({{10, name}, {20, "XX"}});
+  runCallerList(other.platform);
+  return {other.files.files["CALLERS.ANS"], other.files.files["CALLERS.ASC"]};
+}
+
+TEST_F(RunCallerList, ANewerListWrittenAfterTheReadingIsReadAgainAndKept) {
+  seedBulletins();
+  board({}, {{20, "XX"}});
+  const auto [colour, plain] = bulletinsAfterCall("CAROL DAY", fake.files);
+  fake.files.beforeChecks = {[&] {
+    fake.files.putFile("CALLERS.ANS", colour);
+    fake.files.putFile("CALLERS.ASC", plain);
+  }};
+  run();
+  EXPECT_EQ((Strings{"read CALLERS.ANS", "keep CALLERS.ANS", "read CALLERS.ANS",
+                     "replace CALLERS.ANS", "replace CALLERS.ASC"}),
+            Strings(fake.files.operations.end() - 6, fake.files.operations.end() - 1));
+  for (const std::string path : {"CALLERS.ANS", "CALLERS.ASC"}) {
+    const std::string& bulletin = file(path);
+    EXPECT_NE(std::string::npos, bulletin.find("These are the last 3 Callers")) << path;
+    EXPECT_LT(bulletin.find("ALICE BAKER"), bulletin.find("CAROL DAY")) << path;
+    EXPECT_LT(bulletin.find("CAROL DAY"), bulletin.find("BOB CARTER")) << path;
+  }
+}
+
+TEST_F(RunCallerList, ANewerListBeforeThePlainBulletinLeavesItsPlainBulletinAlone) {
+  seedBulletins();
+  board({}, {{20, "XX"}});
+  std::pair<std::string, std::string> newer;
+  fake.files.beforeChecks = {nullptr, [&] {
+                               newer = bulletinsAfterCall("CAROL DAY", fake.files);
+                               fake.files.putFile("CALLERS.ANS", newer.first);
+                               fake.files.putFile("CALLERS.ASC", newer.second);
+                             }};
+  run();
+  EXPECT_EQ("keep CALLERS.ASC", fake.files.operations.end()[-2]);
+  EXPECT_EQ(newer.first, file("CALLERS.ANS"));
+  EXPECT_EQ(newer.second, file("CALLERS.ASC"));
+  EXPECT_NE(std::string::npos, newer.second.find("ALICE BAKER"))
+      << "the newer list holds this caller";
+  EXPECT_FALSE(has("CALLROLL.Err"));
+}
+
+TEST_F(RunCallerList, AListRewrittenWithoutEndIsLoggedAndLeftWhole) {
+  seedBulletins();
+  board({}, {{20, "XX"}});
+  const std::string colour = file("CALLERS.ANS");
+  for (int other = 0; other < 100; ++other) {
+    fake.files.beforeChecks.push_back([&] { fake.files.putFile("CALLERS.ANS", colour); });
+  }
+  run();
+  EXPECT_EQ(100, std::count(fake.files.operations.begin(), fake.files.operations.end(),
+                            "keep CALLERS.ANS"));
+  EXPECT_EQ("Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ(colour, file("CALLERS.ANS"));
+}
+
+TEST_F(RunCallerList, ADamagedListIsKeptAsideBeforeItStartsOver) {
+  board({}, {{20, "XX"}});
+  fake.files.files["CALLERS.ANS"] = "typed by the sysop\n";
+  run();
+  EXPECT_EQ("typed by the sysop\n", file("CALLERS.ANS.damaged"));
+  EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("These are the last 1 Callers"));
+  EXPECT_FALSE(has("CALLROLL.Err"));
+}
+
+// What a failing file operation stands for in a run.
+enum class FileStep { Configuration, DropFile, History, ColourWrite, Showing, PlainWrite };
+
+struct SweepScenario {
+  const char* name;
+  LineChanges drop;
+  bool remote;
+  int showingPass;
+  // The file operations of the run when none fails, in order.
+  std::vector<std::pair<std::string, FileStep>> operations;
+};
+
+// Each scenario starts from the list BOB CARTER left and shows the new list:
+// the colour one in pass 1, or the plain one in pass 2.
+const SweepScenario kSweepScenarios[] = {
+    {"remote colour caller",
+     {{1, "COM1:"}},
+     true,
+     1,
+     {{"read callroll.cfg", FileStep::Configuration},
+      {"read DOOR.SYS", FileStep::DropFile},
+      {"read CALLERS.ANS", FileStep::History},
+      {"replace CALLERS.ANS", FileStep::ColourWrite},
+      {"read CALLERS.ANS", FileStep::Showing},
+      {"replace CALLERS.ASC", FileStep::PlainWrite}}},
+    {"remote plain caller",
+     {{1, "COM1:"}, {20, "NG"}},
+     true,
+     2,
+     {{"read callroll.cfg", FileStep::Configuration},
+      {"read DOOR.SYS", FileStep::DropFile},
+      {"read CALLERS.ANS", FileStep::History},
+      {"replace CALLERS.ANS", FileStep::ColourWrite},
+      {"replace CALLERS.ASC", FileStep::PlainWrite},
+      {"read CALLERS.ASC", FileStep::Showing}}},
+    {"local colour caller",
+     {},
+     false,
+     1,
+     {{"read callroll.cfg", FileStep::Configuration},
+      {"read DOOR.SYS", FileStep::DropFile},
+      {"read CALLERS.ANS", FileStep::History},
+      {"replace CALLERS.ANS", FileStep::ColourWrite},
+      {"read CALLERS.ANS", FileStep::Showing},
+      {"replace CALLERS.ASC", FileStep::PlainWrite}}},
+};
+
+using Bulletins = std::map<std::string, std::string>;
+
+// A run of a scenario on the bulletins given, the n-th file operation
+// failing with failure (0: none); the error log refuses writing unless
+// logWritable.
+struct SweepRun {
+  SweepRun(const SweepScenario& scenario, const Bulletins& bulletins, int operation = 0,
+           int failure = 0, bool logWritable = true) {
+    fake.files.files = bulletins;
+    fake.files.files["callroll.cfg"] = configFile();
+    fake.files.files["DOOR.SYS"] = dropFile(scenario.drop);
+    if (scenario.remote) {
+      fake.port.input = {'x'};  // the key at the end of the list
+    } else {
+      fake.console.keys = {"x"};
+    }
+    fake.files.failOperation = operation;
+    fake.files.countdownFailure = failure;
+    if (!logWritable) fake.files.appendFailures["CALLROLL.Err"] = kPathFileAccessError;
+    runCallerList(fake.platform);
+  }
+  std::string file(const std::string& path) const {
+    const auto found = fake.files.files.find(path);
+    return found == fake.files.files.end() ? "(none)" : found->second;
+  }
+  // The file operations, without the list lock and the removal of stale
+  // temporaries, which cannot fail.
+  Strings fileOperations() const {
+    Strings counted;
+    for (const std::string& operation : fake.files.operations) {
+      if (!operation.starts_with("lock ") && !operation.starts_with("unlock ") &&
+          !operation.starts_with("clean ")) {
+        counted.push_back(operation);
+      }
+    }
+    return counted;
+  }
+  bool signedOff() const {
+    const Strings& sent = fake.port.sent;
+    return sent.size() >= 2 && Strings(sent.end() - 2, sent.end()) == Strings{" \n", " "};
+  }
+  testkit::FakePlatform fake;
+};
+
+// What a run leaves when a file operation fails.
+struct Outcome {
+  std::string colour;
+  std::string plain;
+  std::string log = "(none)";
+  std::string lastEvent;  // on the local screen
+  bool portOpened = false;
+  bool signedOff = false;
+};
+
+// The bulletins a run may leave: those it found, those of the same run
+// without a failure, and those of a list started over.
+struct SweepBulletins {
+  Bulletins before;
+  Bulletins whole;
+  Bulletins alone;
+};
+
+Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failure, bool logWritable,
+                        const SweepBulletins& bulletins) {
+  Outcome outcome;
+  outcome.colour = bulletins.before.at("CALLERS.ANS");
+  outcome.plain = bulletins.before.at("CALLERS.ASC");
+  int loggedStep = 0;
+  switch (step) {
+    case FileStep::Configuration:
+      outcome.lastEvent = "message:" + configErrorScreen();
+      return outcome;
+    case FileStep::DropFile:
+      outcome.lastEvent = "message:" + dropFileScreen("DOOR.SYS");
+      return outcome;
+    case FileStep::History:
+      if (failure == kFileNotFound) {  // no list: it starts over and the run goes on
+        outcome.colour = bulletins.alone.at("CALLERS.ANS");
+        outcome.plain = bulletins.alone.at("CALLERS.ASC");
+        outcome.lastEvent = "clear";
+        outcome.portOpened = outcome.signedOff = scenario.remote;
+        return outcome;
+      }
+      loggedStep = 400;
+      break;
+    case FileStep::ColourWrite:
+      loggedStep = 500;
+      break;
+    case FileStep::Showing:
+      outcome.colour = bulletins.whole.at("CALLERS.ANS");
+      if (scenario.showingPass == 2) outcome.plain = bulletins.whole.at("CALLERS.ASC");
+      outcome.portOpened = scenario.remote;
+      loggedStep = 900;
+      break;
+    case FileStep::PlainWrite:
+      outcome.colour = bulletins.whole.at("CALLERS.ANS");
+      outcome.portOpened = scenario.remote && scenario.showingPass == 1;
+      loggedStep = 500;
+      break;
+  }
+  const std::string line = "Error  " + std::to_string(failure) + "at line # " +
+                           std::to_string(loggedStep) + "  ->" +
+                           (loggedStep == 500 ? "(Possibly in use on other Node ?)" : "") + "\r\n";
+  if (logWritable) {
+    outcome.log = line;
+    outcome.lastEvent = "message:" + line;
+  } else {
+    outcome.lastEvent = "message:\r\nPath/File access error in step 900\r\n";
+  }
+  return outcome;
+}
+
+void expectOutcome(const Outcome& expected, const SweepRun& run) {
+  EXPECT_EQ(expected.colour, run.file("CALLERS.ANS"));
+  EXPECT_EQ(expected.plain, run.file("CALLERS.ASC"));
+  EXPECT_EQ(expected.log, run.file("CALLROLL.Err"));
+  EXPECT_EQ(expected.lastEvent, run.fake.console.events.back());
+  EXPECT_EQ(expected.portOpened ? 1u : 0u, run.fake.port.opened.size());
+  if (expected.portOpened) {
+    EXPECT_EQ("close", run.fake.port.calls.back());
+  }
+  EXPECT_EQ(expected.signedOff, run.signedOff());
+}
+
+// Every file operation of a run fails in turn, until a run in which the
+// countdown no longer reaches one: each failure ends the run exactly as its
+// step says, with each bulletin either as it was or whole and new, and the
+// port closed whenever it was opened.
+TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
+  seedBulletins();
+  SweepBulletins bulletins;
+  bulletins.before = {{"CALLERS.ANS", file("CALLERS.ANS")}, {"CALLERS.ASC", file("CALLERS.ASC")}};
+  for (const SweepScenario& scenario : kSweepScenarios) {
+    SCOPED_TRACE(scenario.name);
+    const SweepRun whole(scenario, bulletins.before);
+    Strings operations;
+    for (const auto& [operation, step] : scenario.operations) operations.push_back(operation);
+    ASSERT_EQ(operations, whole.fileOperations());
+    ASSERT_LT(whole.file("CALLERS.ANS").find("ALICE BAKER"),
+              whole.file("CALLERS.ANS").find("BOB CARTER"));
+    ASSERT_LT(whole.file("CALLERS.ASC").find("ALICE BAKER"),
+              whole.file("CALLERS.ASC").find("BOB CARTER"));
+    ASSERT_EQ(scenario.remote, whole.signedOff());
+    bulletins.whole = whole.fake.files.files;
+    bulletins.alone = SweepRun(scenario, {}).fake.files.files;
+
+    for (const int failure : {kFileNotFound, kPermissionDenied}) {
+      for (const bool logWritable : {true, false}) {
+        for (int operation = 1;; ++operation) {
+          SCOPED_TRACE("failure " + std::to_string(failure) + " at operation " +
+                       std::to_string(operation) + (logWritable ? "" : ", log refused"));
+          const SweepRun run(scenario, bulletins.before, operation, failure, logWritable);
+          if (!run.fake.files.countdownFired) {
+            EXPECT_EQ(operations.size() + 1, static_cast<std::size_t>(operation));
+            break;
+          }
+          ASSERT_LE(static_cast<std::size_t>(operation), operations.size());
+          const FileStep step = scenario.operations[static_cast<std::size_t>(operation) - 1].second;
+          expectOutcome(expectedOutcome(scenario, step, failure, logWritable, bulletins), run);
+        }
+      }
     }
   }
+}
+
+// A console that throws, once, what the test hands it: at the first write to
+// the console stream (the local copy of a showing) or at the first message.
+class ThrowingConsole : public testkit::FakeConsole {
+ public:
+  void streamWrite(std::string_view bytes) override {
+    if (auto fault = std::exchange(onStream, nullptr)) fault();
+    FakeConsole::streamWrite(bytes);
+  }
+  void writeMessage(std::string_view text) override {
+    if (auto fault = std::exchange(onMessage, nullptr)) fault();
+    FakeConsole::writeMessage(text);
+  }
+  std::function<void()> onStream;
+  std::function<void()> onMessage;
+};
+
+struct RunWithThrowingConsole : RunCallerList {
+  ThrowingConsole console;
+  Platform platform{fake.files, console, fake.clock, fake.speaker, fake.port, fake.waiter};
+};
+
+TEST_F(RunWithThrowingConsole, WhatIsThrownDuringAShowingIsLoggedAsItsFailureAndThePortClosed) {
+  struct Row {
+    const char* name;
+    std::function<void()> fault;
+    std::string line;
+  } const rows[] = {
+      {"memory runs out", [] { throw std::bad_alloc(); }, "Error  7at line # 900  ->\r\n"},
+      {"a text outgrows its room", [] { throw std::length_error("text"); },
+       "Error  14at line # 900  ->\r\n"},
+      {"a position outside a text", [] { throw std::out_of_range("text"); },
+       "Error  5at line # 900  ->\r\n"},
+  };
+  seedBulletins();
+  const std::string plainBefore = file("CALLERS.ASC");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fake.files.files.erase("CALLROLL.Err");
+    fake.port = {};
+    board({}, {{1, "COM1:"}});
+    console.onStream = row.fault;
+
+    runCallerList(platform);
+
+    EXPECT_EQ(row.line, file("CALLROLL.Err"));
+    EXPECT_EQ("message:" + row.line, console.events.back());
+    EXPECT_EQ("close", fake.port.calls.back());
+    EXPECT_EQ(0, std::count(fake.port.sent.begin(), fake.port.sent.end(), " ")) << "no sign-off";
+    EXPECT_EQ(plainBefore, file("CALLERS.ASC"));
+  }
+}
+
+TEST_F(RunWithThrowingConsole, MemoryRunningOutWhileTheLogLineIsShownStillClosesThePort) {
+  seedBulletins();
+  board({}, {{1, "COM1:"}});
+  fake.port.input = {'x'};
+  fake.files.replaceFailures["CALLERS.ASC"] = kPermissionDenied;
+  console.onMessage = [] { throw std::bad_alloc(); };
+
+  runCallerList(platform);
+
+  EXPECT_EQ("Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ("clear", console.events.back()) << "no message shown";
+  EXPECT_EQ(1u, fake.port.opened.size());
+  EXPECT_EQ("close", fake.port.calls.back());
 }
 
 }  // namespace

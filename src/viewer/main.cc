@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text_lines.h"
+#include "viewer/bulletin_title.h"
 #include "viewer/control_code_line.h"
 #include "viewer/html_rendering.h"
 #include "viewer/terminal_rendering.h"
@@ -53,9 +54,11 @@ int main(int argc, char** argv) {
   const std::string_view text =
       std::string_view(file.bytes).substr(0, file.bytes.find(callroll::kEndOfFileMark));
   const std::string shown = callroll::withControlCodeLine(text, options.controlCodeLine);
-  const std::string output = options.html
-                                 ? callroll::renderHtml(shown, baseName(options.bulletinPath))
-                                 : callroll::renderTerminal(shown);
+  const std::string output =
+      options.html
+          ? callroll::renderHtml(
+                shown, callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath)))
+          : callroll::renderTerminal(shown);
   const std::string error = callroll::writeOutput(options.outputPath, options.bulletinPath, output);
   if (!error.empty()) {
     const std::string where = options.outputPath.empty() ? "standard output" : options.outputPath;

@@ -22,7 +22,7 @@ namespace {
 std::string errorText(int error) { return std::strerror(error); }
 
 // Reads to the end or past the limit; answers errno, or 0.
-int readAll(int fd, std::string& bytes) {
+[[nodiscard]] int readAll(int fd, std::string& bytes) {
   char buffer[65536];
   while (bytes.size() <= kLargestBulletin) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -35,7 +35,7 @@ int readAll(int fd, std::string& bytes) {
 }
 
 // Answers errno, or 0.
-int writeAll(int fd, std::string_view bytes) {
+[[nodiscard]] int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;

@@ -26,6 +26,10 @@ class OptionReader {
     if (parsed_.error.empty() && !parsed_.options.help && parsed_.options.bulletinPath.empty()) {
       parsed_.error = "no bulletin file given";
     }
+    // A web page is for callers: the head code meant for the board stays out
+    // unless asked for.
+    if (!codesGiven_ && parsed_.options.html)
+      parsed_.options.controlCodeLine = ControlCodeLine::Skip;
     return parsed_;
   }
 
@@ -68,6 +72,7 @@ class OptionReader {
   }
 
   void takeCodes(std::string_view value) {
+    codesGiven_ = true;
     if (value == "show") {
       parsed_.options.controlCodeLine = ControlCodeLine::Show;
     } else if (value == "skip") {
@@ -87,6 +92,7 @@ class OptionReader {
 
   std::span<const std::string_view> arguments_;
   std::size_t next_ = 0;
+  bool codesGiven_ = false;
   ParsedOptions parsed_;
 };
 
@@ -103,9 +109,10 @@ std::string viewerUsage() {
          "A BULLETIN of - is read from standard input.\n"
          "\n"
          "  --codes=show   show the control code line, its head code and control\n"
-         "                 bytes as text (^B, ^[ for ESC); the default\n"
-         "  --codes=skip   leave the control code line out\n"
-         "  --html         write a self-contained HTML page instead, in colour\n"
+         "                 bytes as text (^B, ^[ for ESC); the default on a terminal\n"
+         "  --codes=skip   leave the control code line out; the default for --html\n"
+         "  --html         write a self-contained HTML page instead, in colour,\n"
+         "                 titled with the board name from the bulletin's title\n"
          "  -o, --output=FILE  write to FILE instead of standard output\n"
          "  -h, --help     show this help and exit\n"
          "\n"

@@ -6,6 +6,8 @@
 //
 // Options and the bulletin may come in any order; "--" ends the options.
 // --codes and --output take their value after "=" or as the next argument.
+// The control code line is shown on a terminal and left out of an HTML page
+// unless --codes says otherwise.
 
 #include <span>
 #include <string>

@@ -15,8 +15,8 @@
 
 #include "command_run.h"
 #include "support/temp_dir.h"
+#include "support/worked_example.h"
 #include "viewer/html_rendering.h"
-#include "worked_example.h"
 
 namespace callroll::testkit {
 namespace {
@@ -26,11 +26,11 @@ namespace {
 constexpr int kPadding = kHtmlPagePadding;
 constexpr int kLineHeight = kHtmlLineHeight;
 
-// Screen lines of the example with its control code line shown.
-constexpr int kTitleLine = 1;
-constexpr int kHeaderLine = 3;
-constexpr int kAliceLine = 5;
-constexpr int kBobLine = 6;
+// Screen lines of the example on a web page, its control code line left out.
+constexpr int kTitleLine = 0;
+constexpr int kHeaderLine = 2;
+constexpr int kAliceLine = 4;
+constexpr int kBobLine = 5;
 
 struct Colour {
   int red;
@@ -146,9 +146,10 @@ class BrowserPage : public ::testing::Test {
 
 TEST_F(BrowserPage, PageTextHoldsTitleFrameAndEntries) {
   const std::string html = readFile(page_);
-  EXPECT_NE(std::string::npos, html.find("<title>CALLERS.ANS</title>"));
+  // A page for the web: titled with the board name, without the head code.
+  EXPECT_NE(std::string::npos, html.find("<title>Example Board</title>"));
   EXPECT_NE(std::string::npos, html.find(kExampleTitle));
-  EXPECT_NE(std::string::npos, html.find("^[[2J^[[s{NS^[[u"));
+  EXPECT_EQ(std::string::npos, html.find("{NS"));
   // The frame lines, 77 columns each.
   EXPECT_NE(std::string::npos, html.find("╔" + repeated("═", 75) + "╗"));
   EXPECT_NE(std::string::npos, html.find("╟" + repeated("─", 75) + "╢"));

@@ -10,7 +10,7 @@
 #include "command_run.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
-#include "worked_example.h"
+#include "support/worked_example.h"
 
 namespace callroll::testkit {
 namespace {
@@ -138,6 +138,17 @@ TEST_F(ViewProgram, WritesTheOutputFile) {
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ("", result.output);
   EXPECT_TRUE(dir_.read("page.html").starts_with("<!DOCTYPE html>\n"));
+}
+
+// Asked for, the head code is on the web page too.
+TEST_F(ViewProgram, HtmlShowsTheControlCodeLineOnlyWhenAsked) {
+  EXPECT_EQ(std::string::npos, view({"--html", dir_.file("CALLERS.ANS")}).output.find("{NS"));
+  EXPECT_NE(std::string::npos,
+            view({"--html", "--codes=show", dir_.file("CALLERS.ANS")}).output.find("^[[2J^[[s{NS"));
+  // A file without a title line is titled with its name.
+  dir_.write("OTHER.ANS", "no title here\r\n");
+  EXPECT_NE(std::string::npos,
+            view({"--html", dir_.file("OTHER.ANS")}).output.find("<title>OTHER.ANS</title>"));
 }
 
 TEST_F(ViewProgram, NeverOverwritesTheBulletinItself) {

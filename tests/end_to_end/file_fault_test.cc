@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <set>
 
 #include "support/bulletin_check.h"
@@ -114,13 +116,117 @@ class FileFault : public ::testing::Test {
   std::string plainBefore_;
 };
 
-TEST_F(FileFault, APlainBulletinInAMissingDirectoryLogs76) {
-  const std::string screen = run({{3, "missing/CALLERS.ASC"}});
-  EXPECT_TRUE(bytesEqual(clears(3) + writeFailureLine(76), screen));
-  EXPECT_TRUE(bytesEqual(writeFailureLine(76), board_.read("CALLROLL.Err")));
-  expectColourWithTheNewCaller();
-  expectPlainAsBefore();
+// Each way the writing of a bulletin fails on Linux. The run logs the
+// failure's number with the in-use hint and ends at once: a colour bulletin
+// that cannot be written leaves both as they were, a plain one the colour
+// bulletin with the new caller.
+struct WriteFault {
+  const char* name;
+  // Makes the fault on the board; false when it cannot be made here.
+  std::function<bool(const ScopedTempDir&)> make;
+  LineChanges config;
+  int number;
+  bool inThePlainPass;
+  // The plain bulletin is still a file the run can have kept as it was.
+  bool plainStaysAFile;
+  // What more the run must have left of the bulletin that failed.
+  std::function<void(const ScopedTempDir&)> expectAfter = [](const ScopedTempDir&) {};
+};
+
+void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
+
+// A bulletin file, replaced by what replacement makes of its path.
+bool replaceWith(const ScopedTempDir& board, const std::string& name,
+                 const std::function<bool(const std::string&)>& replacement) {
+  std::filesystem::remove(board.file(name));
+  return replacement(board.file(name));
 }
+
+const WriteFault kWriteFaults[] = {
+    {"PlainBulletinInAMissingDirectory",
+     [](const ScopedTempDir&) { return true; },
+     {{3, "missing/CALLERS.ASC"}},
+     76,
+     true,
+     true},
+    // Root may write any file; a bulletin without a write bit is read-only all the same.
+    {"ReadOnlyPlainBulletinKeepsItsMode",
+     [](const ScopedTempDir& board) { return chmod(board.file("CALLERS.ASC").c_str(), 0444) == 0; },
+     {},
+     75,
+     true,
+     true,
+     [](const ScopedTempDir& board) {
+       struct stat status {};
+       ASSERT_EQ(0, stat(board.file("CALLERS.ASC").c_str(), &status));
+       EXPECT_EQ(0444u, status.st_mode & 07777);
+     }},
+    {"ReadOnlyColourBulletin",
+     [](const ScopedTempDir& board) { return chmod(board.file("CALLERS.ANS").c_str(), 0444) == 0; },
+     {},
+     75,
+     false,
+     true},
+    {"DirectoryInThePlainBulletinsPlace",
+     [](const ScopedTempDir& board) {
+       return replaceWith(board, "CALLERS.ASC", [](const std::string& path) {
+         return std::filesystem::create_directory(path);
+       });
+     },
+     {},
+     75,
+     true,
+     false,
+     [](const ScopedTempDir& board) {
+       EXPECT_TRUE(std::filesystem::is_empty(board.file("CALLERS.ASC")));
+     }},
+    // As root the full device is made inside the board: the run writes
+    // devices in place, and a fault that renamed a file over it would hit
+    // this node and never the system's. Without root nothing can be renamed
+    // into /dev, so a link to /dev/full cannot harm it.
+    {"FullDisk",
+     [](const ScopedTempDir& board) {
+       const bool root = geteuid() == 0;
+       if (root && !makeFullDevice(board)) return false;
+       return replaceWith(board, "CALLERS.ASC", [&](const std::string& path) {
+         return symlink(root ? "full" : "/dev/full", path.c_str()) == 0;
+       });
+     },
+     {},
+     61,
+     true,
+     false,
+     [](const ScopedTempDir& board) {
+       if (geteuid() != 0) return;
+       EXPECT_TRUE(
+           std::filesystem::is_character_file(std::filesystem::symlink_status(board.file("full"))));
+     }},
+};
+
+class BulletinWriteFault : public FileFault, public ::testing::WithParamInterface<WriteFault> {};
+
+TEST_P(BulletinWriteFault, IsLoggedWithTheInUseHintAndKeepsTheBulletinAsItWas) {
+  const WriteFault& fault = GetParam();
+  if (!fault.make(board_)) GTEST_SKIP() << "the fault cannot be made here";
+
+  const std::string screen = run(fault.config);
+
+  EXPECT_TRUE(
+      bytesEqual(clears(fault.inThePlainPass ? 3 : 2) + writeFailureLine(fault.number), screen));
+  EXPECT_TRUE(bytesEqual(writeFailureLine(fault.number), board_.read("CALLROLL.Err")));
+  if (fault.inThePlainPass) {
+    expectColourWithTheNewCaller();
+  } else {
+    expectColourAsBefore();
+  }
+  if (fault.plainStaysAFile) expectPlainAsBefore();
+  fault.expectAfter(board_);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, BulletinWriteFault, ::testing::ValuesIn(kWriteFaults),
+                         [](const ::testing::TestParamInfo<WriteFault>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The history cannot be read, so the list is reset, which cannot be written
 // either: a failure that no trap takes.
@@ -132,38 +238,6 @@ TEST_F(FileFault, AColourBulletinInAMissingDirectoryIsReportedFromTheReset) {
   expectPlainAsBefore();
 }
 
-// Root may write any file; a bulletin without a write bit is read-only all the same.
-TEST_F(FileFault, AReadOnlyPlainBulletinLogs75AndKeepsItsContentAndMode) {
-  ASSERT_EQ(0, chmod(board_.file("CALLERS.ASC").c_str(), 0444));
-  const std::string screen = run();
-  EXPECT_TRUE(bytesEqual(clears(3) + writeFailureLine(75), screen));
-  EXPECT_TRUE(bytesEqual(writeFailureLine(75), board_.read("CALLROLL.Err")));
-  expectColourWithTheNewCaller();
-  expectPlainAsBefore();
-  struct stat status {};
-  ASSERT_EQ(0, stat(board_.file("CALLERS.ASC").c_str(), &status));
-  EXPECT_EQ(0444u, status.st_mode & 07777);
-}
-
-TEST_F(FileFault, AReadOnlyColourBulletinLogs75BeforeThePlainPass) {
-  ASSERT_EQ(0, chmod(board_.file("CALLERS.ANS").c_str(), 0444));
-  const std::string screen = run();
-  EXPECT_TRUE(bytesEqual(clears(2) + writeFailureLine(75), screen));
-  EXPECT_TRUE(bytesEqual(writeFailureLine(75), board_.read("CALLROLL.Err")));
-  expectColourAsBefore();
-  expectPlainAsBefore();
-}
-
-TEST_F(FileFault, ADirectoryInThePlainBulletinsPlaceLogs75) {
-  std::filesystem::remove(board_.file("CALLERS.ASC"));
-  std::filesystem::create_directory(board_.file("CALLERS.ASC"));
-  const std::string screen = run();
-  EXPECT_TRUE(bytesEqual(clears(3) + writeFailureLine(75), screen));
-  EXPECT_TRUE(bytesEqual(writeFailureLine(75), board_.read("CALLROLL.Err")));
-  expectColourWithTheNewCaller();
-  EXPECT_TRUE(std::filesystem::is_empty(board_.file("CALLERS.ASC")));
-}
-
 TEST_F(FileFault, AColourBulletinThatCannotBeReadIsLoggedAndNothingReplaced) {
   std::filesystem::remove(board_.file("CALLERS.ANS"));
   std::filesystem::create_directory(board_.file("CALLERS.ANS"));
@@ -172,25 +246,6 @@ TEST_F(FileFault, AColourBulletinThatCannotBeReadIsLoggedAndNothingReplaced) {
   EXPECT_TRUE(bytesEqual(readFailureLine(75), board_.read("CALLROLL.Err")));
   EXPECT_TRUE(std::filesystem::is_empty(board_.file("CALLERS.ANS")));
   expectPlainAsBefore();
-}
-
-TEST_F(FileFault, AFullDiskLogs61) {
-  std::filesystem::remove(board_.file("CALLERS.ASC"));
-  if (geteuid() == 0) {
-    if (!makeFullDevice(board_)) GTEST_SKIP() << "no device node can be made here";
-    ASSERT_EQ(0, symlink("full", board_.file("CALLERS.ASC").c_str()));
-  } else {
-    // Without root nothing can be renamed into /dev, so the link cannot harm it.
-    ASSERT_EQ(0, symlink("/dev/full", board_.file("CALLERS.ASC").c_str()));
-  }
-  const std::string screen = run();
-  EXPECT_TRUE(bytesEqual(clears(3) + writeFailureLine(61), screen));
-  EXPECT_TRUE(bytesEqual(writeFailureLine(61), board_.read("CALLROLL.Err")));
-  expectColourWithTheNewCaller();
-  if (geteuid() == 0) {
-    EXPECT_TRUE(std::filesystem::is_character_file(
-        std::filesystem::symlink_status(board_.file("full"))));
-  }
 }
 
 TEST_F(FileFault, AnErrorLogThatCannotBeOpenedGivesTheFailureReportAlone) {
@@ -206,10 +261,11 @@ TEST_F(FileFault, AnErrorLogThatCannotBeOpenedGivesTheFailureReportAlone) {
 
 // With fewer and fewer free descriptors the run fails somewhere else each
 // time: how many the program and its libraries hold depends on the machine
-// (a console speaker device, for one). Whatever the limit, the run shows
-// one of the screens that a lack of descriptors specifies, and some limit
-// gives one with failure number 67.
-TEST_F(FileFault, TooFewFreeDescriptorsGiveTheSpecifiedScreens) {
+// (a console speaker device, for one). Whatever the limit, the run ends
+// with the screen of the step it could not finish (the configuration or
+// drop-file screen, or failure 67 logged or reported there), and some limit
+// gives failure 67.
+TEST_F(FileFault, TooFewFreeDescriptorsEndTheRunWithTheScreenOfTheStepTheyStop) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' runtime needs free descriptors of its own at the failure";
 #endif

@@ -1,42 +1,36 @@
-// Twenty nodes of one board run the built program at the same moment on the
-// same bulletins, each in its own node directory with its own DOOR.SYS: no
-// caller is lost, both bulletins come out whole, and nothing is left behind
-// but the list's lock file.
+// Nodes of one board run the built program at the same moment on the same
+// bulletins, each in its own node directory with its own DOOR.SYS: no caller
+// is lost, both bulletins come out whole and list the same callers, and
+// nothing is left behind but the list's lock file. The lock is held the
+// long way too: by another program for 12 s, and by a node stopped for 15 s
+// half-way through writing its list while others call and some of them are
+// told to end.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
-#include "support/bulletin_check.h"
+#include "support/board_nodes.h"
 #include "support/child_process.h"
-#include "support/node_setup.h"
-#include "support/program_run.h"
+#include "support/pty.h"
+#include "support/remote_caller.h"
 
 namespace callroll {
 namespace {
 
 using namespace testkit;
+using namespace std::chrono_literals;
+using Runs = std::vector<std::unique_ptr<ChildProcess>>;
 
-constexpr int kNodes = 20;
-
-std::string callerName(int node) { return "NODE CALLER " + std::to_string(node); }
-
-std::set<std::string> namesIn(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-// Holds the list's lock the way a node does, so that every run started
-// meanwhile waits for it and all of them then contend at once.
+// Holds the list's lock as another program might, on the whole lock file,
+// so that every run started meanwhile waits for it.
 class HeldListLock {
  public:
   explicit HeldListLock(const std::string& path)
@@ -61,49 +55,128 @@ class HeldListLock {
   bool held_ = false;
 };
 
-TEST(MultiNode, TwentyNodesAtOnceAllGetOnTheListAndLeaveBothBulletinsWhole) {
-  ScopedTempDir board;
-  std::vector<std::string> nodes;
-  for (int node = 1; node <= kNodes; ++node) {
-    const std::string directory = board.file("node" + std::to_string(node));
-    std::filesystem::create_directory(directory);
-    writeNode(directory,
-              {{3, "../CALLERS.ASC"}, {4, "../CALLERS.ANS"}, {6, "50"}, {13, "N"}},
-              {{4, std::to_string(node)}, {10, callerName(node)}});
-    // One error log for the board, as the nodes would share it.
-    ASSERT_EQ(0, symlink("../CALLROLL.Err", (directory + "/CALLROLL.Err").c_str()));
-    nodes.push_back(directory);
+class MultiNode : public ::testing::Test {
+ protected:
+  // Starts the nodes first to last, each calling with its own caller.
+  void call(int first, int last, Runs& runs) {
+    for (int node = first; node <= last; ++node) {
+      runs.push_back(std::make_unique<ChildProcess>(ChildSetup(makeNode(board_, node))));
+      expected_.push_back(nodeCaller(node));
+    }
+  }
+  static int runningCount(Runs& runs) {
+    int running = 0;
+    for (auto& run : runs) running += run->running() ? 1 : 0;
+    return running;
+  }
+  std::string lockFile() const { return board_.file("CALLERS.ANS.lock"); }
+  std::set<std::string> boardNames() const {
+    const auto names = board_.names();
+    return {names.begin(), names.end()};
   }
 
-  HeldListLock lock(board.file("CALLERS.ANS.lock"));
-  ASSERT_TRUE(lock.held());
-  std::vector<std::unique_ptr<ChildProcess>> runs;
-  for (const std::string& node : nodes) {
-    runs.push_back(std::make_unique<ChildProcess>(ChildSetup(node)));
+  ScopedTempDir board_;
+  std::vector<std::string> expected_;
+};
+
+TEST_F(MultiNode, TwentyNodesAtOnceAllGetOnTheListAndLeaveNothingBehind) {
+  Runs runs;
+  {
+    HeldListLock lock(lockFile());
+    ASSERT_TRUE(lock.held());
+    call(1, 20, runs);
   }
-  lock.release();
   for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
-
-  const std::string colour = board.read("CALLERS.ANS");
-  const std::string plain = board.read("CALLERS.ASC");
-  ASSERT_TRUE(wellFormedBulletin(colour, BulletinVariant::Colour));
-  ASSERT_TRUE(wellFormedBulletin(plain, BulletinVariant::Plain));
-  std::vector<std::string> expected;
-  for (int node = 1; node <= kNodes; ++node) expected.push_back(callerName(node));
-  std::sort(expected.begin(), expected.end());
-  // Nobody is shown the list, so each node holds the lock over both bulletins.
-  for (const auto& [bulletin, variant] : {std::pair{colour, BulletinVariant::Colour},
-                                          std::pair{plain, BulletinVariant::Plain}}) {
-    std::vector<std::string> listed = listedNames(bulletin, variant);
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(expected, listed);
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  std::set<std::string> names = {"CALLERS.ANS", "CALLERS.ASC", "CALLERS.ANS.lock"};
+  for (int node = 1; node <= 20; ++node) names.insert("node" + std::to_string(node));
+  EXPECT_EQ(names, boardNames());
+  for (int node = 1; node <= 20; ++node) {
+    EXPECT_EQ((std::vector<std::string>{"CALLROLL.Err", "DOOR.SYS", "callroll.cfg"}),
+              board_.names("node" + std::to_string(node)));
   }
+}
 
-  std::set<std::string> boardFiles = {"CALLERS.ANS", "CALLERS.ASC", "CALLERS.ANS.lock"};
-  for (int node = 1; node <= kNodes; ++node) boardFiles.insert("node" + std::to_string(node));
-  EXPECT_EQ(boardFiles, namesIn(board.path()));
-  const std::set<std::string> nodeFiles = {"callroll.cfg", "DOOR.SYS", "CALLROLL.Err"};
-  for (const std::string& node : nodes) EXPECT_EQ(nodeFiles, namesIn(node)) << node;
+TEST_F(MultiNode, AListLockHeldTwelveSecondsByAnotherProgramKeepsEveryCaller) {
+  Runs runs;
+  {
+    HeldListLock lock(lockFile());
+    ASSERT_TRUE(lock.held());
+    call(1, 20, runs);
+    std::this_thread::sleep_for(11500ms);
+    // Every node still waits: none went on at 10 s to write over the others.
+    EXPECT_EQ(20, runningCount(runs));
+    EXPECT_FALSE(board_.exists("CALLERS.ANS"));
+    std::this_thread::sleep_for(500ms);
+  }
+  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err"));
+}
+
+// Starts a node and stops it (SIGSTOP) while it holds the list lock and is
+// writing its colour bulletin from the list it read, before its check; a
+// node that gets past that point first is let finish and another is tried.
+std::unique_ptr<ChildProcess> stopWhileWritingTheList(const ScopedTempDir& board, int& node,
+                                                      std::vector<std::string>& expected) {
+  const std::string lockFile = board.file("CALLERS.ANS.lock");
+  for (; node < 100; ++node) {
+    auto run = std::make_unique<ChildProcess>(ChildSetup(makeNode(board, node)));
+    expected.push_back(nodeCaller(node));
+    while (run->running() && !holdsTemporaryOf(run->pid(), "CALLERS.ANS")) continue;
+    run->signal(SIGSTOP);
+    std::this_thread::sleep_for(20ms);  // the stop takes effect
+    if (run->running() && holdsTemporaryOf(run->pid(), "CALLERS.ANS") && byteLocked(lockFile, 0) &&
+        !byteLocked(lockFile, 1)) {
+      ++node;
+      return run;
+    }
+    run->signal(SIGCONT);
+    if (run->waitForExit() != 0) return nullptr;
+  }
+  return nullptr;
+}
+
+TEST_F(MultiNode, ANodeStoppedFifteenSecondsWhileWritingItsListLosesNoCaller) {
+  int node = 1;
+  std::unique_ptr<ChildProcess> stalled = stopWhileWritingTheList(board_, node, expected_);
+  ASSERT_NE(nullptr, stalled) << "no node could be stopped holding the list lock";
+  const auto stopped = std::chrono::steady_clock::now();
+
+  Runs waiting, toldToEnd;
+  call(node, node + 4, waiting);
+  call(node + 5, node + 9, toldToEnd);
+  std::this_thread::sleep_for(1s);
+  // A board that gives up on a node: it stops waiting at once and writes its
+  // caller over the list in place, not over the stalled node's.
+  for (auto& run : toldToEnd) run->signal(SIGTERM);
+  for (auto& run : toldToEnd) EXPECT_EQ(0, run->waitForExit(3s));
+
+  std::this_thread::sleep_until(stopped + 15s);
+  EXPECT_EQ(5, runningCount(waiting)) << "the others wait for the stalled node";
+  // When it goes on, the stalled node finds the newer list in place, and
+  // reads and composes again.
+  stalled->signal(SIGCONT);
+  EXPECT_EQ(0, stalled->waitForExit());
+  for (auto& run : waiting) EXPECT_EQ(0, run->waitForExit());
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err"));
+}
+
+TEST_F(MultiNode, WhileOneCallerIsShownTheListOthersCallAndBothBulletinsStayAlike) {
+  // The shown caller is on the door's standard input and output, in colour.
+  PseudoTerminal line;
+  const std::string shownNode = makeNode(board_, 1, {{13, "Y"}});
+  expected_.push_back(nodeCaller(1));
+  ChildProcess shown(ChildSetup(shownNode).line(line.slaveFd()).inTerminalSession());
+  ASSERT_TRUE(waitForEnding(line, kEndOfList));
+  Runs runs;
+  call(2, 11, runs);
+  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
+  // The shown caller's run writes no plain bulletin from its older list.
+  EXPECT_EQ(0, answerEveryWait(line, shown));
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ constexpr auto kPrompt = std::chrono::seconds(10);
 // Long enough for a stopped run to show as stopped.
 constexpr milliseconds kSettle{300};
 
-std::string nameOf(const ::testing::TestParamInfo<int>& info) {
-  return sigabbrev_np(info.param);
-}
+std::string nameOf(const ::testing::TestParamInfo<int>& info) { return sigabbrev_np(info.param); }
 
 // The state letter of /proc/<pid>/stat: 'T' for a stopped process.
 char processState(pid_t pid) {
@@ -137,13 +135,12 @@ TEST_P(StalledScreen, GivesWayToTheSignal) {
   EXPECT_FALSE(board.exists("CALLROLL.Err"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BlockingOrNot, StalledScreen,
-    ::testing::Values(StalledScreenCase{"SigtermBlocking", SIGTERM, false},
-                      StalledScreenCase{"SigtermNonBlocking", SIGTERM, true},
-                      StalledScreenCase{"SighupBlocking", SIGHUP, false},
-                      StalledScreenCase{"SighupNonBlocking", SIGHUP, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BlockingOrNot, StalledScreen,
+                         ::testing::Values(StalledScreenCase{"SigtermBlocking", SIGTERM, false},
+                                           StalledScreenCase{"SigtermNonBlocking", SIGTERM, true},
+                                           StalledScreenCase{"SighupBlocking", SIGHUP, false},
+                                           StalledScreenCase{"SighupNonBlocking", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Older bulletins larger than the limit, so that the new colour bulletin
 // cannot be written; the error log's line stays well within it.
@@ -162,9 +159,9 @@ TEST(FileSizeLimit, ABulletinPastItFailsAsAFullDiskAndLeavesTheOldOnes) {
   ASSERT_TRUE(board.exists("CALLROLL.Err"));
   EXPECT_EQ(board.read("CALLROLL.Err").rfind("Error  61at line # ", 0), 0u)
       << board.read("CALLROLL.Err");
-  EXPECT_EQ(board.names(), (std::vector<std::string>{"CALLERS.ANS", "CALLERS.ANS.lock",
-                                                     "CALLERS.ASC", "CALLROLL.Err", "DOOR.SYS",
-                                                     "callroll.cfg"}));
+  EXPECT_EQ(board.names(),
+            (std::vector<std::string>{"CALLERS.ANS", "CALLERS.ANS.lock", "CALLERS.ASC",
+                                      "CALLROLL.Err", "DOOR.SYS", "callroll.cfg"}));
 }
 
 }  // namespace

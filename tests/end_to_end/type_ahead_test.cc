@@ -59,11 +59,12 @@ TEST_P(TypeAhead, AnswersNoPromptAndEnterIsOneKey) {
   EXPECT_EQ(listedNames(colour, BulletinVariant::Colour).front(), "DORA EVANS");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LeftOverBytes, TypeAhead,
-    ::testing::Values(TypedAhead{"Lf", "\n"}, TypedAhead{"Nul", std::string(1, '\0')},
-                      TypedAhead{"TwoBytes", "\n\n"}, TypedAhead{"KeysAndEnter", "ab\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LeftOverBytes, TypeAhead,
+                         ::testing::Values(TypedAhead{"Lf", "\n"},
+                                           TypedAhead{"Nul", std::string(1, '\0')},
+                                           TypedAhead{"TwoBytes", "\n\n"},
+                                           TypedAhead{"KeysAndEnter", "ab\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace callroll

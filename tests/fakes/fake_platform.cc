@@ -6,8 +6,77 @@
 namespace callroll::testkit {
 
 int FakeFileSystem::countdown() {
-  ++operationCount_;
-  return operationCount_ == failOperation ? countdownFailure : kOk;
+  if (++operationCount_ != failOperation) return kOk;
+  countdownFired = true;
+  return countdownFailure;
+}
+
+namespace {
+
+class FakeFileVersion : public FileVersion {
+ public:
+  explicit FakeFileVersion(long number) : number_(number) {}
+  long number() const { return number_; }
+
+ private:
+  long number_;
+};
+
+}  // namespace
+
+long FakeFileSystem::versionOf(const std::string& path) const {
+  if (files.count(path) == 0) return -1;
+  const auto version = versions_.find(path);
+  return version == versions_.end() ? 0 : version->second;
+}
+
+void FakeFileSystem::wrote(const std::string& path) { versions_[path] = ++lastVersion_; }
+
+void FakeFileSystem::putFile(const std::string& path, std::string contents) {
+  files[path] = std::move(contents);
+  wrote(path);
+}
+
+int FakeFileSystem::readFileVersion(const std::string& path, std::string* contents,
+                                    std::unique_ptr<FileVersion>* version) {
+  const long read = versionOf(path);
+  const int answer = readFile(path, contents);
+  // Also after an injected 53 or 76, the version of what is in place, so
+  // that the reset that follows goes in.
+  *version = answer == kOk || answer == kFileNotFound || answer == kPathNotFound
+                 ? std::make_unique<FakeFileVersion>(read)
+                 : nullptr;
+  return answer;
+}
+
+int FakeFileSystem::replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) {
+  written->reset();
+  operations.push_back("replace " + path);
+  if (int failure = countdown()) return failure;
+  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
+    return failure->second;
+  }
+  if (!beforeChecks.empty()) {
+    if (beforeChecks.front()) beforeChecks.front()();
+    beforeChecks.pop_front();
+  }
+  if (versionOf(watchedPath) != static_cast<const FakeFileVersion&>(expected).number()) {
+    operations.back() = "keep " + path;
+    return kOk;
+  }
+  files[path] = std::string(contents);
+  wrote(path);
+  *written = std::make_unique<FakeFileVersion>(versionOf(path));
+  return kOk;
+}
+
+void FakeFileSystem::removeStaleTemporaries(const std::vector<std::string>& paths) {
+  std::string operation = "clean";
+  for (const std::string& path : paths) operation += " " + path;
+  operations.push_back(operation);
 }
 
 int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
@@ -30,6 +99,7 @@ int FakeFileSystem::replaceFile(const std::string& path, std::string_view conten
     return failure->second;
   }
   files[path] = std::string(contents);
+  wrote(path);
   return kOk;
 }
 
@@ -42,6 +112,7 @@ int FakeFileSystem::appendLogLine(const std::string& path, std::string_view line
   std::string& log = files[path];
   log.resize(appendOffset(log));
   log += line;
+  wrote(path);
   return kOk;
 }
 
@@ -131,9 +202,9 @@ bool FakeSerialPort::carrierLost() {
   return carrierLostFromCheck > 0 && carrierChecks_ >= carrierLostFromCheck;
 }
 
-void FakeSerialPort::sendText(std::string_view bytes) { sent.emplace_back(bytes); }
+void FakeSerialPort::sendText(std::string_view bytes) noexcept { sent.emplace_back(bytes); }
 
-void FakeSerialPort::close() { calls.push_back("close"); }
+void FakeSerialPort::close() noexcept { calls.push_back("close"); }
 
 Wake FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
   ++waits;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,11 +29,21 @@ class FakeClock : public Clock {
 
 class FakeFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::string* contents) override;
-  int replaceFile(const std::string& path, std::string_view contents) override;
-  int appendLogLine(const std::string& path, std::string_view line) override;
+  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int readFileVersion(const std::string& path, std::string* contents,
+                                    std::unique_ptr<FileVersion>* version) override;
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) override;
+  void removeStaleTemporaries(const std::vector<std::string>& paths) override;
+  [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
+
+  // Writes path as another node would: a new version, and nothing recorded.
+  void putFile(const std::string& path, std::string contents);
 
   std::map<std::string, std::string> files;
   // Named failures: the failure number an operation on that path answers.
@@ -40,15 +51,28 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
   bool lockAvailable = true;
-  // Countdown: the n-th file operation (1-based) answers countdownFailure.
+  // Countdown: the n-th file operation (1-based) answers countdownFailure;
+  // countdownFired tells whether the run got that far.
   int failOperation = 0;
   int countdownFailure = 57;
-  // "read PATH", "replace PATH", "append PATH", "lock PATH", "unlock PATH".
+  bool countdownFired = false;
+  // Other nodes between this run's read and its writes: before the check of
+  // each checked replacement the next of these runs (an empty one: nothing).
+  std::deque<std::function<void()>> beforeChecks;
+  // "read PATH", "replace PATH", "keep PATH" (a checked replacement that
+  // found a newer version and wrote nothing), "clean PATH PATH...", "append PATH",
+  // "lock PATH", "unlock PATH".
   std::vector<std::string> operations;
 
  private:
   int countdown();
+  // The version of what path holds now: -1 when missing. Every write makes
+  // a new one; a file put into files directly is version 0.
+  long versionOf(const std::string& path) const;
+  void wrote(const std::string& path);
   int operationCount_ = 0;
+  long lastVersion_ = 0;
+  std::map<std::string, long> versions_;
 };
 
 class FakeConsole : public Console {
@@ -91,8 +115,8 @@ class FakeSerialPort : public SerialPort {
   bool inputWaiting() override;
   std::uint8_t readChar() override;
   bool carrierLost() override;
-  void sendText(std::string_view bytes) override;
-  void close() override;
+  void sendText(std::string_view bytes) noexcept override;
+  void close() noexcept override;
 
   // Every call but sendText, in order: "select 1", "open", "setCarrierMode 2",
   // "purgeInput", "inputWaiting", "readChar", "carrierLost", "close".

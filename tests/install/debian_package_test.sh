@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cpack` on the build tree makes a .deb whose metadata names the package,
-# its version, maintainer, section and library dependencies, and whose files
-# are the installed ones under /usr.
+# its version, the maintainer the build was configured with, section and
+# library dependencies, and whose files are the installed ones under /usr,
+# the binaries stripped.
 set -euo pipefail
 build="$1"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
@@ -17,11 +18,13 @@ deb="${packages[0]}"
 
 fail() { echo "FAILED: $*"; exit 1; }
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+maintainer="$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
 info="$(dpkg-deb -I "$deb")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = callroll ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
-[ "$(field Maintainer)" = "CALLROLL authors" ] || fail "Maintainer is '$(field Maintainer)'"
+[ -n "$maintainer" ] && [ "$(field Maintainer)" = "$maintainer" ] ||
+  fail "Maintainer is '$(field Maintainer)', not the configured '$maintainer'"
 [ "$(field Section)" = comm ] || fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 grep -q "libc6" <<<"$(field Depends)" || fail "Depends lacks libc6: '$(field Depends)'"
@@ -29,9 +32,18 @@ grep -q "^ Description: last-callers door for bulletin-board systems" <<<"$info"
   fail "the description's first line is wrong"
 
 contents="$(dpkg-deb -c "$deb")"
-for file in ./usr/bin/callroll ./usr/share/man/man1/callroll.1 ./usr/share/doc/callroll/sysop-guide.md; do
+for file in ./usr/bin/callroll ./usr/bin/callroll-view ./usr/share/man/man1/callroll.1.gz \
+            ./usr/share/man/man1/callroll-view.1.gz ./usr/share/doc/callroll/sysop-guide.md \
+            ./usr/share/doc/callroll/copyright ./usr/share/doc/callroll/changelog.gz; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 grep -q -- "-rwxr-xr-x root/root .* ./usr/bin/callroll\$" <<<"$contents" ||
   fail "usr/bin/callroll is not an executable owned by root"
+dpkg-deb -x "$deb" "$out/root"
+if command -v file >/dev/null; then
+  for binary in callroll callroll-view; do
+    file "$out/root/usr/bin/$binary" | grep -q ", stripped" || fail "usr/bin/$binary is not stripped"
+  done
+fi
+
 echo "package $(basename "$deb") checked"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# `cmake --install` of the build tree into a fresh prefix: the door in bin/,
-# its manual page in share/man/man1/, and the page renders with `man -l`.
+# `cmake --install` of the build tree into a fresh prefix: the door and the
+# viewer in bin/, their manual pages compressed in share/man/man1/, the
+# guide, copyright and changelog in share/doc/callroll/, and the pages render
+# with `man -l`.
 set -euo pipefail
 build="$1"
 command -v man >/dev/null || { echo "SKIPPED: man (man-db) is not installed"; exit 77; }
@@ -11,9 +13,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAILED: $*"; exit 1; }
 [ -x "$prefix/bin/callroll" ] || fail "bin/callroll is missing or not executable"
-page="$prefix/share/man/man1/callroll.1"
-[ -f "$page" ] || fail "share/man/man1/callroll.1 is missing"
-[ -f "$prefix/share/doc/callroll/sysop-guide.md" ] || fail "the sysop guide is missing"
+[ -x "$prefix/bin/callroll-view" ] || fail "bin/callroll-view is missing or not executable"
+for file in sysop-guide.md copyright changelog.gz; do
+  [ -f "$prefix/share/doc/callroll/$file" ] || fail "share/doc/callroll/$file is missing"
+done
+gzip -t "$prefix/share/doc/callroll/changelog.gz" || fail "the changelog is not gzip data"
 
 # The installed door runs: with no configuration it shows its configuration screen.
 board="$prefix/board"
@@ -22,12 +26,29 @@ screen="$(cd "$board" && "$prefix/bin/callroll" </dev/null)"
 grep -q "Something is WRONG with  CALLROLL.CFG." <<<"$screen" ||
   fail "the installed door did not show its configuration screen"
 
+# One version everywhere: the door's --version and the page's header.
+version="$("$prefix/bin/callroll" --version)"
+[[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+for page in callroll callroll-view; do
+  zgrep -q "\"CALLROLL ${version#callroll }\"" "$prefix/share/man/man1/$page.1.gz" ||
+    fail "the page of $page does not carry ${version#callroll }"
+done
+
 # groff's warnings go to standard error; a sound page has none.
-rendered="$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>"$prefix/warnings")"
-[ ! -s "$prefix/warnings" ] || fail "man reported: $(cat "$prefix/warnings")"
+render() {
+  local page="$prefix/share/man/man1/$1.1.gz"
+  [ -f "$page" ] || fail "share/man/man1/$1.1.gz is missing"
+  MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>"$prefix/warnings"
+  [ ! -s "$prefix/warnings" ] || fail "man reported on $1: $(cat "$prefix/warnings")"
+}
+rendered="$(render callroll)"
 for heading in NAME SYNOPSIS DESCRIPTION FILES "CONFIGURATION FILE" "DROP FILE" "ERROR LOG" \
                "SEE ALSO"; do
   grep -q "^$heading" <<<"$rendered" || fail "the rendered page lacks the section $heading"
 done
 grep -q "callroll - last-callers door" <<<"$rendered" || fail "the NAME line is not rendered"
-echo "installed and rendered: $(wc -l <<<"$rendered") lines"
+grep -q -- "--check" <<<"$rendered" || fail "the page does not describe --check"
+viewer="$(render callroll-view)"
+grep -q "callroll-view - show a CALLROLL bulletin" <<<"$viewer" ||
+  fail "the viewer's NAME line is not rendered"
+echo "installed and rendered: $(wc -l <<<"$rendered") and $(wc -l <<<"$viewer") lines"

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -20,13 +22,26 @@ constexpr std::chrono::milliseconds kReapPause{2};
 
 // Between fork and exec only async-signal-safe calls: the test process has
 // threads (the pseudo-terminal readers).
-[[noreturn]] void becomeProgram(const ChildSetup& setup, const char* program) {
+[[noreturn]] void becomeProgram(const ChildSetup& setup, char* const* argv) {
   const int devNull = open("/dev/null", O_RDWR);
   if (dup2(setup.standardInput >= 0 ? setup.standardInput : devNull, 0) < 0) _exit(126);
   if (dup2(setup.standardOutput >= 0 ? setup.standardOutput : devNull, 1) < 0) _exit(126);
+  if (setup.standardError >= 0 && dup2(setup.standardError, 2) < 0) _exit(126);
   // Nothing else of the test process: what a board hands a door is its three
-  // standard descriptors, and a stray one would count against a lowered limit.
-  close_range(3, ~0U, 0);
+  // standard descriptors (and a socket it names), and a stray one would count
+  // against a lowered limit.
+  const auto handed = static_cast<unsigned>(setup.handedNumber);
+  if (setup.handedFd >= 0) {
+    if (setup.handedFd == setup.handedNumber) {
+      if (fcntl(setup.handedFd, F_SETFD, 0) != 0) _exit(126);
+    } else if (dup2(setup.handedFd, setup.handedNumber) < 0) {
+      _exit(126);
+    }
+    if (handed > 3) close_range(3, handed - 1, 0);
+    close_range(handed + 1, ~0U, 0);
+  } else {
+    close_range(3, ~0U, 0);
+  }
   if (setup.terminalSession && (setsid() < 0 || ioctl(0, TIOCSCTTY, 0) != 0)) _exit(126);
   if (setup.openFiles) {
     const rlimit limit{*setup.openFiles, *setup.openFiles};
@@ -38,21 +53,53 @@ constexpr std::chrono::milliseconds kReapPause{2};
   }
   if (chdir(setup.directory.c_str()) != 0) _exit(126);
   for (int fd : setup.closedFds) close(fd);
-  execl(program, program, static_cast<char*>(nullptr));
+  if (setup.ownPidNamespace) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(125);
+    const pid_t first = fork();
+    if (first < 0) _exit(125);
+    if (first > 0) {
+      int status = 0;
+      while (waitpid(first, &status, 0) < 0) continue;
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+  }
+  execv(argv[0], argv);
   _exit(127);
 }
 
 }  // namespace
 
-ChildProcess::ChildProcess(const ChildSetup& setup) {
-  const std::string program = std::filesystem::absolute(programPath()).string();
+ChildProcess::ChildProcess(const ChildSetup& setup) : namespaced_(setup.ownPidNamespace) {
+  std::vector<std::string> words{std::filesystem::absolute(programPath()).string()};
+  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) becomeProgram(setup, program.c_str());
+  if (pid_ == 0) becomeProgram(setup, argv.data());
+}
+
+bool pidNamespacesAllowed() {
+  const pid_t child = fork();
+  if (child == 0) _exit(unshare(CLONE_NEWPID) == 0 ? 0 : 1);
+  int status = 1;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t ChildProcess::programPid() const {
+  if (!namespaced_) return pid_;
+  const std::string children =
+      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  pid_t program = -1;
+  std::ifstream(children) >> program;
+  return program;
 }
 
 ChildProcess::~ChildProcess() {
   if (status_) return;
+  if (namespaced_ && programPid() > 0) kill(programPid(), SIGKILL);
   kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -77,6 +124,7 @@ int ChildProcess::waitForExit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (running()) {
     if (std::chrono::steady_clock::now() >= deadline) {
+      if (namespaced_ && programPid() > 0) kill(programPid(), SIGKILL);
       kill(pid_, SIGKILL);
       int status = 0;
       waitpid(pid_, &status, 0);

@@ -19,6 +19,7 @@ struct ChildSetup {
   explicit ChildSetup(std::string workingDirectory) : directory(std::move(workingDirectory)) {}
   ChildSetup& input(int fd) { standardInput = fd; return *this; }
   ChildSetup& output(int fd) { standardOutput = fd; return *this; }
+  ChildSetup& errors(int fd) { standardError = fd; return *this; }
   // Standard input and output both on fd, as a board hands a door its line.
   ChildSetup& line(int fd) { return input(fd).output(fd); }
   ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
@@ -26,17 +27,43 @@ struct ChildSetup {
   ChildSetup& fileSizeLimit(rlim_t bytes) { fileSize = bytes; return *this; }
   // Descriptors 0 to 2 that the child starts with closed, as a careless board leaves them.
   ChildSetup& closed(std::vector<int> fds) { closedFds = std::move(fds); return *this; }
+  ChildSetup& withArguments(std::vector<std::string> given) {
+    arguments = std::move(given);
+    return *this;
+  }
+  // fd becomes the child's descriptor number (3 or above), as a board hands
+  // a door its socket; one at most.
+  ChildSetup& handing(int fd, int number) {
+    handedFd = fd;
+    handedNumber = number;
+    return *this;
+  }
+  ChildSetup& inOwnPidNamespace() {
+    ownPidNamespace = true;
+    return *this;
+  }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null
   int standardOutput = -1;          // -1: /dev/null
+  int standardError = -1;           // -1: the test's own
   std::optional<rlim_t> openFiles;  // RLIMIT_NOFILE of the child alone
   std::optional<rlim_t> fileSize;   // RLIMIT_FSIZE of the child alone
   std::vector<int> closedFds;
   // The child leads a new session whose controlling terminal is its
   // standard input, in the foreground, as under a board's terminal.
   bool terminalSession = false;
+  std::vector<std::string> arguments;  // after the program's name
+  int handedFd = -1;                   // -1: nothing but the standard descriptors
+  int handedNumber = -1;
+  // The program runs as process 1 of a new PID namespace, as on a board
+  // that gives every call its own: the same process number every call. The
+  // child is then a process that waits for it and ends as it does.
+  bool ownPidNamespace = false;
 };
+
+// True when this process may make PID namespaces (root, as a rule).
+bool pidNamespacesAllowed();
 
 // Starts the program at once; the descriptors given stay the caller's.
 // A child still running when the object goes is killed and reaped.
@@ -48,6 +75,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // The program's own process: pid(), or in its own PID namespace the
+  // child's child once it has started (-1 before).
+  pid_t programPid() const;
   bool running();
   void signal(int signalNumber) const;
   // The exit status; 128 + the signal number when a signal ended it; -1 when
@@ -58,6 +88,7 @@ class ChildProcess {
   void reap(int status);
 
   pid_t pid_ = -1;
+  bool namespaced_ = false;
   std::optional<int> status_;
 };
 

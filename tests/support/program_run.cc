@@ -21,7 +21,15 @@ std::string programPath() {
 }
 
 ProgramResult runProgram(const std::string& directory, std::chrono::seconds limit) {
+  return runProgram(directory, {}, {}, limit);
+}
+
+ProgramResult runProgram(const std::string& directory, const std::vector<std::string>& arguments,
+                         const EnvironmentSettings& environment, std::chrono::seconds limit) {
   const std::string program = std::filesystem::absolute(programPath()).string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -30,7 +38,8 @@ ProgramResult runProgram(const std::string& directory, std::chrono::seconds limi
     dup2(devNull, 0);
     dup2(out[1], 1);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);

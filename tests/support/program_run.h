@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -20,6 +22,13 @@ struct ProgramResult {
 // Runs the program in directory with standard input from /dev/null and
 // standard output captured; kills it after limit.
 ProgramResult runProgram(const std::string& directory,
+                         std::chrono::seconds limit = std::chrono::seconds(20));
+
+// The same with command-line arguments and environment variables set for it
+// (NAME, value), as a sysop runs a tool of the door.
+using EnvironmentSettings = std::vector<std::pair<std::string, std::string>>;
+ProgramResult runProgram(const std::string& directory, const std::vector<std::string>& arguments,
+                         const EnvironmentSettings& environment,
                          std::chrono::seconds limit = std::chrono::seconds(20));
 
 }  // namespace callroll::testkit

@@ -36,16 +36,43 @@ std::string remoteColourShowing(std::string_view colourBulletin) {
   return sent;
 }
 
-int answerEveryWait(PseudoTerminal& line, ChildProcess& child, std::chrono::milliseconds limit,
-                    std::string_view key) {
+namespace {
+
+// received: what the caller's screen holds so far; type: the caller's keys.
+template <typename Received, typename Type>
+int answerEveryWaitOn(Received received, Type type, ChildProcess& child,
+                      std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (child.running() && std::chrono::steady_clock::now() < deadline) {
-    if (endsAtWait(line.received())) line.type(key);
+    if (endsAtWait(received())) type();
     std::this_thread::sleep_for(kRetypePause);
   }
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
   return child.waitForExit(std::max(left, std::chrono::milliseconds(0)));
+}
+
+}  // namespace
+
+int answerEveryWait(PseudoTerminal& line, ChildProcess& child, std::chrono::milliseconds limit,
+                    std::string_view key) {
+  return answerEveryWaitOn([&] { return line.received(); }, [&] { line.type(key); }, child, limit);
+}
+
+int answerEveryWait(TcpCall& call, ChildProcess& child, std::chrono::milliseconds limit,
+                    std::string_view key) {
+  return answerEveryWaitOn([&] { return telnetDecoded(call.received()).data; },
+                           [&] { call.type(key); }, child, limit);
+}
+
+bool waitForEnding(const TcpCall& call, std::string_view text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (telnetDecoded(call.received()).data.ends_with(text)) return true;
+    if (call.closedByFarEnd()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 bool waitForEnding(const PseudoTerminal& line, std::string_view text,

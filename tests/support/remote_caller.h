@@ -3,16 +3,16 @@
 // The far end of a remote showing: what a caller in "GR" mode receives, a
 // caller who answers every wait, and a comparison of line settings.
 
+#include <gtest/gtest.h>
 #include <termios.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-
 #include "support/child_process.h"
 #include "support/pty.h"
+#include "support/tcp_call.h"
 
 namespace callroll::testkit {
 
@@ -35,9 +35,19 @@ int answerEveryWait(PseudoTerminal& line, ChildProcess& child,
                     std::chrono::milliseconds limit = std::chrono::seconds(10),
                     std::string_view key = "C");
 
+// The same on a TCP call, judged on the data once the telnet layer is
+// decoded; key may carry telnet commands around the key itself.
+int answerEveryWait(TcpCall& call, ChildProcess& child,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10),
+                    std::string_view key = "C");
+
 // Waits until what has arrived on line ends with text; false at the limit
 // or when the line is hung up first.
 bool waitForEnding(const PseudoTerminal& line, std::string_view text,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// The same on a TCP call, once the telnet layer is decoded.
+bool waitForEnding(const TcpCall& call, std::string_view text,
                    std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // The same flags, control characters and speeds, or a message naming the

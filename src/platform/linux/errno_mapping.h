@@ -20,6 +20,6 @@ bool isUsablePath(const std::string& path);
 // error. ENOENT is 53 for a reader whose directory exists, else 76 (a writer
 // creates the file, so only a directory can be missing). An error with no
 // closer meaning is 57.
-int failureNumberForErrno(int error, const std::string& path, FileAccess access);
+[[nodiscard]] int failureNumberForErrno(int error, const std::string& path, FileAccess access);
 
 }  // namespace callroll

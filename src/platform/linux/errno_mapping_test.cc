@@ -47,6 +47,7 @@ TEST(ErrnoMappingTest, MapsEachErrorToItsFailureNumber) {
       {ENOMEM, "file", kRead, kOutOfMemory},
       {EINVAL, "file", kWrite, kDeviceIoError},
       {ENXIO, "file", kWrite, kDeviceIoError},
+      {ELOOP, "file", kRead, kDeviceIoError},
       {ENOENT, "", kRead, kBadFileName},
       {EACCES, "", kWrite, kBadFileName},
       {ENOENT, std::string("na\0me", 5), kRead, kBadFileName},

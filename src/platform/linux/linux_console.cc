@@ -16,16 +16,15 @@
 #include "platform/linux/linux_console.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 
-#include "core/text.h"
 #include "core/cp437_utf8.h"
+#include "core/text.h"
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/locale_charset.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -43,20 +42,6 @@ bool inForeground(int terminalFd) {
   return foreground != -1 && foreground == getpgrp();
 }
 
-// The locale's character set as the environment names it, without leaving
-// the program's own locale changed: nothing else here depends on it.
-bool localeSpeaksUtf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string previous = current != nullptr ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const std::string charset = upperCase(nl_langinfo(CODESET));
-    utf8 = charset == "UTF-8" || charset == "UTF8";
-  }
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return utf8;
-}
-
 }  // namespace
 
 LinuxConsole::LinuxConsole(int keyboardFd, int screenFd)
@@ -65,7 +50,7 @@ LinuxConsole::LinuxConsole(int keyboardFd, int screenFd)
       keyboardIsTerminal_(isatty(keyboardFd) == 1),
       interactive_(keyboardIsTerminal_ && isatty(screenFd) == 1) {
   keyboardOpen_ = fcntl(keyboardFd_, F_GETFL) != -1;
-  utf8Screen_ = isatty(screenFd_) == 1 && localeSpeaksUtf8();
+  utf8Screen_ = isatty(screenFd_) == 1 && environmentLocaleSpeaksUtf8();
   if (keyboardIsTerminal_ && inForeground(keyboardFd_)) switchSettings();
 }
 

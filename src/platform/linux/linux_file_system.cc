@@ -3,8 +3,16 @@
 // System calls: open, read, pread, write, fsync, close; lstat, readlink,
 // fstat and faccessat to follow symbolic links and look at the file; fchmod,
 // rename and unlink for the atomic replacement; ftruncate for the log's
-// end-of-file mark; fcntl F_SETLK record locks, retried after
-// clock_nanosleep pauses.
+// end-of-file mark; fcntl record locks, retried after clock_nanosleep
+// pauses: F_SETLK for the log, F_OFD_SETLK (open-file-description locks,
+// which two descriptors of one process do not share) for the list.
+//
+// The list's lock file carries two locks on bytes of their own: the list
+// lock (byte 0), held from reading the list to writing it, and the commit
+// lock (byte 1), held only while a checked replacement compares the version
+// in place with the one it expects and renames. A version is the file's
+// device, inode, size and modification time, with the file kept open so
+// that its inode number cannot pass to a newer file meanwhile.
 // Every call that the signals can interrupt is retried on EINTR, but a read
 // or write once the process is told to end, and every write loops over short
 // writes. Files are opened for reading without blocking, so a FIFO with no
@@ -25,23 +33,34 @@
 #include <cerrno>
 #include <climits>
 #include <new>
-#include <utility>
 
 #include "core/run_failure.h"
 #include "core/text_lines.h"
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/signals.h"
+#include "platform/linux/temporary_files.h"
 
 namespace callroll {
 namespace {
 
 constexpr std::chrono::milliseconds kLogLockLimit{2000};
 constexpr std::chrono::milliseconds kLockRetryPause{10};
+// A commit lock is held for a check and a rename; only a node stopped in
+// between, or an outside program locking the whole file, holds it longer.
+// A node told to end still writes its caller, and must not then pass its
+// check alongside another: its wait only shortens to what a running holder
+// needs at most.
+constexpr std::chrono::milliseconds kCommitLockLimit{2000};
+constexpr std::chrono::milliseconds kCommitLockGrace{250};
+constexpr off_t kListLockByte = 0;
+constexpr off_t kCommitLockByte = 1;
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit
 constexpr int kTemporaryNameTries = 100;
+// What replace answers when the precondition found a newer version; no errno is negative.
+constexpr int kNewerInPlace = -1;
 
-int syncFile(int fd) {
+[[nodiscard]] int syncFile(int fd) {
   int result;
   do {
     result = ::fsync(fd);
@@ -56,21 +75,121 @@ void pauseFor(std::chrono::nanoseconds length) {
   clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);  // a signal only ends it early
 }
 
-// Takes a write lock on the whole file, trying again after short pauses
-// while another process holds it, until limit has passed or the process is
-// told to end. True when it is held.
-bool lockWithin(int fd, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+// A write lock on length bytes from start; 0 bytes is the whole file.
+struct flock writeLockOn(off_t start, off_t length) {
   struct flock request {};
   request.l_type = F_WRLCK;
   request.l_whence = SEEK_SET;
+  request.l_start = start;
+  request.l_len = length;
+  return request;
+}
+
+// The list's waits give way to a hang-up as well as to the signals that end
+// the run: a run that goes on without the lock loses nothing.
+bool toldToEndOrHungUp() { return terminationRequested() || hangUpReceived(); }
+
+// How a wait for a lock ends before its limit: once givesWay (when given)
+// answers true, it goes on for at most grace more.
+struct GivingWay {
+  bool (*givesWay)() = nullptr;
+  std::chrono::milliseconds grace{0};
+};
+
+// Takes the lock of request with command (F_SETLK or F_OFD_SETLK), trying
+// again after short pauses while another holds it, until limit has passed
+// or the process must give way. True when it is held.
+bool lockWithin(int fd, int command, struct flock request, std::chrono::milliseconds limit,
+                GivingWay givingWay) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  bool givenWay = false;
   for (;;) {
-    if (::fcntl(fd, F_SETLK, &request) == 0) return true;
+    if (::fcntl(fd, command, &request) == 0) return true;
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline || terminationRequested()) return false;
+    if (!givenWay && givingWay.givesWay != nullptr && givingWay.givesWay()) {
+      givenWay = true;
+      deadline = std::min(deadline, now + givingWay.grace);
+    }
+    if (now >= deadline) return false;
     pauseFor(std::min<std::chrono::nanoseconds>(kLockRetryPause, deadline - now));
   }
+}
+
+// One version of a file, or its absence.
+class LinuxFileVersion : public FileVersion {
+ public:
+  LinuxFileVersion() = default;  // the file was missing
+  LinuxFileVersion(FileDescriptor file, const struct stat& status)
+      : file_(std::move(file)), status_(status), exists_(true) {}
+
+  int fd() const { return file_.get(); }
+  bool sameAs(const LinuxFileVersion& other) const {
+    if (!exists_ || !other.exists_) return exists_ == other.exists_;
+    const struct stat& a = status_;
+    const struct stat& b = other.status_;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+  }
+
+ private:
+  FileDescriptor file_;
+  struct stat status_ {};
+  bool exists_ = false;
+};
+
+// Opens path for reading without blocking (a FIFO without a writer must not
+// hold the open) and takes its version. 0, or the errno; on ENOENT and
+// ENOTDIR *version is the absence all the same.
+[[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version) {
+  FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
+  if (!file.valid()) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) *version = std::make_unique<LinuxFileVersion>();
+    return error;
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return errno;
+  *version = std::make_unique<LinuxFileVersion>(std::move(file), status);
+  return 0;
+}
+
+// The blocking reads that follow an open without blocking.
+[[nodiscard]] int clearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
+// What a checked replacement must still find in place before it commits.
+struct Precondition {
+  const std::string& watchedPath;
+  const LinuxFileVersion& expected;
+};
+
+// 0 when the version of the watched path is still the one expected,
+// kNewerInPlace when it is not, or the errno that kept it from being seen.
+[[nodiscard]] int checkCurrent(const Precondition& precondition) {
+  std::unique_ptr<LinuxFileVersion> current;
+  const int error = openVersion(precondition.watchedPath, &current);
+  if (current == nullptr) return error;
+  return precondition.expected.sameAs(*current) ? 0 : kNewerInPlace;
+}
+
+// Runs commit (the rename, or a write in place) once the precondition
+// holds, with the check and the commit under the watched list's commit lock
+// (or without it, when it cannot be had in time); without a precondition at
+// once. 0, kNewerInPlace or an errno.
+template <typename Commit>
+[[nodiscard]] int commitChecked(const Precondition* precondition, Commit commit) {
+  if (precondition == nullptr) return commit();
+  const FileDescriptor lockFile(openDescriptor(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
+  if (lockFile.valid()) {
+    lockWithin(lockFile.get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
+               {toldToEndOrHungUp, kCommitLockGrace});
+  }
+  if (int outcome = checkCurrent(*precondition)) return outcome;
+  return commit();
 }
 
 // The path up to and including its last slash: the directory a relative
@@ -89,7 +208,7 @@ struct Target {
 };
 
 // 0, or the errno that stopped the links from being followed.
-int followLinks(const std::string& path, Target* target) {
+[[nodiscard]] int followLinks(const std::string& path, Target* target) {
   target->path = path;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     if (::lstat(target->path.c_str(), &target->status) != 0) {
@@ -112,20 +231,9 @@ int followLinks(const std::string& path, Target* target) {
   return ELOOP;
 }
 
-// A name for a new file beside target that no one else uses: hidden, with
-// the target's name cut short (so the temporary name stays within the
-// directory's limit), this process and a counter.
-std::string temporaryNameBeside(const std::string& target) {
-  static unsigned counter = 0;
-  const std::string prefix = directoryPrefix(target);
-  const std::string name = target.substr(prefix.size(), 32);
-  return prefix + "." + name + "." + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + ".tmp";
-}
-
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
-int writeInPlace(const std::string& path, std::string_view contents) {
+[[nodiscard]] int writeInPlace(const std::string& path, std::string_view contents) {
   FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
@@ -134,50 +242,100 @@ int writeInPlace(const std::string& path, std::string_view contents) {
   return file.close();
 }
 
-// Fills the open temporary file and puts it in target's place.
-int completeReplacement(FileDescriptor& file, const std::string& temporary, const Target& target,
-                        std::string_view contents) {
+// 0, or the errno that kept a locked temporary from being made beside
+// target; *name and *file then name it and hold it open.
+[[nodiscard]] int createTemporary(const std::string& target, std::string* name,
+                                  FileDescriptor* file) {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    *name = temporaryNameBeside(target);
+    *file = openDescriptor(*name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (!file->valid() && errno == EEXIST) continue;
+    if (!file->valid()) return errno;
+    // A removal of stale temporaries that met the name before the lock was
+    // taken has it, or has unlinked it: that one is given up.
+    struct stat status {};
+    if (lockAsUnderWay(file->get()) && ::fstat(file->get(), &status) == 0 &&
+        status.st_nlink > 0) {
+      return 0;
+    }
+    (void)file->close();
+  }
+  return EEXIST;
+}
+
+// Fills the open temporary file; the bytes are on the disk when it answers 0.
+[[nodiscard]] int fillTemporary(FileDescriptor& file, const Target& target, std::string_view contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
   if (int error = writeAll(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
-  if (int error = file.close()) return error;
-  if (::rename(temporary.c_str(), target.path.c_str()) != 0) return errno;
   return 0;
 }
 
-// 0, or the errno that left the old file in place.
-int replaceRegularFile(const Target& target, std::string_view contents) {
+// 0, kNewerInPlace or the errno that left the old file in place. With a
+// precondition, *written becomes the version put in place.
+[[nodiscard]] int replaceRegularFile(const Target& target, std::string_view contents,
+                                     const Precondition* precondition,
+                                     std::unique_ptr<LinuxFileVersion>* written) {
   std::string temporary;
   FileDescriptor file;
-  for (int attempt = 0; !file.valid() && attempt < kTemporaryNameTries; ++attempt) {
-    temporary = temporaryNameBeside(target.path);
-    file = openDescriptor(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (!file.valid() && errno != EEXIST) return errno;
+  if (int error = createTemporary(target.path, &temporary, &file)) return error;
+  // A second descriptor keeps the temporary's lock (and, after the rename,
+  // the new version) while the first is closed, which reports late write
+  // failures on NFS.
+  FileDescriptor kept(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+  int error = kept.valid() ? fillTemporary(file, target, contents) : errno;
+  if (error == 0) error = file.close();
+  struct stat status {};
+  if (error == 0 && ::fstat(kept.get(), &status) != 0) error = errno;
+  if (error == 0) {
+    error = commitChecked(precondition, [&] {
+      return ::rename(temporary.c_str(), target.path.c_str()) == 0 ? 0 : errno;
+    });
   }
-  if (!file.valid()) return EEXIST;
-  const int error = completeReplacement(file, temporary, target, contents);
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  if (precondition != nullptr) {
+    *written = std::make_unique<LinuxFileVersion>(std::move(kept), status);
+  }
+  return 0;
 }
 
-int replace(const std::string& path, std::string_view contents, std::string* failedPath) {
+// Writes a device or FIFO in place once the precondition holds; its version
+// afterwards is the one the device has.
+[[nodiscard]] int writeInPlaceChecked(const std::string& path, std::string_view contents,
+                                      const Precondition* precondition,
+                                      std::unique_ptr<LinuxFileVersion>* written) {
+  const int error = commitChecked(precondition, [&] { return writeInPlace(path, contents); });
+  if (error != 0 || precondition == nullptr) return error;
+  return openVersion(path, written);
+}
+
+// 0, kNewerInPlace or the errno that left the old file in place; a failure
+// is the file *failedPath's.
+[[nodiscard]] int replace(const std::string& path, std::string_view contents,
+                          const Precondition* precondition,
+                          std::unique_ptr<LinuxFileVersion>* written, std::string* failedPath) {
   Target target;
   *failedPath = path;
   if (int error = followLinks(path, &target)) return error;
   *failedPath = target.path;
-  if (!target.exists) return replaceRegularFile(target, contents);
+  if (!target.exists) return replaceRegularFile(target, contents, precondition, written);
   if ((target.status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
   // The rename needs only the directory's permission; the file's own must
   // allow writing too, or another user's bulletin could be replaced.
   if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   if (S_ISDIR(target.status.st_mode)) return EISDIR;
-  if (!S_ISREG(target.status.st_mode)) return writeInPlace(target.path, contents);
-  return replaceRegularFile(target, contents);
+  if (!S_ISREG(target.status.st_mode)) {
+    return writeInPlaceChecked(target.path, contents, precondition, written);
+  }
+  return replaceRegularFile(target, contents, precondition, written);
 }
 
 // Under the log's lock: cuts the log at its first end-of-file mark in the
 // last 128 bytes, so the next line is written over it.
-int dropFromEndOfFileMark(int fd) {
+[[nodiscard]] int dropFromEndOfFileMark(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return errno;
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
@@ -198,10 +356,10 @@ int dropFromEndOfFileMark(int fd) {
   return 0;
 }
 
-int appendLine(const std::string& path, std::string_view line) {
+[[nodiscard]] int appendLine(const std::string& path, std::string_view line) {
   FileDescriptor log(openDescriptor(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
-  if (lockWithin(log.get(), kLogLockLimit)) {
+  if (lockWithin(log.get(), F_SETLK, writeLockOn(0, 0), kLogLockLimit, {terminationRequested})) {
     if (int error = dropFromEndOfFileMark(log.get())) return error;
   }
   if (int error = writeAll(log.get(), line)) return error;
@@ -216,6 +374,14 @@ class ListLock : public FileLock {
   FileDescriptor file_;  // closing it releases the lock
 };
 
+[[nodiscard]] int readOpenFile(const std::string& path, int fd, std::string* contents) {
+  if (int error = clearNonBlocking(fd)) return failureNumberForErrno(error, path, FileAccess::Read);
+  std::string bytes;
+  if (int error = readAll(fd, &bytes)) return failureNumberForErrno(error, path, FileAccess::Read);
+  *contents = std::move(bytes);
+  return kOk;
+}
+
 }  // namespace
 
 int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
@@ -226,15 +392,26 @@ int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
     // empty instead of holding the run.
     FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      return failureNumberForErrno(errno, path, FileAccess::Read);
+    return readOpenFile(path, file.get(), contents);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::readFileVersion(const std::string& path, std::string* contents,
+                                     std::unique_ptr<FileVersion>* version) {
+  contents->clear();
+  version->reset();
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    std::unique_ptr<LinuxFileVersion> read;
+    if (int error = openVersion(path, &read)) {
+      const int failure = failureNumberForErrno(error, path, FileAccess::Read);
+      if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
+      return failure;
     }
-    std::string bytes;
-    if (int error = readAll(file.get(), &bytes)) {
-      return failureNumberForErrno(error, path, FileAccess::Read);
-    }
-    *contents = std::move(bytes);
+    if (int failure = readOpenFile(path, read->fd(), contents)) return failure;
+    *version = std::move(read);
     return kOk;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -245,10 +422,42 @@ int LinuxFileSystem::replaceFile(const std::string& path, std::string_view conte
   if (!isUsablePath(path)) return kBadFileName;
   try {
     std::string failedPath;
-    const int error = replace(path, contents, &failedPath);
+    const int error = replace(path, contents, nullptr, nullptr, &failedPath);
     return error == 0 ? kOk : failureNumberForErrno(error, failedPath, FileAccess::Write);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                          const std::string& watchedPath,
+                                          const FileVersion& expected,
+                                          std::unique_ptr<FileVersion>* written) {
+  written->reset();
+  if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
+  try {
+    const Precondition precondition{watchedPath, static_cast<const LinuxFileVersion&>(expected)};
+    std::unique_ptr<LinuxFileVersion> version;
+    std::string failedPath;
+    const int error = replace(path, contents, &precondition, &version, &failedPath);
+    if (error == kNewerInPlace) return kOk;
+    if (error != 0) return failureNumberForErrno(error, failedPath, FileAccess::Write);
+    *written = std::move(version);
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+void LinuxFileSystem::removeStaleTemporaries(const std::vector<std::string>& paths) {
+  try {
+    std::vector<std::string> targets;
+    for (const std::string& path : paths) {
+      Target target;
+      if (isUsablePath(path) && followLinks(path, &target) == 0) targets.push_back(target.path);
+    }
+    removeStaleTemporariesBeside(targets);
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -267,7 +476,11 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
   if (!isUsablePath(path)) return nullptr;
   try {
     FileDescriptor file = openDescriptor(path + ".lock", O_RDWR | O_CREAT, 0666);
-    if (!file.valid() || !lockWithin(file.get(), limit)) return nullptr;
+    if (!file.valid() ||
+        !lockWithin(file.get(), F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit,
+                    {toldToEndOrHungUp})) {
+      return nullptr;
+    }
     return std::make_unique<ListLock>(std::move(file));
   } catch (const std::bad_alloc&) {
     return nullptr;

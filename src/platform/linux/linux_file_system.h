@@ -2,13 +2,14 @@
 
 // The program's files on a Linux file system; the contracts are those of
 // file_system.h. Bulletins are replaced through a temporary file beside
-// them; the error log and the list are guarded by fcntl record locks, which
-// also hold across NFS.
+// them (temporary_files.h); the error log and the list are guarded by fcntl
+// record locks, which also hold across NFS.
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -16,17 +17,28 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
-  int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
+  [[nodiscard]] int readFileVersion(const std::string& path, std::string* contents,
+                                    std::unique_ptr<FileVersion>* version) override;
   // A device or FIFO behind path cannot be renamed over and is written in
   // place. A file with no write permission bit at all is 75, for root too.
-  int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
+  // The check and the rename are serialised by a commit lock on byte 1 of
+  // watchedPath + ".lock", waited for up to 2 s (then the check alone; 250 ms
+  // once the process is told to end or hung up).
+  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) override;
+  // Each directory is looked through once.
+  void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // Waits briefly for the log's lock; without it the line still goes to the
   // end in one write, but no end-of-file mark is dropped.
-  int appendLogLine(const std::string& path, std::string_view line) override;
-  // The lock is an fcntl write lock on path + ".lock", created beside the
-  // list (0666 less the umask) and never deleted. The wait also ends, with
-  // nullptr, when the process is told to end. Locks belong to the process:
-  // a second lockList in the same process is not kept out.
+  [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
+  // The lock is an fcntl write lock on byte 0 of path + ".lock", created
+  // beside the list (0666 less the umask) and never deleted; a program that
+  // locks the whole file keeps the nodes out too. The wait also ends, with
+  // nullptr, on SIGTERM, SIGINT or SIGHUP.
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
 };

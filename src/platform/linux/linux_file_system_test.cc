@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "core/run_failure.h"
-#include "support/in_child.h"
+#include "platform/linux/signals.h"
 #include "support/bytes.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace callroll {
@@ -171,6 +172,26 @@ TEST_F(LinuxFileSystemTest, ALinkToAMissingFileCreatesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(dir.file("link")));
 }
 
+// Links that lead back to themselves name no file: every operation answers
+// 57 and the links stay as the sysop made them, with nothing written beside.
+TEST_F(LinuxFileSystemTest, ALoopOfLinksIsADeviceErrorAndLeavesTheLinks) {
+  fs::create_symlink("second", dir.file("first"));
+  fs::create_symlink("first", dir.file("second"));
+  fs::create_symlink("itself", dir.file("itself"));
+  for (const char* name : {"first", "itself"}) {
+    const std::string path = dir.file(name);
+    std::string contents = "stale";
+    EXPECT_EQ(files.readFile(path, &contents), kDeviceIoError) << name;
+    EXPECT_EQ(contents, "") << name;
+    EXPECT_EQ(files.replaceFile(path, "new"), kDeviceIoError) << name;
+    EXPECT_EQ(files.appendLogLine(path, "line\r\n"), kDeviceIoError) << name;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"first", "itself", "second"}));
+  EXPECT_EQ(fs::read_symlink(dir.file("first")), "second");
+  EXPECT_EQ(fs::read_symlink(dir.file("second")), "first");
+  EXPECT_EQ(fs::read_symlink(dir.file("itself")), "itself");
+}
+
 TEST_F(LinuxFileSystemTest, RefusedReplacementsLeaveTheOldFileAndNoTemporaryFile) {
   writeRaw(dir.file("read-only"), "old", 0444);
   writeRaw(dir.file("no-write-bits"), "old", 0555);
@@ -303,7 +324,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       // A first call while handles are free, so that UBSan's check of the
       // object's type is already done: it needs a file handle of its own.
       std::string contents;
-      files.readFile(dir.file("existing"), &contents);
+      if (files.readFile(dir.file("existing"), &contents) != kOk) return -1;
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
@@ -444,6 +465,135 @@ TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
 TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
   EXPECT_EQ(files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0)), nullptr);
   EXPECT_EQ(files.lockList("", milliseconds(0)), nullptr);
+}
+
+// Checked replacements.
+
+// The version of path as readFileVersion takes it.
+std::unique_ptr<FileVersion> versionOf(LinuxFileSystem& files, const std::string& path) {
+  std::string ignored;
+  std::unique_ptr<FileVersion> version;
+  files.readFileVersion(path, &ignored, &version);
+  return version;
+}
+
+TEST_F(LinuxFileSystemTest, ACheckedReplacementGoesInOnlyOverTheVersionItExpects) {
+  const std::string list = dir.file("bulletin.ans");
+  const std::string plain = dir.file("bulletin.asc");
+  // What happens to the list between the reading and the replacement.
+  const struct {
+    const char* name;
+    bool present;  // the list is there when it is read
+    std::function<void()> meanwhile;
+    bool replaced;
+  } rows[] = {
+      {"nothing", true, [] {}, true},
+      {"nothing, and still missing", false, [] {}, true},
+      {"another node's replacement", true, [&] { EXPECT_EQ(files.replaceFile(list, "o"), kOk); },
+       false},
+      {"another node's first list", false, [&] { EXPECT_EQ(files.replaceFile(list, "o"), kOk); },
+       false},
+      {"an edit in place", true, [&] { writeRaw(list, "edited in place"); }, false},
+      {"a removal", true, [&] { fs::remove(list); }, false},
+  };
+  for (const auto& row : rows) {
+    fs::remove(list);
+    fs::remove(plain);
+    if (row.present) writeRaw(list, "read");
+    const auto read = versionOf(files, list);
+    ASSERT_NE(read, nullptr) << row.name;
+    row.meanwhile();
+    const std::string before = readRaw(list);
+    std::unique_ptr<FileVersion> written;
+    EXPECT_EQ(files.replaceFileIfCurrent(list, "new", list, *read, &written), kOk) << row.name;
+    EXPECT_EQ(written != nullptr, row.replaced) << row.name;
+    EXPECT_EQ(readRaw(list), row.replaced ? "new" : before) << row.name;
+    if (!row.replaced) continue;
+    // What this run wrote is what its next replacement expects.
+    std::unique_ptr<FileVersion> plainWritten;
+    EXPECT_EQ(files.replaceFileIfCurrent(plain, "plain", list, *written, &plainWritten), kOk);
+    EXPECT_EQ(readRaw(plain), "plain") << row.name;
+    EXPECT_NE(plainWritten, nullptr) << row.name;
+  }
+  for (const std::string& name : dir.names()) {
+    EXPECT_TRUE(name == "bulletin.ans.lock" || name == "bulletin.asc") << "left behind: " << name;
+  }
+}
+
+TEST_F(LinuxFileSystemTest, ACheckedReplacementIsNotHeldUpByTheListLock) {
+  const std::string list = dir.file("bulletin.ans");
+  auto lock = files.lockList(list, milliseconds(0));
+  ASSERT_NE(lock, nullptr);
+  const int result = inChild([&] {
+    const auto read = versionOf(files, list);
+    std::unique_ptr<FileVersion> written;
+    const auto start = std::chrono::steady_clock::now();
+    const int answer = files.replaceFileIfCurrent(list, "new", list, *read, &written);
+    const bool quick = std::chrono::steady_clock::now() - start < milliseconds(1000);
+    return answer == kOk && written != nullptr && quick ? 1 : 0;
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(readRaw(list), "new");
+}
+
+TEST_F(LinuxFileSystemTest, ListLockWaitGivesWayToAHangUpAtOnce) {
+  const std::string list = dir.file("bulletin.ans");
+  auto lock = files.lockList(list, milliseconds(0));
+  ASSERT_NE(lock, nullptr);
+  const pid_t parent = ::getpid();
+  const int result = inChild([&] {
+    installSignalHandlers();
+    // The hang-up arrives a moment into the wait.
+    const pid_t signaller = ::fork();
+    if (signaller == 0) {
+      std::this_thread::sleep_for(milliseconds(100));
+      ::kill(::getppid(), SIGHUP);
+      ::_exit(0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool had = files.lockList(list, milliseconds(20000)) != nullptr;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::waitpid(signaller, nullptr, 0);
+    return !had && waited < milliseconds(1000) && ::getppid() == parent ? 1 : 0;
+  });
+  EXPECT_EQ(result, 1);
+}
+
+// Temporary files.
+
+TEST_F(LinuxFileSystemTest, StaleTemporariesGoAndOnesUnderWayStay) {
+  const std::string list = dir.file("bulletin.ans");
+  writeRaw(list, "list");
+  const std::vector<std::string> stale = {".bulletin.ans.0123456789abcdef.tmp",
+                                          ".bulletin.ans.4242-7.tmp",  // the earlier naming
+                                          ".bulletin.asc.00112233445566ff.tmp"};
+  const std::vector<std::string> kept = {
+      "bulletin.ans", ".bulletin.ans.notrandom.tmp", ".bulletin.ans.0123456789abcdef",
+      ".other.ans.0123456789abcdef.tmp", ".bulletin.ans.fedcba9876543210.tmp"};
+  for (const auto& name : stale) writeRaw(dir.file(name), "left by a killed run");
+  for (const auto& name : kept) {
+    if (name != "bulletin.ans") writeRaw(dir.file(name), "not stale");
+  }
+  // A temporary still being written: its writer holds its lock.
+  const int underWay = ::open(dir.file(".bulletin.ans.fedcba9876543210.tmp").c_str(), O_WRONLY);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  ASSERT_EQ(::fcntl(underWay, F_OFD_SETLK, &whole), 0);
+  files.removeStaleTemporaries(
+      {list, dir.file("bulletin.asc"), dir.file("missing-dir/bulletin.asc")});
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.names(), expected);
+  ::close(underWay);
+}
+
+TEST_F(LinuxFileSystemTest, TemporariesOfALinkedBulletinAreSoughtBesideItsTarget) {
+  fs::create_directory(dir.file("real"));
+  writeRaw(dir.file("real/bulletin.ans"), "list");
+  fs::create_symlink("real/bulletin.ans", dir.file("link.ans"));
+  writeRaw(dir.file("real/.bulletin.ans.0123456789abcdef.tmp"), "left by a killed run");
+  files.removeStaleTemporaries({dir.file("link.ans")});
+  EXPECT_EQ(dir.names("real"), std::vector<std::string>{"bulletin.ans"});
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 // to hang up: POLLHUP, POLLERR or POLLRDHUP from poll, EIO or end of input
 // from read, EIO or EPIPE from write.
 //
+// A device the board opened and hands down is used through a duplicate
+// (F_DUPFD_CLOEXEC) in the same way; the duplicate is what close() closes.
+//
 // Left out: locks (flock, TIOCEXCL, UUCP lock files), since the board owns
 // the line; TIOCMIWAIT and TIOCGICOUNT, since the run checks the carrier in
 // its own loop; and any speed change on standard input.
@@ -50,12 +53,6 @@ constexpr int kPurgeChunks = 256;
 constexpr int kModemControl = TIOCM_DTR | TIOCM_RTS;
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
 
-// The speeds a FOSSIL driver can be asked for.
-bool fossilAccepts(std::int32_t speed) {
-  constexpr std::int32_t kSpeeds[] = {0, 300, 1200, 2400, 4800, 9600, 19200, 38400};
-  return std::find(std::begin(kSpeeds), std::end(kSpeeds), speed) != std::end(kSpeeds);
-}
-
 }  // namespace
 
 LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int outputFd,
@@ -65,10 +62,19 @@ LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int out
       outputFd_(outputFd),
       onStandardLine_(std::move(onStandardLine)) {}
 
+LinuxSerialPort::LinuxSerialPort(InheritedDevice device) : LinuxSerialPort() {
+  inherited_ = true;
+  inheritedFd_ = device.fd;
+}
+
 LinuxSerialPort::~LinuxSerialPort() { close(); }
 
 void LinuxSerialPort::select(int portNumber) {
   if (portNumber <= 0) return;
+  if (inherited_) {
+    line_ = Line::Device;
+    return;
+  }
   devicePath_ = linkDirectory_ + "/COM" + std::to_string(portNumber);
   // lstat, not stat: a link to a missing device still names the line, which
   // then cannot be opened and reads as hung up.
@@ -87,7 +93,7 @@ void LinuxSerialPort::open(PortSettings& settings) {
   lookahead_ = -1;
   modemLines_ = false;
   terminal_ = false;
-  if (settings.driverSelection == 1 && !fossilAccepts(settings.speed)) {
+  if (settings.driverSelection == 1 && !fossilAcceptsSpeed(settings.speed)) {
     settings.interruptWord = 0;
     return;
   }
@@ -102,7 +108,11 @@ void LinuxSerialPort::open(PortSettings& settings) {
 void LinuxSerialPort::openDevice(const PortSettings& settings) {
   // A negative speed is no rate a line can run at; the port stays unopened.
   if (settings.speed < 0) return;
-  FileDescriptor device = openDescriptor(devicePath_, O_RDWR | O_NONBLOCK);
+  // The duplicate shares the board's file status flags, which stay as they
+  // are: every read and write follows a poll, and reads return at once.
+  FileDescriptor device =
+      inherited_ ? FileDescriptor(inheritedFd_ >= 0 ? fcntl(inheritedFd_, F_DUPFD_CLOEXEC, 0) : -1)
+                 : openDescriptor(devicePath_, O_RDWR | O_NONBLOCK);
   if (!device.valid()) return;
   const int fd = device.get();
   termios found{};
@@ -211,7 +221,7 @@ bool LinuxSerialPort::farEndHungUp() {
   return hungUp_;
 }
 
-void LinuxSerialPort::sendText(std::string_view bytes) {
+void LinuxSerialPort::sendText(std::string_view bytes) noexcept {
   if (!open_) return;
   // In carrier mode 2 a byte at a time, each after a look at the carrier.
   const std::size_t chunkSize = carrierMode_ == 2 ? 1 : kSendChunk;
@@ -249,7 +259,7 @@ bool LinuxSerialPort::waitUntilWritable() {
   }
 }
 
-void LinuxSerialPort::close() {
+void LinuxSerialPort::close() noexcept {
   if (!open_) return;
   const bool carrierGone = carrierLost();
   open_ = false;

@@ -3,7 +3,7 @@
 // The caller's line on Linux: the device that "COM<n>" in the board's
 // directory names (a link to a serial device or to a pseudo-terminal), or,
 // when there is no such file, the board's own connection on standard input
-// and output.
+// and output; or a serial device the board opened and hands down.
 
 #include <termios.h>
 
@@ -18,6 +18,12 @@
 
 namespace callroll {
 
+// A serial device the board has opened and hands the door on descriptor fd
+// (DOOR32.SYS comm type 1); -1 for one that is not there.
+struct InheritedDevice {
+  int fd = -1;
+};
+
 class LinuxSerialPort : public SerialPort {
  public:
   // linkDirectory holds the "COM<n>" files. inputFd and outputFd are the
@@ -26,6 +32,9 @@ class LinuxSerialPort : public SerialPort {
   // connection and has to fall silent.
   explicit LinuxSerialPort(std::string linkDirectory = ".", int inputFd = 0, int outputFd = 1,
                            std::function<void()> onStandardLine = {});
+  // Any port 1 to 9 is the inherited device. The door works on a duplicate
+  // descriptor of its own, so closing leaves the board's open.
+  explicit LinuxSerialPort(InheritedDevice device);
   // Closes the line as close() does.
   ~LinuxSerialPort() override;
   LinuxSerialPort(const LinuxSerialPort&) = delete;
@@ -41,9 +50,9 @@ class LinuxSerialPort : public SerialPort {
   // run goes to its end step, and after SIGHUP when the line is standard
   // input and output.
   bool carrierLost() override;
-  void sendText(std::string_view bytes) override;
+  void sendText(std::string_view bytes) noexcept override;
   // Idempotent; never waits for a line that has gone.
-  void close() override;
+  void close() noexcept override;
 
   // The descriptor on which the caller's input arrives, for a wait; -1 while
   // the line is not open or has hung up.
@@ -66,6 +75,8 @@ class LinuxSerialPort : public SerialPort {
 
   Line line_ = Line::None;
   std::string devicePath_;
+  bool inherited_ = false;
+  int inheritedFd_ = -1;
 
   bool open_ = false;
   FileDescriptor device_;  // the device's own descriptor; empty on the standard line

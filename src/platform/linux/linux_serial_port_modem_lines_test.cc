@@ -42,9 +42,9 @@ bool emulated(int fd) {
 
 std::string linesText(int lines) {
   std::string text;
-  const std::pair<int, const char*> names[] = {{TIOCM_DTR, "DTR"},   {TIOCM_RTS, "RTS"},
-                                               {kOut1, "OUT1"},     {kOut2, "OUT2"},
-                                               {kLoop, "LOOP"}, {TIOCM_CAR, "CAR"}};
+  const std::pair<int, const char*> names[] = {{TIOCM_DTR, "DTR"}, {TIOCM_RTS, "RTS"},
+                                               {kOut1, "OUT1"},    {kOut2, "OUT2"},
+                                               {kLoop, "LOOP"},    {TIOCM_CAR, "CAR"}};
   for (const auto& [bit, name] : names) {
     if ((lines & bit) != 0) text += text.empty() ? name : std::string("|") + name;
   }
@@ -128,11 +128,10 @@ TEST_P(ModemLines, OpenRaisesDtrAndRtsAndClosePutsBackWhatTheBoardLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     AsTheBoardLeftThem, ModemLines,
-    ::testing::Values(
-        ModemCase{"BothRaised", TIOCM_DTR | TIOCM_RTS | kOut2, {"TIOCMBIS DTR|RTS"}},
-        ModemCase{"BothLowered", kOut1, {"TIOCMBIC DTR|RTS"}},
-        ModemCase{"DtrOnly", TIOCM_DTR | kLoop, {"TIOCMBIS DTR", "TIOCMBIC RTS"}},
-        ModemCase{"RtsOnly", TIOCM_RTS, {"TIOCMBIS RTS", "TIOCMBIC DTR"}}),
+    ::testing::Values(ModemCase{"BothRaised", TIOCM_DTR | TIOCM_RTS | kOut2, {"TIOCMBIS DTR|RTS"}},
+                      ModemCase{"BothLowered", kOut1, {"TIOCMBIC DTR|RTS"}},
+                      ModemCase{"DtrOnly", TIOCM_DTR | kLoop, {"TIOCMBIS DTR", "TIOCMBIC RTS"}},
+                      ModemCase{"RtsOnly", TIOCM_RTS, {"TIOCMBIS RTS", "TIOCMBIC DTR"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A carrier that drops shows as lost.

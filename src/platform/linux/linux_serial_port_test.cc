@@ -315,6 +315,45 @@ INSTANTIATE_TEST_SUITE_P(Devices, UnopenableDeviceTest,
                                            UnopenableCase{"regularFile", regularFile}),
                          rowName);
 
+// A serial device the board opened and hands down (DOOR32.SYS comm type 1):
+// used as a COM link, through a duplicate, and left to the board as found.
+TEST(InheritedDeviceTest, IsTheCom1LinkAndStaysOpenForTheBoardAsFound) {
+  signal(SIGPIPE, SIG_IGN);
+  PseudoTerminal modem;
+  const int handed = fcntl(modem.slaveFd(), F_DUPFD_CLOEXEC, 3);
+  const int boardFlags = fcntl(handed, F_GETFL);
+  termios found = modem.slaveSettings();
+  {
+    LinuxSerialPort port(InheritedDevice{handed});
+    port.select(1);
+    PortSettings settings = settingsAt(9600);
+    port.open(settings);
+    expectRaw(modem.slaveSettings());
+    EXPECT_FALSE(port.carrierLost());
+    port.sendText("list" + byte(255));
+    EXPECT_TRUE(bytesEqual("list" + byte(255), modem.waitForBytes(5)));
+    modem.type("c");
+    ASSERT_TRUE(awaitInput(port));
+    EXPECT_EQ(port.readChar(), 'c');
+    port.close();
+  }
+  EXPECT_EQ(boardFlags, fcntl(handed, F_GETFL)) << "the board's descriptor stays open as it was";
+  found.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  expectSameSettings(found, modem.slaveSettings());
+  ::close(handed);
+}
+
+TEST(InheritedDeviceTest, NoDescriptorReadsAsLostCarrier) {
+  LinuxSerialPort port(InheritedDevice{-1});
+  port.select(1);
+  PortSettings settings = settingsAt(9600);
+  port.open(settings);
+  EXPECT_TRUE(port.carrierLost());
+  EXPECT_EQ(port.pollFd(), -1);
+  port.sendText("nothing");
+  port.close();
+}
+
 TEST(LocalPortTest, PortZeroSelectsNothing) {
   ScopedTempDir dir;
   int standardLineCalls = 0;

@@ -10,7 +10,7 @@ namespace callroll {
 namespace {
 
 // Each would otherwise end the process and leave the caller's line raw.
-constexpr int kTerminating[] = {SIGTERM, SIGINT,  SIGQUIT, SIGUSR1,  SIGUSR2,
+constexpr int kTerminating[] = {SIGTERM, SIGINT, SIGQUIT, SIGUSR1,  SIGUSR2,
                                 SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM};
 constexpr int kIgnored[] = {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
 

@@ -1,0 +1,42 @@
+#include "platform/linux/door32_file.h"
+
+#include <charconv>
+
+#include "core/text.h"
+#include "core/text_lines.h"
+#include "platform/linux/linux_file_system.h"
+
+namespace callroll {
+namespace {
+
+// Decimal digits alone, blanks around them ignored; -1 for anything else.
+int wholeNumber(std::string_view text) {
+  text = trimTrailingBlanks(trimLeadingBlanks(text));
+  int value = -1;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc{} && stop == end && value >= 0 ? value : -1;
+}
+
+}  // namespace
+
+CallerLine callerLineFromDoor32(std::string_view bytes) {
+  constexpr CallerLine kUnopened{CallerLine::Kind::Unopened};
+  TextLines lines(bytes);
+  if (lines.atEnd()) return kUnopened;
+  const int commType = wholeNumber(lines.next());
+  if (commType == 0) return CallerLine{};
+  if ((commType != 1 && commType != 2) || lines.atEnd()) return kUnopened;
+  const int handle = wholeNumber(lines.next());
+  if (handle < 0) return kUnopened;
+  return CallerLine{commType == 2 ? CallerLine::Kind::Socket : CallerLine::Kind::Device, handle};
+}
+
+CallerLine readDoor32File(const std::string& path) {
+  LinuxFileSystem files;
+  std::string bytes;
+  if (files.readFile(path, &bytes) != 0) return CallerLine{CallerLine::Kind::Unopened};
+  return callerLineFromDoor32(bytes);
+}
+
+}  // namespace callroll

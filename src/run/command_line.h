@@ -1,0 +1,42 @@
+#pragma once
+
+// The door's command line. With no arguments the door runs as a board's
+// door always has; the options only choose the caller's line, ask for help
+// or the version, or ask for the sysop's check of a board directory instead
+// of a run. Parsing is pure: nothing is read or opened here.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace callroll {
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Usage, Check };
+  Action action = Action::Run;
+  // --socket: the caller's connected socket, inherited on this descriptor.
+  std::optional<int> socketDescriptor;
+  // --door32: the DOOR32.SYS file that names the caller's line.
+  std::optional<std::string> door32Path;
+  // --dir, with --check: the board directory to check instead of the current one.
+  std::optional<std::string> checkDirectory;
+  // For Action::Usage: what was wrong, one line without a line end.
+  std::string error;
+
+  bool operator==(const CommandLine&) const = default;
+};
+
+// arguments excludes the program's name. An unknown option, a missing or bad
+// value, an argument that is no option, two options naming the line, --dir
+// without --check or --check with an option naming the line gives
+// Action::Usage with the error; --help and --version win over everything else.
+CommandLine parseCommandLine(std::span<const std::string_view> arguments);
+
+// The options, one per line, for --help and after a usage error.
+std::string usageText();
+
+// "callroll <version>" and a line end.
+std::string versionText();
+
+}  // namespace callroll

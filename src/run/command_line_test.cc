@@ -1,0 +1,124 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace callroll {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<std::string_view> arguments) { return parseCommandLine(arguments); }
+
+CommandLine socketOn(int descriptor) {
+  CommandLine line;
+  line.socketDescriptor = descriptor;
+  return line;
+}
+
+CommandLine door32At(std::string path) {
+  CommandLine line;
+  line.door32Path = std::move(path);
+  return line;
+}
+
+CommandLine checkOf(std::optional<std::string> directory) {
+  CommandLine line;
+  line.action = Action::Check;
+  line.checkDirectory = std::move(directory);
+  return line;
+}
+
+CommandLine only(Action action) {
+  CommandLine line;
+  line.action = action;
+  return line;
+}
+
+TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    CommandLine expected;
+  } cases[] = {
+      {{}, CommandLine{}},
+      {{"--socket=5"}, socketOn(5)},
+      {{"--socket", "5"}, socketOn(5)},
+      {{"-s", "0"}, socketOn(0)},
+      {{"-s7"}, socketOn(7)},
+      {{"--socket=2147483647"}, socketOn(2147483647)},
+      {{"--socket=3", "--socket=4"}, socketOn(4)},
+      {{"--door32=/sbbs/node1/DOOR32.SYS"}, door32At("/sbbs/node1/DOOR32.SYS")},
+      {{"--door32", "door32.sys"}, door32At("door32.sys")},
+      {{"--door32=a=b"}, door32At("a=b")},
+      {{"--check"}, checkOf(std::nullopt)},
+      {{"--check", "--dir=/srv/bbs/node1"}, checkOf("/srv/bbs/node1")},
+      {{"--dir", "board", "--check"}, checkOf("board")},
+      {{"--check", "--version"}, only(Action::Version)},
+      {{"--help"}, only(Action::Help)},
+      {{"--version"}, only(Action::Version)},
+      {{"--version", "--help"}, only(Action::Help)},
+      {{"--help", "--version"}, only(Action::Help)},
+      {{"--bogus", "--help"}, only(Action::Help)},
+      {{"--socket=x", "--version"}, only(Action::Version)},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    const CommandLine line = parse(arguments);
+    EXPECT_EQ(expected, line) << (arguments.empty() ? "(none)" : arguments.front()) << ": "
+                              << line.error;
+  }
+}
+
+TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view error;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"DOOR.SYS"}, "unexpected argument 'DOOR.SYS'"},
+      {{"--socket"}, "option '--socket' needs a value"},
+      {{"-s"}, "option '-s' needs a value"},
+      {{"--socket="}, "bad value '' for '--socket='"},
+      {{"--socket=-1"}, "bad value '-1' for '--socket=-1'"},
+      {{"--socket=+3"}, "bad value '+3' for '--socket=+3'"},
+      {{"--socket= 3"}, "bad value ' 3' for '--socket= 3'"},
+      {{"--socket=3x"}, "bad value '3x' for '--socket=3x'"},
+      {{"--socket=2147483648"}, "bad value '2147483648' for '--socket=2147483648'"},
+      {{"-s", "five"}, "bad value 'five' for '-s'"},
+      {{"--door32="}, "bad value '' for '--door32='"},
+      {{"--door32"}, "option '--door32' needs a value"},
+      {{"--dir=board"}, "--dir names the board directory for --check"},
+      {{"--check", "--dir="}, "bad value '' for '--dir='"},
+      {{"--check", "--socket=3"}, "--check looks at a board directory, not at a caller's line"},
+      {{"--check", "--bogus"}, "unknown option '--bogus'"},
+      {{"--help=yes"}, "option '--help=yes' takes no value"},
+      {{"--bogus", "--socket=x"}, "unknown option '--bogus'"},
+      {{"--socket=3", "--door32=DOOR32.SYS"}, "--socket and --door32 both name the caller's line"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    const CommandLine line = parse(arguments);
+    EXPECT_EQ(Action::Usage, line.action) << arguments.front();
+    EXPECT_EQ(error, line.error) << arguments.front();
+    EXPECT_FALSE(line.socketDescriptor || line.door32Path) << arguments.front();
+  }
+}
+
+TEST(CommandLineText, UsageListsEveryOptionAndVersionIsOneLine) {
+  const std::string usage = usageText();
+  for (const std::string_view option :
+       {"  -s, --socket=N ", "      --door32=PATH ", "      --help ", "      --version "}) {
+    EXPECT_NE(std::string::npos, usage.find(option)) << option;
+  }
+  EXPECT_TRUE(usage.ends_with("\n"));
+  const std::string version = versionText();
+  EXPECT_TRUE(version.starts_with("callroll ")) << version;
+  EXPECT_EQ(1, std::count(version.begin(), version.end(), '\n'));
+  EXPECT_TRUE(version.ends_with("\n"));
+}
+
+}  // namespace
+}  // namespace callroll

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A packager's build: the release preset on a copy of the source tree where
+# CMake is told that GoogleTest and Google Benchmark are absent, with g++
+# alone. The door and the viewer build, no test is configured, and
+# `cmake --install` puts the door and its manual page in the prefix.
+set -euo pipefail
+source="$1"
+command -v g++ >/dev/null || { echo "SKIPPED: g++ is not installed"; exit 77; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+tree="$work/callroll"
+mkdir "$tree"
+tar -C "$source" --exclude='./.git' --exclude='./build*' -cf - . | tar -C "$tree" -xf -
+
+fail() { echo "FAILED: $*"; exit 1; }
+(cd "$tree" && cmake --preset release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  >"$work/configure.log" 2>&1) || { cat "$work/configure.log"; fail "the release preset did not configure"; }
+grep -q "^CALLROLL_TESTS:BOOL=OFF$" "$tree/build-release/CMakeCache.txt" ||
+  fail "the tests were configured without GoogleTest"
+cmake --build "$tree/build-release" -j4 >"$work/build.log" 2>&1 ||
+  { tail -40 "$work/build.log"; fail "the release build failed"; }
+if grep -q "warning:" "$work/build.log"; then
+  grep -B2 -A4 "warning:" "$work/build.log"
+  fail "the release build warned"
+fi
+
+prefix="$work/prefix"
+cmake --install "$tree/build-release" --prefix "$prefix" >/dev/null
+[ -x "$prefix/bin/callroll" ] || fail "bin/callroll is missing or not executable"
+[ -x "$prefix/bin/callroll-view" ] || fail "bin/callroll-view is missing or not executable"
+[ -f "$prefix/share/man/man1/callroll.1.gz" ] || fail "the manual page is missing"
+
+# The installed door does a call on the example board.
+board="$work/board"
+cp -r "$source/examples/board" "$board"
+(cd "$board" && "$prefix/bin/callroll" </dev/null >/dev/null)
+[ -s "$board/CALLERS.ANS" ] && [ -s "$board/CALLERS.ASC" ] || fail "the call wrote no bulletins"
+echo "release build without test tools: installed and ran"

@@ -1,0 +1,68 @@
+#pragma once
+
+// A call over a real TCP connection on 127.0.0.1, held as a socket-passing
+// board holds it: the board's end, which the board hands its door, and the
+// caller's end, played by the test. A reader thread drains the caller's end
+// continuously, keeping every byte that arrives.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace callroll::testkit {
+
+class TcpCall {
+ public:
+  TcpCall();
+  ~TcpCall();
+  TcpCall(const TcpCall&) = delete;
+  TcpCall& operator=(const TcpCall&) = delete;
+
+  // The board's end of the connection (close-on-exec, blocking).
+  int boardFd() const { return board_; }
+
+  // The bytes the caller has received so far, as they came off the wire.
+  std::string received() const;
+  // Waits until at least count bytes have arrived, the caller's end has
+  // closed, or limit has passed; returns what has arrived by then.
+  std::string waitForBytes(std::size_t count,
+                           std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+  // True once the far end has closed the connection towards the caller.
+  bool closedByFarEnd() const;
+
+  // The caller sends bytes.
+  void type(std::string_view bytes);
+  // The caller hangs up: its end is closed (FIN).
+  void hangUp();
+  // The caller's end is closed with the connection reset (RST).
+  void reset();
+
+ private:
+  void drain();
+  void closeCaller(bool abortive);
+
+  int board_ = -1;
+  int caller_ = -1;
+  int wake_[2] = {-1, -1};
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::string received_;
+  bool closedByFarEnd_ = false;
+  bool hungUp_ = false;
+  std::thread reader_;
+};
+
+// What a telnet client makes of bytes a door sent: the data, with IAC IAC
+// as one 255, and the commands (each IAC with its verb and option) apart.
+struct TelnetStream {
+  std::string data;
+  std::string commands;
+};
+TelnetStream telnetDecoded(std::string_view wire);
+
+}  // namespace callroll::testkit
