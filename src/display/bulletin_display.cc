@@ -32,7 +32,6 @@ constexpr auto kPromptAnswered = "\r\x1e\b"sv;
 constexpr int kFirstPageStart = -8;
 constexpr int kPageEnd = 21;
 
-
 // One showing, from the opening clear to the closing clears.
 class Showing {
  public:

@@ -180,10 +180,11 @@ TEST_F(BulletinDisplayTest, ColourShowingToALocalCaller) {
   showBulletin(state, fake.platform);
 
   // Keys typed before the showing are dropped first.
-  EXPECT_EQ(console(), (Strings{"discard",
-                                stream(kColourClear + kCrLf + joined(lines, kLocalLineEnd) +
-                                       "\n" + kEndOfList),
-                                "clear"}));
+  EXPECT_EQ(
+      console(),
+      (Strings{"discard",
+               stream(kColourClear + kCrLf + joined(lines, kLocalLineEnd) + "\n" + kEndOfList),
+               "clear"}));
   EXPECT_TRUE(fake.port.calls.empty());
   EXPECT_TRUE(fake.port.sent.empty());
   EXPECT_EQ(fake.waiter.waits, 2);
@@ -199,10 +200,10 @@ TEST_F(BulletinDisplayTest, PlainShowingToALocalCaller) {
 
   showBulletin(state, fake.platform);
 
-  EXPECT_EQ(console(), (Strings{"discard", stream(kCrLf), "clear",
-                                stream(kTitle + kLocalLineEnd + "\n" + kEndOfList + kFormFeed +
-                                       kCrLf),
-                                "clear"}));
+  EXPECT_EQ(
+      console(),
+      (Strings{"discard", stream(kCrLf), "clear",
+               stream(kTitle + kLocalLineEnd + "\n" + kEndOfList + kFormFeed + kCrLf), "clear"}));
   EXPECT_TRUE(fake.port.calls.empty());
   EXPECT_TRUE(fake.port.sent.empty());
 }

@@ -24,9 +24,15 @@ struct ChildSetup {
   ChildSetup& line(int fd) { return input(fd).output(fd); }
   ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
-  ChildSetup& fileSizeLimit(rlim_t bytes) { fileSize = bytes; return *this; }
+  ChildSetup& fileSizeLimit(rlim_t bytes) {
+    fileSize = bytes;
+    return *this;
+  }
   // Descriptors 0 to 2 that the child starts with closed, as a careless board leaves them.
-  ChildSetup& closed(std::vector<int> fds) { closedFds = std::move(fds); return *this; }
+  ChildSetup& closed(std::vector<int> fds) {
+    closedFds = std::move(fds);
+    return *this;
+  }
   ChildSetup& withArguments(std::vector<std::string> given) {
     arguments = std::move(given);
     return *this;

@@ -183,7 +183,8 @@ struct Precondition {
 template <typename Commit>
 [[nodiscard]] int commitChecked(const Precondition* precondition, Commit commit) {
   if (precondition == nullptr) return commit();
-  const FileDescriptor lockFile(openDescriptor(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
+  const FileDescriptor lockFile(
+      openDescriptor(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
   if (lockFile.valid()) {
     lockWithin(lockFile.get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
                {toldToEndOrHungUp, kCommitLockGrace});
@@ -254,8 +255,7 @@ struct Target {
     // A removal of stale temporaries that met the name before the lock was
     // taken has it, or has unlinked it: that one is given up.
     struct stat status {};
-    if (lockAsUnderWay(file->get()) && ::fstat(file->get(), &status) == 0 &&
-        status.st_nlink > 0) {
+    if (lockAsUnderWay(file->get()) && ::fstat(file->get(), &status) == 0 && status.st_nlink > 0) {
       return 0;
     }
     (void)file->close();
@@ -264,7 +264,8 @@ struct Target {
 }
 
 // Fills the open temporary file; the bytes are on the disk when it answers 0.
-[[nodiscard]] int fillTemporary(FileDescriptor& file, const Target& target, std::string_view contents) {
+[[nodiscard]] int fillTemporary(FileDescriptor& file, const Target& target,
+                                std::string_view contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
   if (int error = writeAll(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
@@ -476,9 +477,8 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
   if (!isUsablePath(path)) return nullptr;
   try {
     FileDescriptor file = openDescriptor(path + ".lock", O_RDWR | O_CREAT, 0666);
-    if (!file.valid() ||
-        !lockWithin(file.get(), F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit,
-                    {toldToEndOrHungUp})) {
+    if (!file.valid() || !lockWithin(file.get(), F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit,
+                                     {toldToEndOrHungUp})) {
       return nullptr;
     }
     return std::make_unique<ListLock>(std::move(file));

@@ -101,7 +101,8 @@ bool LinuxSpeaker::openToneEvents(const std::string& path) {
   unsigned long soundBits[SND_MAX / (8 * sizeof(unsigned long)) + 1] = {};
   const bool canTone = ::ioctl(device.get(), EVIOCGBIT(EV_SND, sizeof soundBits), soundBits) >= 0 &&
                        (soundBits[SND_TONE / (8 * sizeof(unsigned long))] >>
-                        (SND_TONE % (8 * sizeof(unsigned long)))) & 1;
+                        (SND_TONE % (8 * sizeof(unsigned long)))) &
+                           1;
   if (!canTone) return false;
   device_ = std::move(device);
   kind_ = Kind::ToneEvents;
