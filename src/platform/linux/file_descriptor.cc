@@ -19,13 +19,13 @@ namespace callroll {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
-    close();
+    (void)close();  // no one to tell of a failure here
     fd_ = other.release();
   }
   return *this;
 }
 
-FileDescriptor::~FileDescriptor() { close(); }
+FileDescriptor::~FileDescriptor() { (void)close(); }
 
 int FileDescriptor::release() { return std::exchange(fd_, -1); }
 

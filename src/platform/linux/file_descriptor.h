@@ -30,7 +30,7 @@ class FileDescriptor {
   // Closes now and answers 0 or the error close reports (NFS reports late
   // write failures here); EINTR still closes on Linux, so it is no failure.
   // Empty afterwards; closing an empty one answers 0.
-  int close();
+  [[nodiscard]] int close();
 
  private:
   int fd_ = -1;
@@ -53,11 +53,12 @@ bool retryUntilTermination(int error);
 
 // Writes all of bytes, over short writes; 0, or the errno of the write that
 // failed or stalled for good.
-int writeAll(int fd, std::string_view bytes, const WriteStalled& stalled = retryUntilTermination);
+[[nodiscard]] int writeAll(int fd, std::string_view bytes,
+                           const WriteStalled& stalled = retryUntilTermination);
 
 // Appends everything up to the end of input to contents, retrying after
 // EINTR until the process is told to end; 0, or the errno of the read that
 // failed. A regular file is read in as few calls as its size allows.
-int readAll(int fd, std::string* contents);
+[[nodiscard]] int readAll(int fd, std::string* contents);
 
 }  // namespace callroll

@@ -68,7 +68,7 @@ TEST(FileDescriptorTest, WriteAllGoesOnPastAFullPipeAndReadAllTakesEverything) {
   });
   EXPECT_EQ(error, 0);
   EXPECT_GT(stalls, 0);
-  writer.close();
+  ASSERT_EQ(writer.close(), 0);
   const int flags = fcntl(reader.get(), F_GETFL);
   ASSERT_EQ(fcntl(reader.get(), F_SETFL, flags & ~O_NONBLOCK), 0);
   EXPECT_EQ(readAll(reader.get(), &got), 0);

@@ -288,7 +288,7 @@ void LinuxSerialPort::closeDevice(bool carrierGone) {
     if (raised != 0) ioctl(fd, TIOCMBIS, &raised);
     if (lowered != 0) ioctl(fd, TIOCMBIC, &lowered);
   }
-  device_.close();
+  (void)device_.close();  // the line is given back; nothing reads a late error
 }
 
 void LinuxSerialPort::closeStandardLine(bool carrierGone) {

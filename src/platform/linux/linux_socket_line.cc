@@ -48,7 +48,9 @@ bool sameFile(int fd, const struct stat& file) {
 }  // namespace
 
 LinuxSocketLine::LinuxSocketLine(int descriptor, std::function<void()> onStandardLine)
-    : fd_(descriptor), onStandardLine_(std::move(onStandardLine)) {
+    : fd_(descriptor),
+      owned_(descriptor > STDERR_FILENO ? descriptor : -1),
+      onStandardLine_(std::move(onStandardLine)) {
   struct stat socket {};
   standardLine_ = fd_ >= 0 && fstat(fd_, &socket) == 0 &&
                   (sameFile(STDIN_FILENO, socket) || sameFile(STDOUT_FILENO, socket));
@@ -184,8 +186,7 @@ void LinuxSocketLine::close() noexcept {
   open_ = false;
   keys_.clear();
   keysRead_ = 0;
-  // The standard descriptors stay: the console may still hold them.
-  if (fd_ > STDERR_FILENO) ::close(fd_);
+  (void)owned_.close();
   fd_ = -1;
 }
 

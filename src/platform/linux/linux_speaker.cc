@@ -128,7 +128,7 @@ bool LinuxSpeaker::sound(int hertz) {
 }
 
 void LinuxSpeaker::dropDevice() {
-  device_.close();
+  (void)device_.close();  // a speaker that fails to close is silent all the same
   kind_ = Kind::Silent;
   sounding_ = false;
 }
