@@ -35,6 +35,7 @@
 
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/line_termios.h"
+#include "platform/linux/linux_waiter.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -45,7 +46,7 @@ namespace {
 // blocking standard output never blocks in write.
 constexpr std::size_t kSendChunk = 256;
 // A wait for room to send wakes this often to look at the signal flags.
-constexpr int kSendRoundMs = 100;
+constexpr std::chrono::milliseconds kSendRound{100};
 // A purge of a pipe or socket reads at most this many chunks, so that a far
 // end that never stops sending cannot hold it.
 constexpr int kPurgeChunks = 256;
@@ -247,14 +248,14 @@ void LinuxSerialPort::sendText(std::string_view bytes) noexcept {
 bool LinuxSerialPort::waitUntilWritable() {
   while (true) {
     pollfd ready{writeFd_, POLLOUT, 0};
-    if (poll(&ready, 1, kSendRoundMs) > 0) {
-      if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        hungUp_ = true;
-        return false;
-      }
-      return true;
+    const bool standardLine = line_ == Line::Standard;
+    const Wake wake = sleepUntilReady(&ready, 1, kSendRound, standardLine);
+    if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      hungUp_ = true;
+      return false;
     }
-    if (terminationRequested() || (line_ == Line::Standard && hangUpReceived())) return false;
+    if (ready.revents & POLLOUT) return true;
+    if (wake == Wake::Ending || (standardLine && wake == Wake::HangUp)) return false;
     if (carrierMode_ == 2 && carrierLost()) return false;
   }
 }

@@ -3,12 +3,24 @@
 // Waiting on Linux: ppoll on the keyboard and the caller's line, woken by
 // input, by the limit, or by an ending signal.
 
+#include <poll.h>
+
 #include <chrono>
 #include <functional>
 
 #include "platform/waiter.h"
 
 namespace callroll {
+
+// The one sleep of the Linux layer: every wait for input, for room to send
+// or for a stalled screen goes through it. Sleeps in ppoll on fds (negative
+// descriptors are skipped) until one is ready or limit passes, and ends at
+// once when an ending signal (signals.h) arrives, even between the look at
+// the flags and the sleep. Once the process has been told to end, or has had
+// SIGHUP where hangUpEnds, it does not sleep at all: it only fills in what is
+// ready now. Answers Ending once told to end, HangUp once SIGHUP has arrived,
+// Input otherwise; revents tell what is ready either way.
+Wake sleepUntilReady(pollfd* fds, nfds_t count, std::chrono::milliseconds limit, bool hangUpEnds);
 
 class LinuxWaiter : public Waiter {
  public:
