@@ -24,26 +24,37 @@ struct FullList {
 FullList fullList(int callers) {
   FullList list{sampleConfig(callers), {}, {}};
   list.newCaller = sampleEntry(list.config, callers + 1);
-  const BulletinHistory previous = sampleHistory(list.config, callers - 1);
+  BulletinHistory previous;
+  sampleHistory(list.config, callers - 1, previous);
   list.colourBulletin = composeBulletin(BulletinVariant::Colour, list.config, previous,
                                         sampleEntry(list.config, callers),
                                         listCountText(static_cast<std::size_t>(callers)));
   return list;
 }
 
-// The history as a run has it: room made for callerCount + 3 entries, then read.
-BulletinHistory readBack(const FullList& list) {
-  BulletinHistory history;
+// The history as a run has it: room made for callerCount + 3 entries, then
+// read from a copy of the file's bytes.
+void readBack(const FullList& list, BulletinHistory& history) {
   history.entries.reserve(static_cast<std::size_t>(list.config.callerCount) + 3);
   parseHistory(list.colourBulletin, list.config.callerCount, history);
-  return history;
 }
+
+// Takes the bytes as a file does, a buffer of 64 KiB at a time, and drops them.
+class DiscardingSink final : public ByteSink {
+ public:
+  DiscardingSink() : ByteSink(buffer_, sizeof buffer_) {}
+
+ private:
+  void drain(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+  char buffer_[64 * 1024];
+};
 
 void composeBoth(const FullList& list, const BulletinHistory& history) {
   const std::string count = listCountText(history.entries.size() + 1);
   for (BulletinVariant variant : {BulletinVariant::Colour, BulletinVariant::Plain}) {
-    std::string bulletin = composeBulletin(variant, list.config, history, list.newCaller, count);
-    benchmark::DoNotOptimize(bulletin.data());
+    DiscardingSink sink;
+    composeBulletin(variant, list.config, history, list.newCaller, count, sink);
+    sink.flush();
     benchmark::ClobberMemory();
   }
 }
@@ -57,7 +68,11 @@ void reportPerEntry(benchmark::State& state, int callers) {
 void BM_ReadHistoryAndComposeBoth(benchmark::State& state) {
   const int callers = static_cast<int>(state.range(0));
   const FullList list = fullList(callers);
-  for (auto _ : state) composeBoth(list, readBack(list));
+  for (auto _ : state) {
+    BulletinHistory history;
+    readBack(list, history);
+    composeBoth(list, history);
+  }
   reportPerEntry(state, callers);
 }
 
@@ -65,7 +80,8 @@ void BM_ReadHistory(benchmark::State& state) {
   const int callers = static_cast<int>(state.range(0));
   const FullList list = fullList(callers);
   for (auto _ : state) {
-    BulletinHistory history = readBack(list);
+    BulletinHistory history;
+    readBack(list, history);
     benchmark::DoNotOptimize(history.entries.data());
   }
   reportPerEntry(state, callers);
@@ -74,7 +90,8 @@ void BM_ReadHistory(benchmark::State& state) {
 void BM_ComposeBoth(benchmark::State& state) {
   const int callers = static_cast<int>(state.range(0));
   const FullList list = fullList(callers);
-  const BulletinHistory history = readBack(list);
+  BulletinHistory history;
+  readBack(list, history);
   for (auto _ : state) composeBoth(list, history);
   reportPerEntry(state, callers);
 }

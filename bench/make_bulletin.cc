@@ -16,7 +16,7 @@ int main() {
   using namespace callroll;
   LinuxFileSystem files;
   std::string bytes;
-  if (files.readFile(std::string(kConfigFileName), &bytes) != kOk) {
+  if (files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes) != kOk) {
     std::fputs("make_bulletin: no callroll.cfg here\n", stderr);
     return 1;
   }
@@ -24,7 +24,8 @@ int main() {
     ConfigLines lines;
     const RunConfig config = readConfig(bytes, lines);
     const int callers = config.callerCount;
-    const BulletinHistory kept = bench::sampleHistory(config, callers - 1);
+    BulletinHistory kept;
+    bench::sampleHistory(config, callers - 1, kept);
     const CallerEntry newest = bench::sampleEntry(config, callers);
     const std::string count = listCountText(static_cast<std::size_t>(callers));
     const std::string colour =

@@ -1,4 +1,4 @@
-/* The least a door must do for one call, the baseline bench/run.sh times
+/* The least a door must do for one call, the floor bench/run.sh times
  * CALLROLL against: read the configuration, the drop file and the colour
  * bulletin, and write both bulletins, each through a temporary file that is
  * flushed (fsync) and renamed over the old one.
@@ -11,7 +11,14 @@
  * one less its escape sequences, with the control code line cut to the head
  * code and FF as the plain variant has it. On a full list those are the very
  * bytes, and so the sizes, that a run of CALLROLL writes. Run it in a board
- * directory; no arguments. */
+ * directory; no arguments.
+ *
+ * Built statically, so that it loads nothing, and each bulletin goes out in
+ * writes of WRITE_BUFFER bytes: the plain one is made in a buffer of that
+ * size, never whole. README.md ("Performance") gives the sizes tried.
+ *
+ * Built with ONLY_READS it stops after the drop file: the floor of a run
+ * whose caller is on the excluded list. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -22,6 +29,10 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef WRITE_BUFFER
+#define WRITE_BUFFER 65536
+#endif
 
 struct bytes {
   char *data;
@@ -51,23 +62,75 @@ static struct bytes read_file(const char *path) {
   return file;
 }
 
-static void replace_file(const char *path, const char *data, size_t size) {
+/* A temporary file beside path, written through one buffer, then flushed and
+ * renamed over path. */
+struct replacement {
+  const char *path;
   char temporary[4096];
-  const char *slash = strrchr(path, '/');
-  int directory = slash == NULL ? 0 : (int)(slash - path + 1);
-  snprintf(temporary, sizeof temporary, "%.*s.%s.%ld.tmp", directory, path, path + directory,
-           (long)getpid());
-  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) fail("cannot create", temporary);
+  int fd;
+  size_t used;
+  char buffer[WRITE_BUFFER];
+};
+
+static void write_all(struct replacement *file, const char *data, size_t size) {
   while (size > 0) {
-    ssize_t written = write(fd, data, size);
+    ssize_t written = write(file->fd, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) fail("cannot write", temporary);
+    if (written < 0) fail("cannot write", file->temporary);
     data += written;
     size -= (size_t)written;
   }
-  if (fsync(fd) != 0 || close(fd) != 0) fail("cannot flush", temporary);
-  if (rename(temporary, path) != 0) fail("cannot rename", temporary);
+}
+
+static void begin_replacement(struct replacement *file, const char *path) {
+  const char *slash = strrchr(path, '/');
+  int directory = slash == NULL ? 0 : (int)(slash - path + 1);
+  file->path = path;
+  file->used = 0;
+  snprintf(file->temporary, sizeof file->temporary, "%.*s.%s.%ld.tmp", directory, path,
+           path + directory, (long)getpid());
+  file->fd = open(file->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file->fd < 0) fail("cannot create", file->temporary);
+}
+
+static void flush_buffer(struct replacement *file) {
+  write_all(file, file->buffer, file->used);
+  file->used = 0;
+}
+
+static void put_byte(struct replacement *file, char byte) {
+  if (file->used == sizeof file->buffer) flush_buffer(file);
+  file->buffer[file->used++] = byte;
+}
+
+/* Copies into the buffer, flushing it whenever it fills. */
+static void put_copy(struct replacement *file, const char *data, size_t size) {
+  while (size > 0) {
+    if (file->used == sizeof file->buffer) flush_buffer(file);
+    size_t room = sizeof file->buffer - file->used;
+    size_t part = size < room ? size : room;
+    memcpy(file->buffer + file->used, data, part);
+    file->used += part;
+    data += part;
+    size -= part;
+  }
+}
+
+/* Bytes already in memory go out straight from there, a buffer at a time. */
+static void put_bytes(struct replacement *file, const char *data, size_t size) {
+  flush_buffer(file);
+  while (size > 0) {
+    size_t part = size < sizeof file->buffer ? size : sizeof file->buffer;
+    write_all(file, data, part);
+    data += part;
+    size -= part;
+  }
+}
+
+static void finish_replacement(struct replacement *file) {
+  flush_buffer(file);
+  if (fsync(file->fd) != 0 || close(file->fd) != 0) fail("cannot flush", file->temporary);
+  if (rename(file->temporary, file->path) != 0) fail("cannot rename", file->temporary);
 }
 
 /* Where the line after the one starting at at begins; lines end at CR LF, a
@@ -94,17 +157,26 @@ static char *config_line(const struct bytes *config, int number) {
   return text;
 }
 
-/* Copies from to out without ESC "[" parameters and final byte; answers the
- * number of bytes written. */
-static size_t without_escapes(const char *from, size_t size, char *out) {
+/* Puts from into file without ESC "[" parameters and final byte; answers the
+ * number of bytes put. */
+static size_t put_without_escapes(struct replacement *file, const char *from, size_t size) {
   size_t kept = 0;
-  for (size_t at = 0; at < size; ++at) {
-    if (from[at] == 27 && at + 1 < size && from[at + 1] == '[') {
-      at += 2;
-      while (at < size && (from[at] < 0x40 || from[at] > 0x7e)) ++at;
-      continue;
+  const char *end = from + size;
+  while (from < end) {
+    const char *escape = memchr(from, 27, (size_t)(end - from));
+    const char *stop = escape == NULL ? end : escape;
+    put_copy(file, from, (size_t)(stop - from));
+    kept += (size_t)(stop - from);
+    from = stop;
+    if (escape == NULL) break;
+    if (from + 1 < end && from[1] == '[') {
+      from += 2;
+      while (from < end && (*from < 0x40 || *from > 0x7e)) ++from;
+      if (from < end) ++from;
+    } else {
+      put_byte(file, *from++);
+      ++kept;
     }
-    out[kept++] = from[at];
   }
   return kept;
 }
@@ -115,20 +187,31 @@ int main(void) {
   char *plain_path = config_line(&config, 3);
   char *colour_path = config_line(&config, 4);
   struct bytes drop = read_file(drop_path);
+#ifdef ONLY_READS
+  (void)plain_path;
+  (void)colour_path;
+  return 0;
+#endif
   struct bytes colour = read_file(colour_path);
 
-  char *plain = malloc(colour.size + 1);
-  if (plain == NULL) fail("no memory for", plain_path);
+  static struct replacement file;
+  begin_replacement(&file, colour_path);
+  put_bytes(&file, colour.data, colour.size);
+  finish_replacement(&file);
+
+  /* The control code line less its trailing blanks, FF, then the rest. */
+  begin_replacement(&file, plain_path);
   const char *first_end = memchr(colour.data, '\r', colour.size);
   size_t first_size = first_end == NULL ? colour.size : (size_t)(first_end - colour.data);
-  size_t size = without_escapes(colour.data, first_size, plain);
-  while (size > 0 && plain[size - 1] == ' ') --size;
-  plain[size++] = '\f';
-  size += without_escapes(colour.data + first_size, colour.size - first_size, plain + size);
+  size_t head = put_without_escapes(&file, colour.data, first_size);
+  while (head > 0 && file.used > 0 && file.buffer[file.used - 1] == ' ') {
+    --file.used;
+    --head;
+  }
+  put_byte(&file, '\f');
+  put_without_escapes(&file, colour.data + first_size, colour.size - first_size);
+  finish_replacement(&file);
 
-  replace_file(colour_path, colour.data, colour.size);
-  replace_file(plain_path, plain, size);
-  free(plain);
   free(colour.data);
   free(drop.data);
   free(colour_path);

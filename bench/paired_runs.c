@@ -1,7 +1,8 @@
 /* Times two programs side by side: runs them in turn in one directory, each
  * pair in alternating order so that neither always comes first, and reports
  * the median wall time of each, the median of the pairs' ratios (second over
- * first), and the largest peak resident size of each.
+ * first) and of their differences (second less first), and the largest peak
+ * resident size of each.
  *
  *   paired_runs RUNS DIRECTORY FIRST SECOND
  *
@@ -83,8 +84,9 @@ int main(int argc, char **argv) {
   const char *programs[2] = {argv[3], argv[4]};
   double *walls[2] = {malloc(sizeof(double) * (size_t)runs), malloc(sizeof(double) * (size_t)runs)};
   double *ratios = malloc(sizeof(double) * (size_t)runs);
+  double *differences = malloc(sizeof(double) * (size_t)runs);
   long max_rss[2] = {0, 0};
-  if (walls[0] == NULL || walls[1] == NULL || ratios == NULL) return 1;
+  if (walls[0] == NULL || walls[1] == NULL || ratios == NULL || differences == NULL) return 1;
 
   for (int pair = -kWarmUpPairs; pair < runs; ++pair) {
     struct run got[2];
@@ -97,13 +99,16 @@ int main(int argc, char **argv) {
       if (got[p].max_rss_kib > max_rss[p]) max_rss[p] = got[p].max_rss_kib;
     }
     ratios[pair] = got[1].wall_seconds / got[0].wall_seconds;
+    differences[pair] = got[1].wall_seconds - got[0].wall_seconds;
   }
 
   printf("first_median_ms %.3f\n", median(walls[0], runs) * 1e3);
   printf("second_median_ms %.3f\n", median(walls[1], runs) * 1e3);
   printf("median_pair_ratio %.3f\n", median(ratios, runs));
+  printf("median_pair_difference_us %.1f\n", median(differences, runs) * 1e6);
   printf("first_max_rss_kib %ld\n", max_rss[0]);
   printf("second_max_rss_kib %ld\n", max_rss[1]);
+  free(differences);
   free(ratios);
   free(walls[1]);
   free(walls[0]);

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Measures CALLROLL against its performance targets on this machine and
-# prints the figures (see "Performance" in README.md):
-#   1. whole run, side by side with bench/minimal_door on the same board,
-#      at 25 callers (24 kept) and at 9999 (a full history): median of the
-#      paired wall-time ratios, target at most 1.25;
-#   2. growth: cost per entry of reading the history and composing both
-#      variants, at 9999 over that at 100, target at most 1.5;
-#   3. memory: peak resident size of a run at 9999 callers, target at most
-#      the minimal program's plus three times the colour bulletin's size;
-#   4. waiting: CPU time over 3 seconds of a wait for a key, local and
-#      remote caller, target at most 5 ms.
-# Builds with the release preset (link-time optimisation, libstdc++ linked
-# in) into $CALLROLL_BENCH_BUILD (default build-bench beside the sources). Needs
-# Google Benchmark (libbenchmark-dev); uses hyperfine as well when present.
+# prints the figures side by side (see "Performance" in README.md). The floor
+# is bench/minimal_door, a static C program doing only the I/O a run must do;
+# every time is a median over paired runs in the same board directory.
+#   1. whole run, a local caller, nothing shown, alarm 0: median of the
+#      paired ratios callroll / floor, at most 1.05 with 24 kept callers and
+#      at most 1.00 with a full history of 9999;
+#   2. a caller on the excluded list (the run ends after the drop file):
+#      within 1.05 of the floor for those reads (bench/minimal_reads);
+#   3. growth: the cost over the floor per entry at 9999 callers at most
+#      that at 100;
+#   4. memory: peak resident size at 9999 callers at most the floor's plus
+#      1 MiB;
+#   5. the bulletins' bytes: not timed here, but checked by the test
+#      RunBulletins.BothBulletinsHoldTheFormatsBytes on every build;
+#   6. waiting: CPU time over 3 seconds of a wait for a key, local and
+#      remote caller, at most 5 ms.
+# Builds with the release preset (link-time optimisation, linked statically
+# as a position-independent executable) into $CALLROLL_BENCH_BUILD (default
+# build-bench beside the sources). Needs Google Benchmark (libbenchmark-dev)
+# for the library figures; uses hyperfine as well when present.
 # CALLROLL_BENCH_RUNS sets the number of paired runs (default 300).
 set -euo pipefail
 
@@ -23,17 +30,25 @@ runs="${CALLROLL_BENCH_RUNS:-300}"
 (cd "$repo" && cmake --preset release -B "$build" -DCALLROLL_BENCHMARKS=ON \
   -DCALLROLL_TESTS=OFF >/dev/null)
 cmake --build "$build" --target callroll callroll_library_bench make_bulletin \
-  minimal_door paired_runs wait_cpu >/dev/null
-callroll="$build/callroll"
+  minimal_door minimal_reads paired_runs wait_cpu >/dev/null
 tools="$build/bench"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# board DIR CALLERS SHOW PORT: a board directory with a full list of
-# CALLERS callers, settled by one run of the program.
+# The programs timed against each other are copied side by side first: a
+# file just written by the linker loads measurably slower than a copy.
+mkdir "$work/bin"
+cp "$build/callroll" "$tools/minimal_door" "$tools/minimal_reads" "$work/bin/"
+callroll="$work/bin/callroll"
+floor="$work/bin/minimal_door"
+floor_reads="$work/bin/minimal_reads"
+
+# board DIR CALLERS SHOW PORT [EXCLUDED]: a board directory with a full list
+# of CALLERS callers, settled by one run of the program; the caller's level
+# is 20, which EXCLUDED may list.
 board() {
-  local dir="$1" callers="$2" show="$3" port="$4"
+  local dir="$1" callers="$2" show="$3" port="$4" excluded="${5:-}"
   mkdir -p "$dir"
   printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "" "$callers" 1 1 0 N 1 1 \
     "$show" N 2 "" N >"$dir/callroll.cfg"
@@ -51,62 +66,75 @@ board() {
     cat "$dir/CALLROLL.Err" >&2
     exit 1
   fi
+  if [[ -n $excluded ]]; then
+    printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "$excluded" "$callers" 1 1 0 \
+      N 1 1 "$show" N 2 "" N >"$dir/callroll.cfg"
+  fi
 }
 
 figure() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "MISSED") }'; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-echo "CALLROLL performance, $(date -u '+%Y-%m-%d'), $(nproc) CPUs, $(uname -r)"
+echo "CALLROLL performance, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(uname -r)"
+echo "load average at the start: $(load)"
 echo
 
-echo "1. Whole run, callroll against minimal_door, $runs paired runs each"
-for callers in 25 9999; do
+for callers in 25 100 9999; do
   board "$work/board-$callers" "$callers" N COM0:
-  "$tools/paired_runs" "$runs" "$work/board-$callers" "$tools/minimal_door" "$callroll" \
+  "$tools/paired_runs" "$runs" "$work/board-$callers" "$floor" "$callroll" \
     >"$work/paired-$callers"
+done
+board "$work/excluded" 25 N COM0: 20
+"$tools/paired_runs" "$runs" "$work/excluded" "$floor_reads" "$callroll" >"$work/paired-excluded"
+
+echo "1. Whole run, callroll against the floor, $runs paired runs each"
+for row in "25 1.05" "9999 1.00"; do
+  read -r callers limit <<<"$row"
   ratio="$(figure median_pair_ratio "$work/paired-$callers")"
-  printf '   %4d callers: minimal %7s ms, callroll %7s ms, median ratio %s (target <= 1.25: %s)\n' \
+  printf '   %4d callers: floor %7s ms, callroll %7s ms, median ratio %s (target <= %s: %s)\n' \
     "$callers" "$(figure first_median_ms "$work/paired-$callers")" \
-    "$(figure second_median_ms "$work/paired-$callers")" "$ratio" "$(verdict "$ratio" 1.25)"
+    "$(figure second_median_ms "$work/paired-$callers")" "$ratio" "$limit" \
+    "$(verdict "$ratio" "$limit")"
 done
 if command -v hyperfine >/dev/null; then
   echo "   hyperfine, 9999 callers:"
   (cd "$work/board-9999" && hyperfine -N --style basic --warmup 5 --runs 100 \
-    "$tools/minimal_door" "$callroll" 2>&1 | sed 's/^/   /')
+    "$floor" "$callroll" 2>&1 | sed 's/^/   /')
 fi
 echo
 
-echo "2. Growth: reading the history and composing both variants (library)"
-"$tools/callroll_library_bench" --benchmark_filter='BM_ReadHistoryAndComposeBoth' \
-  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv 2>/dev/null >"$work/growth.csv"
-awk -F, '
-  /_median"?,/ {
-    split($1, name, "/"); entries = name[2] + 0
-    unit = $5; gsub(/"/, "", unit)
-    scale = unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1
-    perEntry[entries] = $4 * scale / entries
-    printf "   %4d entries: %10.0f ns in all, %6.1f ns per entry\n", entries, $4 * scale, perEntry[entries]
-  }
-  END {
-    ratio = perEntry[9999] / perEntry[100]
-    printf "   per entry at 9999 over per entry at 100: %.2f (target <= 1.5: %s)\n",
-      ratio, ratio <= 1.5 ? "met" : "MISSED"
-  }' "$work/growth.csv"
+echo "2. Excluded caller, callroll against the floor's reads, $runs paired runs"
+ratio="$(figure median_pair_ratio "$work/paired-excluded")"
+printf '   floor %7s ms, callroll %7s ms, median ratio %s (target <= 1.05: %s)\n' \
+  "$(figure first_median_ms "$work/paired-excluded")" \
+  "$(figure second_median_ms "$work/paired-excluded")" "$ratio" "$(verdict "$ratio" 1.05)"
 echo
 
-echo "3. Memory: peak resident size of a run, 9999 callers"
-bulletin_kib=$(( $(stat -c %s "$work/board-9999/CALLERS.ANS") / 1024 ))
-minimal_kib="$(figure first_max_rss_kib "$work/paired-9999")"
+echo "3. Growth: median paired cost over the floor, per entry"
+over_100="$(figure median_pair_difference_us "$work/paired-100")"
+over_9999="$(figure median_pair_difference_us "$work/paired-9999")"
+awk -v a="$over_100" -v b="$over_9999" 'BEGIN {
+  small = a * 1000 / 100; large = b * 1000 / 9999
+  printf "     100 callers: %8.1f us over the floor, %8.1f ns per entry\n", a, small
+  printf "    9999 callers: %8.1f us over the floor, %8.1f ns per entry\n", b, large
+  printf "   target: per entry at 9999 <= per entry at 100: %s\n", large <= small ? "met" : "MISSED"
+}'
+echo
+
+echo "4. Memory: peak resident size of a run, 9999 callers"
+floor_kib="$(figure first_max_rss_kib "$work/paired-9999")"
 callroll_kib="$(figure second_max_rss_kib "$work/paired-9999")"
-limit_kib=$(( minimal_kib + 3 * bulletin_kib ))
-printf '   minimal %d KiB, callroll %d KiB, colour bulletin %d KiB\n' \
-  "$minimal_kib" "$callroll_kib" "$bulletin_kib"
-printf '   limit minimal + 3 x bulletin = %d KiB (target: %s)\n' "$limit_kib" \
-  "$(verdict "$callroll_kib" "$limit_kib")"
+limit_kib=$(( floor_kib + 1024 ))
+printf '   floor %d KiB, callroll %d KiB, limit floor + 1024 = %d KiB (target: %s)\n' \
+  "$floor_kib" "$callroll_kib" "$limit_kib" "$(verdict "$callroll_kib" "$limit_kib")"
 echo
 
-echo "4. Waiting: CPU time while a run waits 3 seconds for a key, 25 callers"
+echo "5. Bytes: both bulletins checked against the format by the test"
+echo "   RunBulletins.BothBulletinsHoldTheFormatsBytes (empty, 1, 24, 9999 kept, old layout, damaged)"
+echo
+
+echo "6. Waiting: CPU time while a run waits 3 seconds for a key, 25 callers"
 for caller in local remote; do
   port=COM0:
   [[ $caller == remote ]] && port=COM1:
@@ -115,3 +143,18 @@ for caller in local remote; do
   cpu="$(figure wait_cpu_ms "$work/wait-$caller.out")"
   printf '   %-6s caller: %s ms (target <= 5 ms: %s)\n' "$caller" "$cpu" "$(verdict "$cpu" 5)"
 done
+echo
+
+echo "Library: reading the history and composing both variants, per entry"
+"$tools/callroll_library_bench" --benchmark_filter='BM_ReadHistoryAndComposeBoth' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null >"$work/library.csv"
+awk -F, '
+  /_median"?,/ {
+    split($1, name, "/"); entries = name[2] + 0
+    unit = $5; gsub(/"/, "", unit)
+    scale = unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1
+    printf "   %4d entries: %10.0f ns in all, %6.1f ns per entry\n", entries, $4 * scale,
+      $4 * scale / entries
+  }' "$work/library.csv"
+echo "load average at the end: $(load)"

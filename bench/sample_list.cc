@@ -1,5 +1,7 @@
 #include "sample_list.h"
 
+#include <algorithm>
+
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/caller_entry_format.h"
 #include "bulletin/caller_info.h"
@@ -19,24 +21,23 @@ CallerEntry sampleEntry(const RunConfig& config, int number) {
   return formatCallerEntry(config, caller, now);
 }
 
-BulletinHistory sampleHistory(const RunConfig& config, int count) {
+void sampleHistory(const RunConfig& config, int count, BulletinHistory& history) {
   // Each entry is taken from a one-caller bulletin read back, as the next run
-  // would take it; its colour follows the one before it.
-  BulletinHistory history;
-  history.entries.resize(static_cast<std::size_t>(count));
+  // would take it; its colour follows the one before it. The oldest comes
+  // first, so the list is turned round at the end.
   EntryColour newest;
   for (int number = 1; number <= count; ++number) {
     BulletinHistory before;
     before.newestColour = newest;
-    const std::string oneCaller = composeBulletin(BulletinVariant::Colour, config, before,
-                                                  sampleEntry(config, number), listCountText(1));
     BulletinHistory readBack;
-    parseHistory(oneCaller, 2, readBack);
-    history.entries[static_cast<std::size_t>(count - number)] = readBack.entries.front();
+    parseHistory(composeBulletin(BulletinVariant::Colour, config, before,
+                                 sampleEntry(config, number), listCountText(1)),
+                 2, readBack);
+    history.keep(readBack.entries.front().prefix(), readBack.entries.front().body());
     newest = readBack.newestColour;
   }
+  std::reverse(history.entries.begin(), history.entries.end());
   history.newestColour = newest;
-  return history;
 }
 
 RunConfig sampleConfig(int callerCount) {

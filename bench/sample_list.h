@@ -14,9 +14,9 @@ namespace callroll::bench {
 // The n-th sample caller's line, formatted as a run formats a caller's.
 CallerEntry sampleEntry(const RunConfig& config, int number);
 
-// A history of count kept entries, newest first, each in the colour a run
-// would have given it; the newest is sample caller count.
-BulletinHistory sampleHistory(const RunConfig& config, int count);
+// Fills history (empty) with count kept entries, newest first, each in the
+// colour a run would have given it; the newest is sample caller count.
+void sampleHistory(const RunConfig& config, int count, BulletinHistory& history);
 
 // The example board's settings with callerCount set; enough to compose.
 RunConfig sampleConfig(int callerCount);

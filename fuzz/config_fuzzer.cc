@@ -90,7 +90,8 @@ void checkListSurvives(const RunConfig& config) {
   const std::size_t expected = config.callerCount > 1 ? 1 : 0;
   check(read.entries.size() == expected, "the list reads back");
   if (expected == 1) {
-    check(read.entries[0] == (KeptEntry{"\xba \x1b[1;35m", fuzz::entryBody(caller)}),
+    check(read.entries[0].prefix() == "\xba \x1b[1;35m" &&
+              read.entries[0].body() == fuzz::entryBody(caller),
           "the new entry reads back as written");
   }
 }

@@ -76,8 +76,8 @@ void checkReadsBack(const RunConfig& config, const CallerEntry& entry) {
   } catch (const RunFailure&) {
     check(false, "the caller's bulletin reads back without a failure");
   }
-  const KeptEntry expected{"\xba \x1b[1;35m", fuzz::entryBody(entry)};
-  check(read.entries.size() == 1 && read.entries[0] == expected,
+  check(read.entries.size() == 1 && read.entries[0].prefix() == "\xba \x1b[1;35m" &&
+            read.entries[0].body() == fuzz::entryBody(entry),
         "the caller's line reads back as written");
 }
 

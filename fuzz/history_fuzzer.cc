@@ -39,9 +39,11 @@ void checkShape(const BulletinHistory& history, int callerCount) {
   check(history.entries.size() < static_cast<std::size_t>(std::max(callerCount, 1)),
         "at most callerCount - 1 entries are kept");
   for (const KeptEntry& entry : history.entries) {
-    check(!entry.prefix.empty() && entry.prefix[0] == '\xba', "a prefix starts at the byte 186");
-    check(entry.prefix.size() <= 9 && entry.body.size() <= 73, "prefix and body keep their widths");
-    check(entry.body.empty() || entry.prefix.size() == 9, "a body follows a whole prefix");
+    check(!entry.prefix().empty() && entry.prefix()[0] == '\xba',
+          "a prefix starts at the byte 186");
+    check(entry.prefix().size() <= 9 && entry.body().size() <= 73,
+          "prefix and body keep their widths");
+    check(entry.body().empty() || entry.prefix().size() == 9, "a body follows a whole prefix");
   }
 }
 
@@ -50,8 +52,8 @@ void checkShape(const BulletinHistory& history, int callerCount) {
 // still has the older layout's two blanks at 47 and 48 is converted again:
 // both are what the format says the reader does.
 bool carriedWhole(const KeptEntry& entry) {
-  return entry.prefix.size() == 9 && entry.body.size() == 73 &&
-         !(entry.body[46] == ' ' && entry.body[47] == ' ');
+  return entry.prefix().size() == 9 && entry.body().size() == 73 &&
+         !(entry.body()[46] == ' ' && entry.body()[47] == ' ');
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   BulletinHistory read;
   try {
-    parseHistory(fuzz::bytesOf(data + 1, size - 1), callerCount, read);
+    parseHistory(std::string(fuzz::bytesOf(data + 1, size - 1)), callerCount, read);
   } catch (const RunFailure&) {
     check(read.newestColour == BulletinHistory{}.newestColour,
           "a failed reading leaves the starting colour");
@@ -93,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const EntryColour newColour = nextEntryColour(read.newestColour);
-  const KeptEntry newEntry{"\xba " + entryColourSequence(newColour), fuzz::entryBody(caller)};
-  check(again.entries[0] == newEntry, "the new entry reads back as written");
+  check(again.entries[0].prefix() == "\xba " + entryColourSequence(newColour) &&
+            again.entries[0].body() == fuzz::entryBody(caller),
+        "the new entry reads back as written");
   check(again.newestColour == newColour, "the new entry's colour reads back");
   for (std::size_t i = 1; i < expected; ++i) {
     const KeptEntry& before = read.entries[i - 1];

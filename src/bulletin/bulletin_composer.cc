@@ -14,7 +14,6 @@ constexpr std::string_view kColumnGap = "\xb3 ";    // {179} " "
 constexpr char kColumnBar = '\xb3';                 // {179}
 constexpr std::size_t kFrameInside = 75;
 constexpr std::size_t kControlLineBlanks = 11;
-constexpr std::size_t kEntryLineSize = 9 + 73 + 9 + 2;  // prefix, body, entry end, CR LF
 
 // The title is centred between " /" and "\" on a 76-column line; one of up
 // to 69 characters always fills 73 columns there, a longer one is never cut.
@@ -55,12 +54,12 @@ std::string newEntryBody(const CallerEntry& entry) {
 }
 
 template <typename... Parts>
-void appendLine(std::string& out, const Parts&... parts) {
-  (out.append(parts), ...);
-  out += kCrLf;
+void appendLine(ByteSink& out, const Parts&... parts) {
+  (out.append(std::string_view(parts)), ...);
+  out.append(kCrLf);
 }
 
-void appendControlCodeLine(std::string& out, BulletinVariant variant, const BulletinStyle& style,
+void appendControlCodeLine(ByteSink& out, BulletinVariant variant, const BulletinStyle& style,
                            std::string_view headCode) {
   if (variant == BulletinVariant::Colour) {
     appendLine(out, style.clearScreen, style.cursorSave, headCode, style.cursorRestore,
@@ -120,21 +119,15 @@ std::string listCountText(std::size_t entriesInNewList) {
   return text;
 }
 
-std::string composeBulletin(BulletinVariant variant, const RunConfig& config,
-                            const BulletinHistory& history, const CallerEntry& entry,
-                            std::string_view listCountText) {
+void composeBulletin(BulletinVariant variant, const RunConfig& config,
+                     const BulletinHistory& history, const CallerEntry& entry,
+                     std::string_view listCountText, ByteSink& out) {
   const BulletinStyle style = bulletinStyle(variant, config, nextEntryColour(history.newestColour));
   const std::string border(kFrameInside, '\xcd');
   const int blankLines = std::max(1, config.blankLines);
 
-  // The frame, header and credit take well under 1 KiB; the rest grows with the input.
-  std::string out;
-  out.reserve(1024 + kCrLf.size() * static_cast<std::size_t>(blankLines) +
-              config.headCode().size() + 2 * config.titleColourSequence.size() +
-              config.boardName.size() + (history.entries.size() + 1) * kEntryLineSize);
-
   appendControlCodeLine(out, variant, style, config.headCode());
-  for (int line = 1; line < blankLines; ++line) out += kCrLf;
+  for (int line = 1; line < blankLines; ++line) out.append(kCrLf);
 
   const std::string title = "These are the last" + std::string(trimTrailingBlanks(listCountText)) +
                             " Callers to visit  " + config.boardName;
@@ -148,15 +141,30 @@ std::string composeBulletin(BulletinVariant variant, const RunConfig& config,
              "\xb6");
 
   appendLine(out, kLineOpening, style.newEntryColour, newEntryBody(entry), style.entryEnd);
+  // Thousands of lines: each in as few parts as it allows, a kept prefix
+  // with its body and the entry end with the line end.
+  const std::string entryLineEnd = style.entryEnd + std::string(kCrLf);
   for (const KeptEntry& kept : history.entries) {
-    appendLine(out, style.keepsEntryPrefix ? std::string_view(kept.prefix) : kLineOpening,
-               kept.body, style.entryEnd);
+    if (style.keepsEntryPrefix) {
+      out.append(kept.prefixAndBody());
+    } else {
+      out.append(kLineOpening);
+      out.append(kept.body());
+    }
+    out.append(entryLineEnd);
   }
 
   appendLine(out, "\xc8", border, "\xbc", style.reset);
   appendLine(out, style.titleColour, " \\ CALLROLL 4.1", kCreditText, " /", style.reset);
-  out += kCrLf;
-  return out;
+  out.append(kCrLf);
+}
+
+std::string composeBulletin(BulletinVariant variant, const RunConfig& config,
+                            const BulletinHistory& history, const CallerEntry& entry,
+                            std::string_view listCountText) {
+  StringSink out;
+  composeBulletin(variant, config, history, entry, listCountText, out);
+  return out.take();
 }
 
 }  // namespace callroll

@@ -33,6 +33,7 @@
 #include "bulletin/bulletin_history.h"
 #include "bulletin/caller_entry.h"
 #include "config/run_config.h"
+#include "core/byte_sink.h"
 
 namespace callroll {
 
@@ -76,9 +77,15 @@ std::string clearSequence(BulletinVariant variant);
 // padded with blanks to at least 4 characters and never cut.
 std::string listCountText(std::size_t entriesInNewList);
 
-// The whole bulletin file of the variant: the new entry on top, then every
-// entry of history in order. listCountText is the text made by listCountText;
-// its trailing blanks are dropped in the title. Pure; cannot fail.
+// Appends the whole bulletin file of the variant to out, line by line: the
+// new entry on top, then every entry of history in order. listCountText is
+// the text made by listCountText; its trailing blanks are dropped in the
+// title. Pure apart from out; cannot fail.
+void composeBulletin(BulletinVariant variant, const RunConfig& config,
+                     const BulletinHistory& history, const CallerEntry& entry,
+                     std::string_view listCountText, ByteSink& out);
+
+// The same bulletin as one string.
 std::string composeBulletin(BulletinVariant variant, const RunConfig& config,
                             const BulletinHistory& history, const CallerEntry& entry,
                             std::string_view listCountText);

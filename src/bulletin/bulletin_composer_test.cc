@@ -70,7 +70,7 @@ class ComposerTest : public ::testing::Test {
              "Node"};
     aliceBody = testkit::aliceBody();
     bobBody = testkit::bobBody();
-    bob.entries.push_back({byte(186) + " " + sgr(1, 34), bobBody});
+    bob.keep(byte(186) + " " + sgr(1, 34), bobBody);
     bob.newestColour = {1, 34};
   }
 
@@ -219,8 +219,8 @@ TEST_F(ComposerTest, EmptyHistoryListsTheNewCallerAloneInBrightMagenta) {
 }
 
 TEST_F(ComposerTest, KeptPrefixPassesUnchangedInColourAndIsReplacedInPlain) {
-  bob.entries.push_back({byte(186) + " " + sgr(0, 32), bobBody});
-  bob.entries.push_back({byte(186) + " " + kCsi + "5", "SHORT"});
+  bob.keep(byte(186) + " " + sgr(0, 32), bobBody);
+  bob.keep(byte(186) + " " + kCsi + "5", "SHORT");
   const std::vector<std::string> colour = compose(BulletinVariant::Colour, 4);
   EXPECT_TRUE(
       bytesEqual(byte(186) + " " + sgr(0, 32) + bobBody + " " + sgr(0, 36) + byte(186), colour[7]));
@@ -243,8 +243,8 @@ TEST_F(ComposerTest, NewEntryFieldsOfAStrayWidthKeepTheColumns) {
 }
 
 TEST_F(ComposerTest, EveryKeptEntryIsWrittenInOrderForALongList) {
-  bob.entries.assign(9998, bob.entries.front());
-  bob.entries.back().body = "OLDEST";
+  bob.entries.assign(9997, bob.entries.front());
+  bob.keep(bob.entries.front().prefix(), "OLDEST");
   const std::vector<std::string> lines = compose(BulletinVariant::Colour, 9999);
   ASSERT_EQ(9999u + 8u, lines.size());
   EXPECT_NE(std::string::npos, lines[1].find("These are the last 9999 Callers"));

@@ -3,9 +3,12 @@
 // The list carried over from the previous run, read back from the colour
 // bulletin.
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
 #include <vector>
-
-#include "core/inline_text.h"
 
 namespace callroll {
 
@@ -16,15 +19,61 @@ struct EntryColour {
   bool operator==(const EntryColour&) const = default;
 };
 
-struct KeptEntry {
-  InlineText<9> prefix;  // {186}, " " and the entry's colour sequence
-  InlineText<73> body;   // the entry's columns
-  bool operator==(const KeptEntry&) const = default;
+// An entry's bytes where they lie, its body right after its prefix: in the
+// colour bulletin as read, held by the history, so that a list of thousands
+// takes no copy of them and 16 bytes an entry.
+class KeptEntry {
+ public:
+  KeptEntry() = default;
+  // The prefix starts at bytes and the body follows it; the bytes must
+  // outlive the entry. Sizes are at most 255.
+  KeptEntry(const char* bytes, std::size_t prefixSize, std::size_t bodySize)
+      : bytes_(bytes),
+        prefixSize_(static_cast<std::uint8_t>(prefixSize)),
+        bodySize_(static_cast<std::uint8_t>(bodySize)) {}
+
+  // {186}, " " and the entry's colour sequence.
+  std::string_view prefix() const { return {bytes_, prefixSize_}; }
+  // The entry's columns.
+  std::string_view body() const { return {bytes_ + prefixSize_, bodySize_}; }
+  // The two as they lie, one after the other.
+  std::string_view prefixAndBody() const {
+    return {bytes_, static_cast<std::size_t>(prefixSize_ + bodySize_)};
+  }
+
+  // Equal bytes, wherever they lie.
+  bool operator==(const KeptEntry& other) const {
+    return prefix() == other.prefix() && body() == other.body();
+  }
+
+ private:
+  const char* bytes_ = nullptr;
+  std::uint8_t prefixSize_ = 0;
+  std::uint8_t bodySize_ = 0;
 };
 
+// Its entries point into its own bytes. A copy (a move is a copy too) gives
+// each entry a copy of its bytes, so that the entries of neither point into
+// the other; a run never copies its history.
 struct BulletinHistory {
+  BulletinHistory() = default;
+  BulletinHistory(const BulletinHistory& other);
+  BulletinHistory& operator=(const BulletinHistory& other);
+
+  // Adds an entry at the end that holds a copy of its bytes: for a list
+  // made otherwise than by reading a bulletin.
+  void keep(std::string_view prefix, std::string_view body);
+  // Keeps bytes for entries to point into, where they stay while the
+  // history lives.
+  const std::string& hold(std::string bytes);
+
   std::vector<KeptEntry> entries;  // newest first
   EntryColour newestColour;        // starts as intensity 1, foreground 34
+  // The colour bulletin as read, which the entries read from it point into.
+  std::string text;
+
+ private:
+  std::deque<std::string> copies_;  // what hold keeps
 };
 
 enum class BulletinVariant { Colour, Plain };

@@ -8,12 +8,17 @@
 // lines past 60 are read and dropped. A name or place written in UTF-8 is
 // taken into code page 437 (core/cp437_utf8.h) before it is fitted.
 
+#include <cstddef>
 #include <string_view>
 
 #include "bulletin/caller_info.h"
 #include "config/run_config.h"
 
 namespace callroll {
+
+// The most of the drop file that is read: its 60 lines take a few KiB, and a
+// device or a huge file in its place must not hold the run.
+inline constexpr std::size_t kDropFileReadLimit = 64 * 1024;
 
 // The caller's fields from the drop file's bytes.
 CallerInfo parseDropFile(std::string_view fileBytes);

@@ -1,8 +1,8 @@
 #include "bulletin/history_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
+#include <utility>
 
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
@@ -31,24 +31,31 @@ void skipHead(TextLines& lines) {
   while (!holds(lines.next(), kSeparatorMark)) continue;
 }
 
-// Older bulletins had one blank more before the date and none after its bar:
-// the date and its bar move one place to the left, a blank follows the bar.
-InlineText<kBodySize> bodyOf(std::string_view bytes) {
-  if (bytes.size() < 48 || bytes[46] != ' ' || bytes[47] != ' ') return bytes;
-  if (bytes.size() < 55) throw RunFailure(kIllegalFunctionCall);
-  std::array<char, kBodySize> body;
-  std::copy(bytes.begin(), bytes.end(), body.begin());
-  std::copy(bytes.begin() + 47, bytes.begin() + 55, body.begin() + 46);
-  body[54] = ' ';
-  return std::string_view(body.data(), bytes.size());
+bool inOlderLayout(std::string_view body) {
+  return body.size() >= 48 && body[46] == ' ' && body[47] == ' ';
 }
 
-KeptEntry entryFromLine(std::string_view line) {
+// Older bulletins had one blank more before the date and none after its bar:
+// the date and its bar move one place to the left, a blank follows the bar.
+// The prefix and the converted body go to a copy the history holds.
+KeptEntry convertedEntry(std::string_view prefix, std::string_view body, BulletinHistory& history) {
+  if (body.size() < 55) throw RunFailure(kIllegalFunctionCall);
+  std::string bytes = std::string(prefix) + std::string(body);
+  char* converted = bytes.data() + prefix.size();
+  std::copy(converted + 47, converted + 55, converted + 46);
+  converted[54] = ' ';
+  return KeptEntry(history.hold(std::move(bytes)).data(), prefix.size(), body.size());
+}
+
+// The entry points into the bytes line lies in.
+KeptEntry entryFromLine(std::string_view line, BulletinHistory& history) {
   const std::size_t edge = line.find(kEdge);
   if (edge == std::string_view::npos) throw RunFailure(kIllegalFunctionCall);
   const std::string_view entryLine = line.substr(edge);
-  return KeptEntry{bytesAt(entryLine, 1, kPrefixSize),
-                   bodyOf(bytesAt(entryLine, kPrefixSize + 1, kBodySize))};
+  const std::string_view prefix = bytesAt(entryLine, 1, kPrefixSize);
+  const std::string_view body = bytesAt(entryLine, kPrefixSize + 1, kBodySize);
+  if (inOlderLayout(body)) return convertedEntry(prefix, body, history);
+  return KeptEntry(prefix.data(), prefix.size(), body.size());
 }
 
 EntryColour colourOfPrefix(std::string_view prefix) {
@@ -58,9 +65,18 @@ EntryColour colourOfPrefix(std::string_view prefix) {
 
 }  // namespace
 
-void parseHistory(std::string_view colourBulletinBytes, int callerCount, BulletinHistory& history) {
+void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history) {
   history.entries.clear();
-  TextLines lines(colourBulletinBytes);
+  history.text = std::move(colourBulletinBytes);
+  // The lines, and so the entries, must lie in bytes the history keeps: its
+  // text, or a copy of it without the NULs that reading drops.
+  std::string_view text = history.text;
+  if (text.find('\0') != std::string_view::npos) {
+    std::string withoutNuls(text);
+    std::erase(withoutNuls, '\0');
+    text = history.hold(std::move(withoutNuls));
+  }
+  TextLines lines(text);
   skipHead(lines);
 
   int counted = 0;
@@ -69,17 +85,25 @@ void parseHistory(std::string_view colourBulletinBytes, int callerCount, Bulleti
     if (holds(line, kBottomMark)) break;
     if (line.empty()) continue;
     if (++counted >= callerCount) break;
-    history.entries.push_back(entryFromLine(line));
+    history.entries.push_back(entryFromLine(line, history));
   }
 
-  history.newestColour =
-      history.entries.empty() ? EntryColour{0, 0} : colourOfPrefix(history.entries.front().prefix);
+  history.newestColour = history.entries.empty() ? EntryColour{0, 0}
+                                                 : colourOfPrefix(history.entries.front().prefix());
 }
 
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,
                  ReadList& read) {
-  raiseIfFailed(files.readFileVersion(config.colourBulletinPath, &read.bytes, &read.version));
-  parseHistory(read.bytes, config.callerCount, history);
+  raiseIfFailed(files.readFileVersion(config.colourBulletinPath, kBulletinReadLimit, &read.bytes,
+                                      &read.version));
+  // The bytes go over to the history, whose entries point into them; only a
+  // list that turns out damaged needs them again, for the copy kept of it.
+  try {
+    parseHistory(std::move(read.bytes), config.callerCount, history);
+  } catch (const RunFailure&) {
+    read.bytes = history.text;
+    throw;
+  }
 }
 
 bool startsListOver(int failureNumber) {

@@ -13,15 +13,20 @@
 // body in the older layout, blanks at positions 47 and 48, has its bytes 48
 // to 55 moved one place to the left and a blank put at 55.
 
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "bulletin/bulletin_history.h"
-#include "platform/file_system.h"
 #include "config/run_config.h"
+#include "platform/file_system.h"
 
 namespace callroll {
+
+// The most of a bulletin that is read, to take the list back or to show it:
+// a full list of 9999 callers takes under 1 MiB, so what lies past this
+// cannot be a list a run wrote, and a huge file costs a bounded time.
+inline constexpr std::size_t kBulletinReadLimit = 8 * 1024 * 1024;
 
 // Replaces history.entries with the newest callerCount - 1 entries of the
 // bulletin (none when callerCount is 1 or less) and, once the whole reading
@@ -32,7 +37,10 @@ namespace callroll {
 // when an entry line holds no byte 186 (5), and when an old-layout body is
 // shorter than 55 bytes (5). The entries taken completely before the failure
 // stay in history.entries; history.newestColour is left as it was.
-void parseHistory(std::string_view colourBulletinBytes, int callerCount, BulletinHistory& history);
+// history.text takes the bytes over unchanged, and the entries point into it
+// (into copies that the history holds for a file with NULs and for bodies
+// in the older layout).
+void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history);
 
 // The colour bulletin as one run read it: its bytes, for the copy kept of a
 // damaged list, and its version, which the run's replacements must still
@@ -42,9 +50,11 @@ struct ReadList {
   std::unique_ptr<FileVersion> version;
 };
 
-// Reads config.colourBulletinPath into read and parses it as parseHistory
-// does. A file that cannot be read throws RunFailure with the answer of
-// files.readFileVersion (read.version is then set only for a missing file).
+// Reads config.colourBulletinPath, up to kBulletinReadLimit bytes, and parses
+// it as parseHistory does; the bytes go to history.text, and back to
+// read.bytes when the reading fails. A file that cannot be read throws
+// RunFailure with the answer of files.readFileVersion (read.version is then
+// set only for a missing file).
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,
                  ReadList& read);
 

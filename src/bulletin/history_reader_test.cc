@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,27 @@ std::string entryLine(int intensity, int foreground, const std::string& name) {
   return prefix(intensity, foreground) + body(name) + " " + sgr(0, 36) + byte(186);
 }
 
-KeptEntry kept(int intensity, int foreground, const std::string& name) {
+// An entry's bytes, held to be compared with the entries read, which point
+// into the history's own bytes.
+struct Entry {
+  std::string prefix;
+  std::string body;
+  bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+  *out << testing::PrintToString(entry.prefix) << " " << testing::PrintToString(entry.body);
+}
+
+std::vector<Entry> entriesOf(const BulletinHistory& history) {
+  std::vector<Entry> entries;
+  for (const KeptEntry& entry : history.entries) {
+    entries.push_back({std::string(entry.prefix()), std::string(entry.body())});
+  }
+  return entries;
+}
+
+Entry kept(int intensity, int foreground, const std::string& name) {
   return {prefix(intensity, foreground), body(name)};
 }
 
@@ -70,8 +91,8 @@ std::string bulletin(const std::vector<std::string>& entryLines) {
 
 const std::vector<std::string> kThreeEntries = {
     entryLine(0, 32, "NEWEST"), entryLine(0, 31, "MIDDLE"), entryLine(1, 37, "OLDEST")};
-const std::vector<KeptEntry> kThreeKept = {kept(0, 32, "NEWEST"), kept(0, 31, "MIDDLE"),
-                                           kept(1, 37, "OLDEST")};
+const std::vector<Entry> kThreeKept = {kept(0, 32, "NEWEST"), kept(0, 31, "MIDDLE"),
+                                       kept(1, 37, "OLDEST")};
 
 int failureOf(const std::function<void()>& operation) {
   try {
@@ -88,10 +109,10 @@ BulletinHistory startingHistory() { return BulletinHistory{}; }
 TEST(ParseHistoryTest, TakesEntriesNewestFirstAndTheNewestColour) {
   BulletinHistory history = startingHistory();
   parseHistory(bulletin(kThreeEntries), 10, history);
-  EXPECT_EQ(kThreeKept, history.entries);
+  EXPECT_EQ(kThreeKept, entriesOf(history));
   EXPECT_EQ((EntryColour{0, 32}), history.newestColour);
-  EXPECT_EQ(9u, history.entries[0].prefix.size());
-  EXPECT_EQ(73u, history.entries[0].body.size());
+  EXPECT_EQ(9u, history.entries[0].prefix().size());
+  EXPECT_EQ(73u, history.entries[0].body().size());
 }
 
 struct CountCase {
@@ -120,7 +141,7 @@ TEST(ParseHistoryTest, EmptyLinesAreSkippedAndNotCounted) {
   BulletinHistory history = startingHistory();
   parseHistory(bulletin({"", kThreeEntries[0], "", "", kThreeEntries[1], kThreeEntries[2], ""}), 3,
                history);
-  EXPECT_EQ((std::vector<KeptEntry>{kThreeKept[0], kThreeKept[1]}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kThreeKept[0], kThreeKept[1]}), entriesOf(history));
 }
 
 TEST(ParseHistoryTest, FileMayEndWithoutBottomBorder) {
@@ -129,7 +150,7 @@ TEST(ParseHistoryTest, FileMayEndWithoutBottomBorder) {
     file += kThreeEntries[0] + "\r\n" + kThreeEntries[1] + tail;
     BulletinHistory history = startingHistory();
     parseHistory(file, 10, history);
-    EXPECT_EQ((std::vector<KeptEntry>{kThreeKept[0], kThreeKept[1]}), history.entries)
+    EXPECT_EQ((std::vector<Entry>{kThreeKept[0], kThreeKept[1]}), entriesOf(history))
         << "tail of " << tail.size();
     EXPECT_EQ((EntryColour{0, 32}), history.newestColour);
   }
@@ -139,7 +160,7 @@ TEST(ParseHistoryTest, ByteTwoHundredInAnEntryEndsTheList) {
   BulletinHistory history = startingHistory();
   const std::string damaged = entryLine(0, 31, "MID" + byte(200) + "DLE");
   parseHistory(bulletin({kThreeEntries[0], damaged, kThreeEntries[2]}), 10, history);
-  EXPECT_EQ((std::vector<KeptEntry>{kThreeKept[0]}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kThreeKept[0]}), entriesOf(history));
 }
 
 TEST(ParseHistoryTest, SeparatorAndBottomWithNothingBetweenGiveNoEntriesAndColourZero) {
@@ -155,7 +176,7 @@ TEST(ParseHistoryTest, LineWithoutEdgeFailsKeepingTheEntriesBeforeIt) {
     BulletinHistory history = startingHistory();
     const std::string file = bulletin({kThreeEntries[0], kThreeEntries[1], bad, kThreeEntries[2]});
     EXPECT_EQ(kIllegalFunctionCall, failureOf([&] { parseHistory(file, 10, history); }));
-    EXPECT_EQ((std::vector<KeptEntry>{kThreeKept[0], kThreeKept[1]}), history.entries);
+    EXPECT_EQ((std::vector<Entry>{kThreeKept[0], kThreeKept[1]}), entriesOf(history));
     EXPECT_EQ((EntryColour{1, 34}), history.newestColour);
   }
 }
@@ -179,7 +200,7 @@ TEST(ParseHistoryTest, LoneLfAndLoneCrEndLinesLikeCrLf) {
   for (const std::string& lineEnd : {std::string("\n"), std::string("\r")}) {
     BulletinHistory history = startingHistory();
     parseHistory(joined(lines, lineEnd), 10, history);
-    EXPECT_EQ(kThreeKept, history.entries) << "line end " << int(lineEnd[0]);
+    EXPECT_EQ(kThreeKept, entriesOf(history)) << "line end " << int(lineEnd[0]);
   }
 }
 
@@ -190,22 +211,22 @@ TEST(ParseHistoryTest, ByteTwentySixEndsTheFileAndNulBytesAreDropped) {
   file.insert(file.find("NEWEST") + 3, std::string(1, '\0'));
   file += kThreeEntries[1] + byte(26) + "\r\n" + kThreeEntries[2] + "\r\n" + bottom() + "\r\n";
   parseHistory(file, 10, history);
-  EXPECT_EQ((std::vector<KeptEntry>{kThreeKept[0], kThreeKept[1]}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kThreeKept[0], kThreeKept[1]}), entriesOf(history));
 }
 
 TEST(ParseHistoryTest, TextBeforeTheEdgeIsDroppedAndPrefixPassesAsRead) {
   BulletinHistory history = startingHistory();
   const std::string odd = byte(186) + " " + "\x1b[5;44m";
   parseHistory(bulletin({"junk" + entryLine(1, 36, "FIRST"), odd + body("SECOND")}), 10, history);
-  EXPECT_EQ((std::vector<KeptEntry>{kept(1, 36, "FIRST"), {odd, body("SECOND")}}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kept(1, 36, "FIRST"), {odd, body("SECOND")}}), entriesOf(history));
   EXPECT_EQ((EntryColour{1, 36}), history.newestColour);
 }
 
 TEST(ParseHistoryTest, ShortEntryLinesGiveShortPrefixAndBody) {
   BulletinHistory history = startingHistory();
   parseHistory(bulletin({byte(186) + " ", byte(186) + " " + sgr(0, 35) + "ABC"}), 10, history);
-  EXPECT_EQ((std::vector<KeptEntry>{{byte(186) + " ", ""}, {prefix(0, 35), "ABC"}}),
-            history.entries);
+  EXPECT_EQ((std::vector<Entry>{{byte(186) + " ", ""}, {prefix(0, 35), "ABC"}}),
+            entriesOf(history));
   EXPECT_EQ((EntryColour{0, 0}), history.newestColour);
 }
 
@@ -221,7 +242,7 @@ TEST(ParseHistoryTest, OldLayoutBodyIsConvertedToTheCurrentOne) {
   parseHistory(bulletin({prefix(0, 34) + oldLayoutBody("OLD") + " " + sgr(0, 36) + byte(186),
                          entryLine(0, 33, "CURRENT")}),
                10, history);
-  EXPECT_EQ((std::vector<KeptEntry>{kept(0, 34, "OLD"), kept(0, 33, "CURRENT")}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kept(0, 34, "OLD"), kept(0, 33, "CURRENT")}), entriesOf(history));
 }
 
 TEST(ParseHistoryTest, OldLayoutBodyTooShortToConvertFails) {
@@ -236,7 +257,7 @@ TEST(ParseHistoryTest, OldLayoutBodyTooShortToConvertFails) {
   }
   BulletinHistory history = startingHistory();
   parseHistory(bulletin({prefix(0, 34) + old.substr(0, 55)}), 10, history);
-  EXPECT_EQ(body("OLD").substr(0, 55), history.entries[0].body);
+  EXPECT_EQ(body("OLD").substr(0, 55), history.entries[0].body());
 }
 
 TEST(ParseHistoryTest, BoardNameWithTheSeparatorByteMakesTheTopBorderFail) {
@@ -253,7 +274,7 @@ TEST(ParseHistoryTest, ReadingAgainReplacesTheEntries) {
   BulletinHistory history = startingHistory();
   parseHistory(bulletin(kThreeEntries), 10, history);
   parseHistory(bulletin({kThreeEntries[2]}), 10, history);
-  EXPECT_EQ((std::vector<KeptEntry>{kThreeKept[2]}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kThreeKept[2]}), entriesOf(history));
 }
 
 // The composer's colour bulletin is the history format: what it writes reads back.
@@ -296,7 +317,7 @@ TEST_F(RoundTripTest, ComposedBulletinReadsBackAsItsEntries) {
   run("SECOND");
   BulletinHistory history = startingHistory();
   parseHistory(bulletinBytes, config.callerCount, history);
-  EXPECT_EQ((std::vector<KeptEntry>{kept(1, 36, "SECOND"), kept(1, 35, "FIRST")}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kept(1, 36, "SECOND"), kept(1, 35, "FIRST")}), entriesOf(history));
   EXPECT_EQ((EntryColour{1, 36}), history.newestColour);
 }
 
@@ -305,10 +326,10 @@ TEST_F(RoundTripTest, SevenRunsGiveSevenForegrounds) {
   for (const std::string& name : names) run(name);
   BulletinHistory history = startingHistory();
   parseHistory(bulletinBytes, config.callerCount, history);
-  const std::vector<KeptEntry> expected = {
+  const std::vector<Entry> expected = {
       kept(0, 34, "SEVEN"), kept(0, 33, "SIX"), kept(0, 32, "FIVE"), kept(0, 31, "FOUR"),
       kept(1, 37, "THREE"), kept(1, 36, "TWO"), kept(1, 35, "ONE")};
-  EXPECT_EQ(expected, history.entries);
+  EXPECT_EQ(expected, entriesOf(history));
 }
 
 TEST_F(RoundTripTest, ListStopsGrowingAtCallerCount) {
@@ -316,8 +337,8 @@ TEST_F(RoundTripTest, ListStopsGrowingAtCallerCount) {
   for (const char* name : {"ONE", "TWO", "THREE", "FOUR"}) run(name);
   BulletinHistory history = startingHistory();
   parseHistory(bulletinBytes, 10, history);
-  EXPECT_EQ((std::vector<KeptEntry>{kept(0, 31, "FOUR"), kept(1, 37, "THREE"), kept(1, 36, "TWO")}),
-            history.entries);
+  EXPECT_EQ((std::vector<Entry>{kept(0, 31, "FOUR"), kept(1, 37, "THREE"), kept(1, 36, "TWO")}),
+            entriesOf(history));
   EXPECT_NE(std::string::npos, bulletinBytes.find("These are the last 3 Callers"));
 }
 
@@ -328,9 +349,9 @@ TEST_F(RoundTripTest, ReadHistoryReadsTheColourBulletin) {
   BulletinHistory history = startingHistory();
   ReadList read;
   readHistory(config, files, history, read);
-  EXPECT_EQ((std::vector<KeptEntry>{kept(1, 35, "FIRST")}), history.entries);
+  EXPECT_EQ((std::vector<Entry>{kept(1, 35, "FIRST")}), entriesOf(history));
   EXPECT_EQ((std::vector<std::string>{"read colour.bul"}), files.operations);
-  EXPECT_EQ(bulletinBytes, read.bytes);
+  EXPECT_EQ(bulletinBytes, history.text);
   EXPECT_NE(nullptr, read.version);
 }
 
@@ -439,17 +460,6 @@ TEST_F(ResetBulletinsTest, ANewerListFromAnotherNodeIsNeverReset) {
     EXPECT_EQ("newer colour", files.files["colour.bul"]) << check;
     EXPECT_EQ("newer plain", files.files["plain.bul"]) << check;
   }
-}
-
-// The tests compare entries with strings: a longer string must never pass
-// for the bytes an entry keeps.
-TEST(InlineTextTest, KeepsUpToItsCapacityAndComparesWholeStrings) {
-  const InlineText<3> text(std::string("ABCD"));
-  EXPECT_EQ("ABC", text.view());
-  EXPECT_TRUE(std::string("ABC") == text);
-  EXPECT_FALSE(std::string("ABCD") == text);
-  EXPECT_FALSE(text == std::string_view("AB"));
-  EXPECT_FALSE(text == InlineText<3>("AB"));
 }
 
 TEST(StartsListOverTest, OnlyAMissingOrDamagedListIsStartedOver) {

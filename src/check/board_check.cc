@@ -49,7 +49,8 @@ std::optional<CallerInfo> checkDropFile(const RunConfig& config, FileSystem& fil
                                         CheckReport& report) {
   report.item("Drop file " + quoted(config.dropFilePath));
   std::string bytes;
-  if (const int failure = files.readFile(config.dropFilePath, &bytes); failure != kOk) {
+  if (const int failure = files.readFile(config.dropFilePath, kDropFileReadLimit, &bytes);
+      failure != kOk) {
     report.fail("the drop file cannot be read: " + failureText(failure) +
                 "; a run shows the drop-file screen");
     return std::nullopt;
@@ -113,7 +114,7 @@ void checkColourBulletin(const RunConfig& config, FileSystem& files, BoardDirect
                          CheckReport& report) {
   report.item("Colour bulletin " + quoted(config.colourBulletinPath));
   std::string bytes;
-  const int failure = files.readFile(config.colourBulletinPath, &bytes);
+  const int failure = files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes);
   if (failure == kFileNotFound) {
     report.detail("not there yet: a run starts a new list");
   } else if (failure != kOk && !startsListOver(failure)) {
@@ -187,7 +188,8 @@ BoardCheck checkBoard(FileSystem& files, BoardDirectory& directory) {
   report.section(kConfigFileName);
   std::string bytes;
   std::optional<RunConfig> config;
-  if (const int failure = files.readFile(std::string(kConfigFileName), &bytes); failure != kOk) {
+  if (const int failure = files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes);
+      failure != kOk) {
     report.fail("callroll.cfg cannot be read: " + failureText(failure) +
                 "; a run shows the configuration screen");
   } else {

@@ -17,6 +17,7 @@
 // A board name written in UTF-8 is taken into code page 437 (core/cp437_utf8.h).
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@
 namespace callroll {
 
 inline constexpr std::string_view kConfigFileName = "callroll.cfg";
+// The most of the file that is read: seventeen settings take well under
+// 1 KiB, and a device or a huge file in its place must not hold the run.
+inline constexpr std::size_t kConfigReadLimit = 64 * 1024;
 inline constexpr std::string_view kPlaceholderBoardName = "[+-------+---------+--------+]";
 
 inline constexpr int kConfigLineCount = 17;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bulletin/bulletin_composer.h"
+#include "bulletin/history_reader.h"
 #include "core/text.h"
 #include "core/text_lines.h"
 #include "display/port_setup.h"
@@ -94,7 +95,7 @@ void Showing::run() {
 
 std::string Showing::readBulletin() {
   std::string bytes;
-  raiseIfFailed(platform_.files.readFile(state_.bulletinPath, &bytes));
+  raiseIfFailed(platform_.files.readFile(state_.bulletinPath, kBulletinReadLimit, &bytes));
   return bytes;
 }
 

@@ -6,12 +6,20 @@
 // failure number (core/run_failure.h); none throws.
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/byte_sink.h"
+
 namespace callroll {
+
+// Appends a file's new content to the sink it is given. It may throw
+// std::bad_alloc, and nothing else.
+using ContentWriter = std::function<void(ByteSink&)>;
 
 // Held while other nodes must keep out; released when destroyed.
 class FileLock {
@@ -32,32 +40,55 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Reads the whole file at path into *contents. On failure *contents is empty.
-  [[nodiscard]] virtual int readFile(const std::string& path, std::string* contents) = 0;
+  // Reads the file at path into *contents, at most its first limit bytes:
+  // the rest is never read, so that a device without end or a huge file
+  // costs no more than limit. On failure *contents is empty.
+  [[nodiscard]] virtual int readFile(const std::string& path, std::size_t limit,
+                                     std::string* contents) = 0;
 
   // Reads like readFile and sets *version to the version read, also when
   // the file or its directory is missing (53, 76). After any other failure
   // *version is null.
-  [[nodiscard]] virtual int readFileVersion(const std::string& path, std::string* contents,
+  [[nodiscard]] virtual int readFileVersion(const std::string& path, std::size_t limit,
+                                            std::string* contents,
                                             std::unique_ptr<FileVersion>* version) = 0;
 
-  // Replaces the file at path with contents as one step: other readers see
-  // the old file or the new one, never a part. Creates the file when missing;
-  // keeps an existing file's permission bits; replaces the target of a
-  // symbolic link, not the link. On failure the old file is left whole.
-  [[nodiscard]] virtual int replaceFile(const std::string& path, std::string_view contents) = 0;
+  // Replaces the file at path with what writeContents appends, as one step:
+  // other readers see the old file or the new one, never a part. The content
+  // goes out as it is made and is never held whole. Creates the file when
+  // missing; keeps an existing file's permission bits; replaces the target
+  // of a symbolic link, not the link. On failure (std::bad_alloc from the
+  // writer is 7) the old file is left whole.
+  [[nodiscard]] virtual int replaceFileWith(const std::string& path,
+                                            const ContentWriter& writeContents) = 0;
 
-  // Replaces path as replaceFile does, but only while the version of
+  // replaceFileWith for contents already made.
+  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) {
+    return replaceFileWith(path, [contents](ByteSink& sink) { sink.append(contents); });
+  }
+
+  // Replaces path as replaceFileWith does, but only while the version of
   // watchedPath in place is still expected (made by this file system for
   // watchedPath). Between nodes that use it on the same watchedPath, the
   // check and the replacement are one step. Answers kOk with *written set to
   // the version now at path; kOk with *written null when a newer version of
   // watchedPath was in place and nothing was changed; or a failure number,
   // with the old file left whole.
-  [[nodiscard]] virtual int replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                                                 const std::string& watchedPath,
-                                                 const FileVersion& expected,
-                                                 std::unique_ptr<FileVersion>* written) = 0;
+  [[nodiscard]] virtual int replaceFileIfCurrentWith(const std::string& path,
+                                                     const ContentWriter& writeContents,
+                                                     const std::string& watchedPath,
+                                                     const FileVersion& expected,
+                                                     std::unique_ptr<FileVersion>* written) = 0;
+
+  // replaceFileIfCurrentWith for contents already made.
+  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
+                                         const std::string& watchedPath,
+                                         const FileVersion& expected,
+                                         std::unique_ptr<FileVersion>* written) {
+    return replaceFileIfCurrentWith(
+        path, [contents](ByteSink& sink) { sink.append(contents); }, watchedPath, expected,
+        written);
+  }
 
   // Removes what replacements of the files at paths left behind when their
   // runs were killed half-way. A replacement still under way is left alone,

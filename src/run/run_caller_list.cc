@@ -55,28 +55,31 @@ void readConfiguration(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::Configuration);
   state.trapInForce = FailureTrap::ConfigTrap;
   std::string bytes;
-  raiseIfFailed(platform.files.readFile(std::string(kConfigFileName), &bytes));
+  raiseIfFailed(platform.files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes));
   ConfigLines lines;
   state.config = readConfig(bytes, lines);
   state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
   readLevelLists(lines, state);
 }
 
-void readCaller(RunState& state, Platform& platform) {
+// False for a caller on the excluded list: the run goes to the end step at
+// once. Many calls end here, so this way out costs no exception.
+[[nodiscard]] bool readCaller(RunState& state, Platform& platform) {
   StepScope step(state, RunStep::Caller);
   state.trapInForce = FailureTrap::DropFileTrap;
   std::string bytes;
-  raiseIfFailed(platform.files.readFile(state.config.dropFilePath, &bytes));
+  raiseIfFailed(platform.files.readFile(state.config.dropFilePath, kDropFileReadLimit, &bytes));
   state.caller = parseDropFile(bytes);
   if (const int port = portNumberOf(state.caller.portText); port != 0) platform.port.select(port);
   const float level = readNumber(state.caller.levelText);
   if (levelListed(state.config.excludedLevels, level)) {
     state.doNotShow = true;
-    throw GoToEndStep{};
+    return false;
   }
   state.doNotShow = levelListed(state.config.hiddenLevels, level);
   state.entry = formatCallerEntry(state.config, state.caller, platform.clock.localTime());
   soundAlarm(state.config.alarm, platform);
+  return true;
 }
 
 // The kept entries; a colour bulletin that is missing or damaged starts the
@@ -113,22 +116,22 @@ void setUpPass(int pass, RunState& state) {
 }
 
 // Writes the bulletin of the pass while the colour bulletin in place is
-// still expected. Returns the version written; null when a newer list was
-// in place and nothing was written.
+// still expected, composed straight into the file as it is written. Returns
+// the version written; null when a newer list was in place and nothing was
+// written.
 std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform,
                                            const FileVersion& expected) {
-  std::string bulletin;
-  {
-    StepScope composing(state, RunStep::Composing);
-    bulletin = composeBulletin(state.variant, state.config, state.history, state.entry,
-                               state.listCountText);
-  }
   state.trapInForce = FailureTrap::LogTrap;
   StepScope writing(state, RunStep::BulletinPass);
   platform.console.clearScreen();
   std::unique_ptr<FileVersion> written;
-  raiseIfFailed(platform.files.replaceFileIfCurrent(
-      state.bulletinPath, bulletin, state.config.colourBulletinPath, expected, &written));
+  raiseIfFailed(platform.files.replaceFileIfCurrentWith(
+      state.bulletinPath,
+      [&state](ByteSink& out) {
+        composeBulletin(state.variant, state.config, state.history, state.entry,
+                        state.listCountText, out);
+      },
+      state.config.colourBulletinPath, expected, &written));
   return written;
 }
 
@@ -162,7 +165,7 @@ void showAndMaybeStop(RunState& state, Platform& platform) {
 // Everything before the end step. Leaves by returning, by GoToEndStep or by a RunFailure.
 void runSteps(RunState& state, Platform& platform) {
   readConfiguration(state, platform);
-  readCaller(state, platform);
+  if (!readCaller(state, platform)) return;
   // Other nodes keep out from reading the kept list until this run's list is
   // in both bulletins, so that they rarely need to read it again. The lock
   // is given up before a person is waited for; without it in time the run

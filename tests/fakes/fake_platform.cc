@@ -37,10 +37,10 @@ void FakeFileSystem::putFile(const std::string& path, std::string contents) {
   wrote(path);
 }
 
-int FakeFileSystem::readFileVersion(const std::string& path, std::string* contents,
-                                    std::unique_ptr<FileVersion>* version) {
+int FakeFileSystem::readFileVersion(const std::string& path, std::size_t limit,
+                                    std::string* contents, std::unique_ptr<FileVersion>* version) {
   const long read = versionOf(path);
-  const int answer = readFile(path, contents);
+  const int answer = readFile(path, limit, contents);
   // Also after an injected 53 or 76, the version of what is in place, so
   // that the reset that follows goes in.
   *version = answer == kOk || answer == kFileNotFound || answer == kPathNotFound
@@ -49,10 +49,11 @@ int FakeFileSystem::readFileVersion(const std::string& path, std::string* conten
   return answer;
 }
 
-int FakeFileSystem::replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                                         const std::string& watchedPath,
-                                         const FileVersion& expected,
-                                         std::unique_ptr<FileVersion>* written) {
+int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
+                                             const ContentWriter& writeContents,
+                                             const std::string& watchedPath,
+                                             const FileVersion& expected,
+                                             std::unique_ptr<FileVersion>* written) {
   written->reset();
   operations.push_back("replace " + path);
   if (int failure = countdown()) return failure;
@@ -67,7 +68,9 @@ int FakeFileSystem::replaceFileIfCurrent(const std::string& path, std::string_vi
     operations.back() = "keep " + path;
     return kOk;
   }
-  files[path] = std::string(contents);
+  StringSink contents;
+  writeContents(contents);
+  files[path] = contents.take();
   wrote(path);
   *written = std::make_unique<FakeFileVersion>(versionOf(path));
   return kOk;
@@ -79,7 +82,7 @@ void FakeFileSystem::removeStaleTemporaries(const std::vector<std::string>& path
   operations.push_back(operation);
 }
 
-int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
+int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   operations.push_back("read " + path);
   contents->clear();
   if (int failure = countdown()) return failure;
@@ -88,17 +91,19 @@ int FakeFileSystem::readFile(const std::string& path, std::string* contents) {
   }
   auto file = files.find(path);
   if (file == files.end()) return kFileNotFound;
-  *contents = file->second;
+  *contents = file->second.substr(0, limit);
   return kOk;
 }
 
-int FakeFileSystem::replaceFile(const std::string& path, std::string_view contents) {
+int FakeFileSystem::replaceFileWith(const std::string& path, const ContentWriter& writeContents) {
   operations.push_back("replace " + path);
   if (int failure = countdown()) return failure;
   if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
     return failure->second;
   }
-  files[path] = std::string(contents);
+  StringSink contents;
+  writeContents(contents);
+  files[path] = contents.take();
   wrote(path);
   return kOk;
 }

@@ -29,14 +29,18 @@ class FakeClock : public Clock {
 
 class FakeFileSystem : public FileSystem {
  public:
-  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
-  [[nodiscard]] int readFileVersion(const std::string& path, std::string* contents,
+  [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
+                             std::string* contents) override;
+  [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
+                                    std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
-  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
-  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                                         const std::string& watchedPath,
-                                         const FileVersion& expected,
-                                         std::unique_ptr<FileVersion>* written) override;
+  [[nodiscard]] int replaceFileWith(const std::string& path,
+                                    const ContentWriter& writeContents) override;
+  [[nodiscard]] int replaceFileIfCurrentWith(const std::string& path,
+                                             const ContentWriter& writeContents,
+                                             const std::string& watchedPath,
+                                             const FileVersion& expected,
+                                             std::unique_ptr<FileVersion>* written) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,

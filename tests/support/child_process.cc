@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,10 @@ constexpr std::chrono::milliseconds kReapPause{2};
   if (setup.openFiles) {
     const rlimit limit{*setup.openFiles, *setup.openFiles};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
+  if (setup.addressSpace) {
+    const rlimit limit{*setup.addressSpace, *setup.addressSpace};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
   if (setup.fileSize) {
     const rlimit limit{*setup.fileSize, *setup.fileSize};
@@ -112,7 +117,11 @@ void ChildProcess::reap(int status) {
 bool ChildProcess::running() {
   if (status_) return false;
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) reap(status);
+  rusage usage{};
+  if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+    reap(status);
+    peakResidentKib_ = usage.ru_maxrss;
+  }
   return !status_;
 }
 

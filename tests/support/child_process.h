@@ -23,6 +23,10 @@ struct ChildSetup {
   // Standard input and output both on fd, as a board hands a door its line.
   ChildSetup& line(int fd) { return input(fd).output(fd); }
   ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
+  ChildSetup& addressSpaceLimit(rlim_t bytes) {
+    addressSpace = bytes;
+    return *this;
+  }
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
   ChildSetup& fileSizeLimit(rlim_t bytes) {
     fileSize = bytes;
@@ -56,6 +60,9 @@ struct ChildSetup {
   std::optional<rlim_t> openFiles;  // RLIMIT_NOFILE of the child alone
   std::optional<rlim_t> fileSize;   // RLIMIT_FSIZE of the child alone
   std::vector<int> closedFds;
+  // RLIMIT_AS of the child alone: a run that grows without end then fails
+  // instead of taking the test machine's memory.
+  std::optional<rlim_t> addressSpace;
   // The child leads a new session whose controlling terminal is its
   // standard input, in the foreground, as under a board's terminal.
   bool terminalSession = false;
@@ -89,6 +96,8 @@ class ChildProcess {
   // The exit status; 128 + the signal number when a signal ended it; -1 when
   // it was still running at the limit, and it is then killed.
   int waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // The child's peak resident size in KiB, once it has ended by itself.
+  long peakResidentKib() const { return peakResidentKib_; }
 
  private:
   void reap(int status);
@@ -96,6 +105,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   bool namespaced_ = false;
   std::optional<int> status_;
+  long peakResidentKib_ = 0;
 };
 
 // An unnamed file to take a child's standard output: it never shows up in a

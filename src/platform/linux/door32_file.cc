@@ -1,6 +1,7 @@
 #include "platform/linux/door32_file.h"
 
 #include <charconv>
+#include <cstddef>
 
 #include "core/text.h"
 #include "core/text_lines.h"
@@ -8,6 +9,10 @@
 
 namespace callroll {
 namespace {
+
+// The most of the file that is read: its first two lines are all that is
+// used, and a device or a huge file in its place must not hold the run.
+constexpr std::size_t kDoor32ReadLimit = 64 * 1024;
 
 // Decimal digits alone, blanks around them ignored; -1 for anything else.
 int wholeNumber(std::string_view text) {
@@ -35,7 +40,9 @@ CallerLine callerLineFromDoor32(std::string_view bytes) {
 CallerLine readDoor32File(const std::string& path) {
   LinuxFileSystem files;
   std::string bytes;
-  if (files.readFile(path, &bytes) != 0) return CallerLine{CallerLine::Kind::Unopened};
+  if (files.readFile(path, kDoor32ReadLimit, &bytes) != 0) {
+    return CallerLine{CallerLine::Kind::Unopened};
+  }
   return callerLineFromDoor32(bytes);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -64,19 +65,24 @@ int writeAll(int fd, std::string_view bytes, const WriteStalled& stalled) {
   return 0;
 }
 
-int readAll(int fd, std::string* contents) {
+int readAll(int fd, std::size_t limit, std::string* contents) {
   // Sized from the file, with a byte to spare so that the end shows without growing.
   struct stat status {};
   const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  std::size_t used = contents->size();
-  contents->resize(used + (sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536));
+  const std::size_t expected = sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
+  contents->resize(std::min(expected, limit));
+  std::size_t used = 0;
   for (;;) {
-    if (used == contents->size()) contents->resize(contents->size() * 2);
+    if (used == contents->size()) {
+      if (used == limit) return 0;
+      contents->resize(std::min(used * 2, limit));
+    }
     const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
     if (got < 0) {
       if (errno == EINTR && !terminationRequested()) continue;
+      const int error = errno;
       contents->resize(used);
-      return errno;
+      return error;
     }
     if (got == 0) {
       contents->resize(used);

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,9 +57,10 @@ bool retryUntilTermination(int error);
 [[nodiscard]] int writeAll(int fd, std::string_view bytes,
                            const WriteStalled& stalled = retryUntilTermination);
 
-// Appends everything up to the end of input to contents, retrying after
-// EINTR until the process is told to end; 0, or the errno of the read that
-// failed. A regular file is read in as few calls as its size allows.
-[[nodiscard]] int readAll(int fd, std::string* contents);
+// Reads into *contents (replacing what it held) until the end of input or
+// until limit bytes are in, whichever comes first, retrying after EINTR
+// until the process is told to end; 0, or the errno of the read that failed.
+// A regular file is read in as few calls as its size allows.
+[[nodiscard]] int readAll(int fd, std::size_t limit, std::string* contents);
 
 }  // namespace callroll

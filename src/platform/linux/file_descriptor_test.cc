@@ -71,8 +71,9 @@ TEST(FileDescriptorTest, WriteAllGoesOnPastAFullPipeAndReadAllTakesEverything) {
   ASSERT_EQ(writer.close(), 0);
   const int flags = fcntl(reader.get(), F_GETFL);
   ASSERT_EQ(fcntl(reader.get(), F_SETFL, flags & ~O_NONBLOCK), 0);
-  EXPECT_EQ(readAll(reader.get(), &got), 0);
-  EXPECT_EQ(got, bytes);
+  std::string rest;
+  EXPECT_EQ(readAll(reader.get(), bytes.size(), &rest), 0);
+  EXPECT_EQ(got + rest, bytes);
 }
 
 TEST(FileDescriptorTest, WriteAllGivesUpWhenTheStallSaysSo) {
@@ -81,6 +82,14 @@ TEST(FileDescriptorTest, WriteAllGivesUpWhenTheStallSaysSo) {
   FileDescriptor reader(ends[0]);
   FileDescriptor writer(ends[1]);
   EXPECT_EQ(writeAll(writer.get(), std::string(1 << 20, 'x')), EAGAIN);
+}
+
+TEST(FileDescriptorTest, ReadAllStopsAtItsLimit) {
+  const FileDescriptor zeros = openDescriptor("/dev/zero", O_RDONLY);
+  ASSERT_TRUE(zeros.valid());
+  std::string got = "old";
+  EXPECT_EQ(readAll(zeros.get(), 100000, &got), 0);
+  EXPECT_EQ(got, std::string(100000, '\0'));
 }
 
 // A write nobody takes (a FIFO's reader asleep) stops at the termination signal.

@@ -57,8 +57,41 @@ constexpr off_t kListLockByte = 0;
 constexpr off_t kCommitLockByte = 1;
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit
 constexpr int kTemporaryNameTries = 100;
+// Writes of this size cost least here: bench/minimal_door.c was timed with
+// buffers from 4 KiB to whole files (README.md, "Performance").
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
 // What replace answers when the precondition found a newer version; no errno is negative.
 constexpr int kNewerInPlace = -1;
+
+// Hands the bytes on to a file in writes of one buffer's size; after the
+// first write that fails, the rest is dropped and the failure kept.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(int fd) : ByteSink(buffer_, sizeof buffer_), fd_(fd) {}
+  int error() const { return error_; }
+
+ private:
+  void drain(std::string_view bytes) override {
+    if (error_ == 0) error_ = writeAll(fd_, bytes);
+  }
+
+  int fd_;
+  int error_ = 0;
+  char buffer_[kWriteBufferSize];
+};
+
+// 0, or the errno of the write that failed (ENOMEM when the content could
+// not be made).
+[[nodiscard]] int writeContents(int fd, const ContentWriter& writer) {
+  FileSink sink(fd);
+  try {
+    writer(sink);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  sink.flush();
+  return sink.error();
+}
 
 [[nodiscard]] int syncFile(int fd) {
   int result;
@@ -234,12 +267,12 @@ struct Target {
 
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
-[[nodiscard]] int writeInPlace(const std::string& path, std::string_view contents) {
+[[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
   FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
-  if (int error = writeAll(file.get(), contents)) return error;
+  if (int error = writeContents(file.get(), contents)) return error;
   return file.close();
 }
 
@@ -265,16 +298,16 @@ struct Target {
 
 // Fills the open temporary file; the bytes are on the disk when it answers 0.
 [[nodiscard]] int fillTemporary(FileDescriptor& file, const Target& target,
-                                std::string_view contents) {
+                                const ContentWriter& contents) {
   if (target.exists && ::fchmod(file.get(), target.status.st_mode & 07777) != 0) return errno;
-  if (int error = writeAll(file.get(), contents)) return error;
+  if (int error = writeContents(file.get(), contents)) return error;
   if (int error = syncFile(file.get())) return error;
   return 0;
 }
 
 // 0, kNewerInPlace or the errno that left the old file in place. With a
 // precondition, *written becomes the version put in place.
-[[nodiscard]] int replaceRegularFile(const Target& target, std::string_view contents,
+[[nodiscard]] int replaceRegularFile(const Target& target, const ContentWriter& contents,
                                      const Precondition* precondition,
                                      std::unique_ptr<LinuxFileVersion>* written) {
   std::string temporary;
@@ -305,7 +338,7 @@ struct Target {
 
 // Writes a device or FIFO in place once the precondition holds; its version
 // afterwards is the one the device has.
-[[nodiscard]] int writeInPlaceChecked(const std::string& path, std::string_view contents,
+[[nodiscard]] int writeInPlaceChecked(const std::string& path, const ContentWriter& contents,
                                       const Precondition* precondition,
                                       std::unique_ptr<LinuxFileVersion>* written) {
   const int error = commitChecked(precondition, [&] { return writeInPlace(path, contents); });
@@ -315,7 +348,7 @@ struct Target {
 
 // 0, kNewerInPlace or the errno that left the old file in place; a failure
 // is the file *failedPath's.
-[[nodiscard]] int replace(const std::string& path, std::string_view contents,
+[[nodiscard]] int replace(const std::string& path, const ContentWriter& contents,
                           const Precondition* precondition,
                           std::unique_ptr<LinuxFileVersion>* written, std::string* failedPath) {
   Target target;
@@ -375,17 +408,20 @@ class ListLock : public FileLock {
   FileDescriptor file_;  // closing it releases the lock
 };
 
-[[nodiscard]] int readOpenFile(const std::string& path, int fd, std::string* contents) {
+[[nodiscard]] int readOpenFile(const std::string& path, int fd, std::size_t limit,
+                               std::string* contents) {
   if (int error = clearNonBlocking(fd)) return failureNumberForErrno(error, path, FileAccess::Read);
   std::string bytes;
-  if (int error = readAll(fd, &bytes)) return failureNumberForErrno(error, path, FileAccess::Read);
+  if (int error = readAll(fd, limit, &bytes)) {
+    return failureNumberForErrno(error, path, FileAccess::Read);
+  }
   *contents = std::move(bytes);
   return kOk;
 }
 
 }  // namespace
 
-int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
+int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {
@@ -393,14 +429,14 @@ int LinuxFileSystem::readFile(const std::string& path, std::string* contents) {
     // empty instead of holding the run.
     FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
-    return readOpenFile(path, file.get(), contents);
+    return readOpenFile(path, file.get(), limit, contents);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
 }
 
-int LinuxFileSystem::readFileVersion(const std::string& path, std::string* contents,
-                                     std::unique_ptr<FileVersion>* version) {
+int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
+                                     std::string* contents, std::unique_ptr<FileVersion>* version) {
   contents->clear();
   version->reset();
   if (!isUsablePath(path)) return kBadFileName;
@@ -411,7 +447,7 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::string* conte
       if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
       return failure;
     }
-    if (int failure = readOpenFile(path, read->fd(), contents)) return failure;
+    if (int failure = readOpenFile(path, read->fd(), limit, contents)) return failure;
     *version = std::move(read);
     return kOk;
   } catch (const std::bad_alloc&) {
@@ -419,7 +455,7 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::string* conte
   }
 }
 
-int LinuxFileSystem::replaceFile(const std::string& path, std::string_view contents) {
+int LinuxFileSystem::replaceFileWith(const std::string& path, const ContentWriter& contents) {
   if (!isUsablePath(path)) return kBadFileName;
   try {
     std::string failedPath;
@@ -430,10 +466,11 @@ int LinuxFileSystem::replaceFile(const std::string& path, std::string_view conte
   }
 }
 
-int LinuxFileSystem::replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                                          const std::string& watchedPath,
-                                          const FileVersion& expected,
-                                          std::unique_ptr<FileVersion>* written) {
+int LinuxFileSystem::replaceFileIfCurrentWith(const std::string& path,
+                                              const ContentWriter& contents,
+                                              const std::string& watchedPath,
+                                              const FileVersion& expected,
+                                              std::unique_ptr<FileVersion>* written) {
   written->reset();
   if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
   try {

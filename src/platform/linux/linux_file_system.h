@@ -17,19 +17,23 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
-  [[nodiscard]] int readFile(const std::string& path, std::string* contents) override;
-  [[nodiscard]] int readFileVersion(const std::string& path, std::string* contents,
+  [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
+                             std::string* contents) override;
+  [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
+                                    std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
   // A device or FIFO behind path cannot be renamed over and is written in
   // place. A file with no write permission bit at all is 75, for root too.
-  [[nodiscard]] int replaceFile(const std::string& path, std::string_view contents) override;
+  [[nodiscard]] int replaceFileWith(const std::string& path,
+                                    const ContentWriter& writeContents) override;
   // The check and the rename are serialised by a commit lock on byte 1 of
   // watchedPath + ".lock", waited for up to 2 s (then the check alone; 250 ms
   // once the process is told to end or hung up).
-  [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
-                                         const std::string& watchedPath,
-                                         const FileVersion& expected,
-                                         std::unique_ptr<FileVersion>* written) override;
+  [[nodiscard]] int replaceFileIfCurrentWith(const std::string& path,
+                                             const ContentWriter& writeContents,
+                                             const std::string& watchedPath,
+                                             const FileVersion& expected,
+                                             std::unique_ptr<FileVersion>* written) override;
   // Each directory is looked through once.
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // Waits briefly for the log's lock; without it the line still goes to the

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,9 +99,37 @@ TEST_F(LinuxFileSystemTest, ReadsBackWhatItReplacedByteForByte) {
   for (const std::string& contents : rows) {
     ASSERT_EQ(files.replaceFile(bulletin, contents), kOk);
     std::string read = "stale";
-    ASSERT_EQ(files.readFile(bulletin, &read), kOk);
+    ASSERT_EQ(files.readFile(bulletin, SIZE_MAX, &read), kOk);
     EXPECT_TRUE(bytesEqual(contents, read)) << contents.size() << " bytes";
   }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, ContentMadeInPartsArrivesWholeAndInOrder) {
+  const std::string bulletin = dir.file("bulletin.ans");
+  std::string expected;
+  for (int line = 0; line < 20000; ++line) expected += "line " + std::to_string(line) + "\r\n";
+  expected += repeat(205, 300000);
+  ASSERT_EQ(kOk, files.replaceFileWith(bulletin, [](ByteSink& out) {
+    for (int line = 0; line < 20000; ++line) {
+      out.append("line ");
+      out.append(std::to_string(line));
+      out.append("\r\n");
+    }
+    out.append(repeat(205, 300000));
+  }));
+  EXPECT_TRUE(bytesEqual(expected, readRaw(bulletin)));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+TEST_F(LinuxFileSystemTest, ContentThatCannotBeMadeIsOutOfMemoryAndLeavesTheOldFile) {
+  const std::string bulletin = dir.file("bulletin.ans");
+  writeRaw(bulletin, "old\r\n");
+  EXPECT_EQ(kOutOfMemory, files.replaceFileWith(bulletin, [](ByteSink& out) {
+    out.append(repeat(205, 100000));
+    throw std::bad_alloc();
+  }));
+  EXPECT_EQ("old\r\n", readRaw(bulletin));
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
 }
 
@@ -120,7 +150,7 @@ TEST_F(LinuxFileSystemTest, ReadFailuresGiveTheirNumbers) {
   };
   for (const auto& row : rows) {
     std::string contents = "stale";
-    EXPECT_EQ(files.readFile(row.path, &contents), row.expected) << row.path;
+    EXPECT_EQ(files.readFile(row.path, SIZE_MAX, &contents), row.expected) << row.path;
     EXPECT_EQ(contents, "") << row.path;
   }
 }
@@ -181,7 +211,7 @@ TEST_F(LinuxFileSystemTest, ALoopOfLinksIsADeviceErrorAndLeavesTheLinks) {
   for (const char* name : {"first", "itself"}) {
     const std::string path = dir.file(name);
     std::string contents = "stale";
-    EXPECT_EQ(files.readFile(path, &contents), kDeviceIoError) << name;
+    EXPECT_EQ(files.readFile(path, SIZE_MAX, &contents), kDeviceIoError) << name;
     EXPECT_EQ(contents, "") << name;
     EXPECT_EQ(files.replaceFile(path, "new"), kDeviceIoError) << name;
     EXPECT_EQ(files.appendLogLine(path, "line\r\n"), kDeviceIoError) << name;
@@ -296,13 +326,38 @@ TEST_F(LinuxFileSystemTest, AFifoIsWrittenInPlaceAndNeverWaitsForAReader) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.fifo"});
 }
 
+TEST_F(LinuxFileSystemTest, AReadStopsAtItsLimit) {
+  const std::string sparse = dir.file("sparse");
+  writeRaw(sparse, "");
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{2} << 30), 0);  // 2 GiB of holes
+  writeRaw(dir.file("short"), "ab\r\ncd");
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zeros").c_str()), 0);
+  const struct {
+    std::string path;
+    std::size_t limit;
+    std::string expected;
+  } rows[] = {
+      {sparse, 100000, std::string(100000, '\0')},
+      {dir.file("zeros"), 65536, std::string(65536, '\0')},
+      {dir.file("short"), 4, "ab\r\n"},
+      {dir.file("short"), 6, "ab\r\ncd"},
+      {dir.file("short"), 7, "ab\r\ncd"},
+      {dir.file("short"), 0, ""},
+  };
+  for (const auto& row : rows) {
+    std::string contents = "stale";
+    EXPECT_EQ(files.readFile(row.path, row.limit, &contents), kOk) << row.path;
+    EXPECT_TRUE(bytesEqual(row.expected, contents)) << row.path << " limit " << row.limit;
+  }
+}
+
 TEST_F(LinuxFileSystemTest, AFifoWithoutAWriterReadsAsEmpty) {
   const std::string fifo = dir.file("callroll.cfg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const int answer = inChild([&] {
     ::alarm(10);  // a wait for a writer ends the child instead of the test run
     std::string contents = "not cleared";
-    const int result = files.readFile(fifo, &contents);
+    const int result = files.readFile(fifo, SIZE_MAX, &contents);
     return result == kOk && contents.empty() ? 0 : 1;
   });
   EXPECT_EQ(answer, 0);
@@ -315,16 +370,22 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
     const char* name;
     std::function<int()> operation;
   } rows[] = {
-      {"read", [&] { std::string c; return files.readFile(dir.file("existing"), &c); }},
+      {"read",
+       [&] {
+         std::string c;
+         return files.readFile(dir.file("existing"), SIZE_MAX, &c);
+       }},
       {"replace", [&] { return files.replaceFile(dir.file("existing"), "new"); }},
       {"append", [&] { return files.appendLogLine(log, "line\r\n"); }},
   };
   for (const auto& row : rows) {
     const int result = inChild([&] {
-      // A first call while handles are free, so that UBSan's check of the
-      // object's type is already done: it needs a file handle of its own.
+      // A first read and replacement while handles are free, so that UBSan's
+      // checks of the object's types (LinuxFileSystem, and FileSystem for
+      // replaceFile) are already done: they need a file handle of their own.
       std::string contents;
-      if (files.readFile(dir.file("existing"), &contents) != kOk) return -1;
+      if (files.readFile(dir.file("existing"), SIZE_MAX, &contents) != kOk) return -1;
+      if (files.replaceFile(dir.file("existing"), "old") != kOk) return -1;
       const struct rlimit few {32, 32};
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
@@ -473,7 +534,7 @@ TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
 std::unique_ptr<FileVersion> versionOf(LinuxFileSystem& files, const std::string& path) {
   std::string ignored;
   std::unique_ptr<FileVersion> version;
-  files.readFileVersion(path, &ignored, &version);
+  files.readFileVersion(path, SIZE_MAX, &ignored, &version);
   return version;
 }
 

@@ -1,0 +1,45 @@
+#include "core/byte_sink.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace callroll {
+
+void ByteSink::append(std::size_t count, char byte) {
+  while (count > 0) {
+    if (used_ == capacity_) flush();
+    const std::size_t part = std::min(count, capacity_ - used_);
+    std::memset(buffer_ + used_, byte, part);
+    used_ += part;
+    count -= part;
+  }
+}
+
+void ByteSink::flush() {
+  if (used_ == 0) return;
+  const std::size_t used = std::exchange(used_, 0);
+  drain(std::string_view(buffer_, used));
+}
+
+// Fills the buffer and hands it on; a part that would fill the buffer again
+// is handed on from where it lies instead of being copied.
+void ByteSink::appendPastTheBuffer(std::string_view bytes) {
+  const std::size_t room = capacity_ - used_;
+  std::memcpy(buffer_ + used_, bytes.data(), room);
+  used_ = capacity_;
+  bytes.remove_prefix(room);
+  flush();
+  if (bytes.size() >= capacity_) {
+    drain(bytes);
+  } else {
+    std::memcpy(buffer_, bytes.data(), bytes.size());
+    used_ = bytes.size();
+  }
+}
+
+std::string StringSink::take() {
+  flush();
+  return std::exchange(text_, std::string());
+}
+
+}  // namespace callroll
