@@ -27,7 +27,7 @@ TEST(FileDescriptorTest, ClosesWhatItHoldsOnceWhetherMovedOrReleased) {
   {
     FileDescriptor first(ends[0]);
     FileDescriptor second(std::move(first));
-    EXPECT_FALSE(first.valid());
+    EXPECT_FALSE(first.valid());  // NOLINT(bugprone-use-after-move): what a move leaves
     EXPECT_EQ(second.get(), ends[0]);
     FileDescriptor third;
     third = std::move(second);
@@ -103,6 +103,7 @@ TEST(FileDescriptorTest, BlockedWriteEndsOnTermination) {
               const pthread_t writer = pthread_self();
               std::thread terminator([writer] {
                 usleep(200000);
+                // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): the signal under test
                 pthread_kill(writer, SIGTERM);
               });
               const int error = writeAll(ends[1], std::string(1 << 20, 'x'));

@@ -534,7 +534,7 @@ TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
 std::unique_ptr<FileVersion> versionOf(LinuxFileSystem& files, const std::string& path) {
   std::string ignored;
   std::unique_ptr<FileVersion> version;
-  files.readFileVersion(path, SIZE_MAX, &ignored, &version);
+  EXPECT_EQ(kOk, files.readFileVersion(path, SIZE_MAX, &ignored, &version)) << path;
   return version;
 }
 
