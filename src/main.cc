@@ -1,6 +1,7 @@
 // The door's entry: the command line read, then the Linux platform handed to
 // one run. A run always exits with status 0; --help and --version exit 0 at
-// once and a usage error exits 2, before any file is touched. --check is the
+// once (1 when their text cannot be written) and a usage error exits 2,
+// before any file is touched. --check is the
 // sysop's check of a board directory instead of a run: the report on
 // standard output, status 0 when a run would succeed and 1 when it would not.
 
@@ -16,6 +17,7 @@
 #include "check/board_check.h"
 #include "platform/linux/caller_line.h"
 #include "platform/linux/door32_file.h"
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/linux_board_directory.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_platform.h"
@@ -26,28 +28,23 @@
 
 namespace {
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = write(fd, text.data(), text.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-}
+// Text for the sysop on standard output or standard error; false when it
+// could not all be written (a full disk, a closed pipe).
+bool print(int fd, std::string_view text) { return callroll::writeAll(fd, text) == 0; }
 
 constexpr int kRunWouldSucceed = 0;
 constexpr int kRunWouldFail = 1;
 
 int checkBoardDirectory(const std::optional<std::string>& directory) {
   if (directory && ::chdir(directory->c_str()) != 0) {
-    writeAll(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
+    print(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
     return kRunWouldFail;
   }
   callroll::LinuxFileSystem files;
   callroll::LinuxBoardDirectory board;
   const callroll::BoardCheck check = callroll::checkBoard(files, board);
-  writeAll(STDOUT_FILENO, check.report);
-  return check.runWouldSucceed ? kRunWouldSucceed : kRunWouldFail;
+  return print(STDOUT_FILENO, check.report) && check.runWouldSucceed ? kRunWouldSucceed
+                                                                     : kRunWouldFail;
 }
 
 callroll::CallerLine namedLine(const callroll::CommandLine& command) {
@@ -65,14 +62,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command = callroll::parseCommandLine(arguments);
   switch (command.action) {
-    case CommandLine::Action::Help:
-      writeAll(STDOUT_FILENO, callroll::usageText());
-      return 0;
+    case CommandLine::Action::Help: return print(STDOUT_FILENO, callroll::usageText()) ? 0 : 1;
     case CommandLine::Action::Version:
-      writeAll(STDOUT_FILENO, callroll::versionText());
-      return 0;
+      return print(STDOUT_FILENO, callroll::versionText()) ? 0 : 1;
     case CommandLine::Action::Usage:
-      writeAll(STDERR_FILENO, "callroll: " + command.error + "\n" + callroll::usageText());
+      print(STDERR_FILENO, "callroll: " + command.error + "\n" + callroll::usageText());
       return 2;
     case CommandLine::Action::Check:
       return checkBoardDirectory(command.checkDirectory);

@@ -51,6 +51,7 @@ TEST_F(BoardCheckTest, EveryLineWithWhatItIsForAndTheValueUsed) {
   const BoardCheck check = run();
   EXPECT_TRUE(check.runWouldSucceed);
   const std::string expected[] = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row in two parts
       "  Line 1, board name, in the bulletin title: \"Example Board\"\n"
       "      a run uses: \"Example Board\"\n",
       "  Line 6, callers in the list: \"10\"\n      a run uses: 10\n",

@@ -123,7 +123,7 @@ TEST(Cp437FromUtf8, TextThatIsNotUtf8StaysAsItIs) {
   const std::string_view rows[] = {
       "M\x81ller",  // code page 437 ü: a stray continuation byte
       "\xC3",       // truncated at the end
-      "\xC3"
+      "\xC3"  // NOLINT(bugprone-suspicious-missing-comma): split so that A is no hex digit
       "A",                         // lead byte without its continuation
       "\xE2\x95",                  // three-byte form cut short
       "\xF0\x9F\x98",              // four-byte form cut short

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "core/text_lines.h"
 #include "display/port_setup.h"
+#include "platform/key_wait.h"
 
 namespace callroll {
 
@@ -31,12 +32,6 @@ constexpr auto kPromptAnswered = "\r\x1e\b"sv;
 // The first page holds 29 lines, every later page 21.
 constexpr int kFirstPageStart = -8;
 constexpr int kPageEnd = 21;
-
-// A wait wakes this often to check the carrier; one that sees no key for the
-// limit gives up, so that a caller who walks away does not hold the node.
-constexpr std::chrono::milliseconds kPollInterval{100};
-constexpr std::chrono::milliseconds kKeyWaitLimit = std::chrono::minutes(10);
-
 
 // One showing, from the opening clear to the closing clears.
 class Showing {
@@ -64,9 +59,9 @@ class Showing {
   void endOfList();
   void closingClears();
 
-  std::string waitForKey();
+  std::string waitForRemoteKey();
   std::string waitForLocalKey();
-  void pauseBeforeNextPoll(std::chrono::milliseconds waitStart);
+  static std::string keyOrEnd(KeyWaitResult result);
 
   DisplayState& state_;
   Platform& platform_;
@@ -81,6 +76,10 @@ void Showing::run() {
     state_.display.pageCount = kFirstPageStart;
     const std::string bulletin = readBulletin();
     TextLines lines(bulletin);
+    // What a local caller typed before the showing (the rest of the Enter
+    // that started the door) must not answer its prompts, as the remote
+    // line's purge sees to for a remote one.
+    if (!remote()) platform_.console.discardTypedAhead();
     openingClear();
     while (!lines.atEnd()) {
       showLine(lines.next());
@@ -134,7 +133,7 @@ void Showing::pagePrompt() {
   std::string key;
   if (remote()) {
     send("\r" + std::string(kPrompt));
-    key = waitForKey();
+    key = waitForRemoteKey();
   } else {
     key = waitForLocalKey();
     show(plain_ ? kCrLf : kColourPromptErase);
@@ -154,7 +153,7 @@ void Showing::endOfList() {
   if (remote()) {
     send("\n");
     send(kEndOfList);
-    waitForKey();
+    waitForRemoteKey();
   } else {
     StepScope step(state_, RunStep::BulletinPass);
     waitForLocalKey();
@@ -178,40 +177,38 @@ void Showing::closingClears() {
 
 // A remote showing's wait: a key at the console or a character from the
 // caller answers it. From the first wait on, sends give up early once the
-// carrier is gone.
-std::string Showing::waitForKey() {
+// carrier is gone. A hang-up is left to the carrier check: on a serial line
+// SIGHUP only means that the console has gone.
+std::string Showing::waitForRemoteKey() {
   platform_.port.setCarrierMode(2);
   platform_.port.purgeInput();
-  const std::chrono::milliseconds waitStart = platform_.clock.monotonic();
-  for (;;) {
+  return keyOrEnd(waitForKey(platform_.waiter, platform_.clock, {.hangUpEnds = false}, [&] {
     checkCarrier(state_, platform_);
     // An ended keyboard is no longer polled; the caller may still answer.
     if (!platform_.console.keyboardEnded()) {
       std::string key = platform_.console.pollKey();
-      if (!key.empty()) return key;
+      if (!key.empty()) return KeyLook{std::move(key)};
     }
     if (platform_.port.inputWaiting()) {
-      return std::string(1, static_cast<char>(platform_.port.readChar()));
+      return KeyLook{std::string(1, static_cast<char>(platform_.port.readChar()))};
     }
-    pauseBeforeNextPoll(waitStart);
-  }
+    return KeyLook{};
+  }));
 }
 
 // A local caller's wait: only the keyboard answers, and once it has ended
 // the caller is gone.
 std::string Showing::waitForLocalKey() {
-  const std::chrono::milliseconds waitStart = platform_.clock.monotonic();
-  for (;;) {
+  return keyOrEnd(waitForKey(platform_.waiter, platform_.clock, {}, [&] {
     std::string key = platform_.console.pollKey();
-    if (!key.empty()) return key;
-    if (platform_.console.keyboardEnded()) throw GoToEndStep{};
-    pauseBeforeNextPoll(waitStart);
-  }
+    return KeyLook{key, key.empty() && platform_.console.keyboardEnded()};
+  }));
 }
 
-void Showing::pauseBeforeNextPoll(std::chrono::milliseconds waitStart) {
-  if (platform_.clock.monotonic() - waitStart >= kKeyWaitLimit) throw GoToEndStep{};
-  platform_.waiter.waitForInput(kPollInterval);
+// A wait that ends without a key abandons the showing.
+std::string Showing::keyOrEnd(KeyWaitResult result) {
+  if (result.end != KeyWaitResult::End::Key) throw GoToEndStep{};
+  return std::move(result.key);
 }
 
 }  // namespace

@@ -179,9 +179,12 @@ TEST_F(BulletinDisplayTest, ColourShowingToALocalCaller) {
 
   showBulletin(state, fake.platform);
 
-  EXPECT_EQ(console(), (Strings{stream(kColourClear + kCrLf + joined(lines, kLocalLineEnd) +
-                                       "\n" + kEndOfList),
-                                "clear"}));
+  // Keys typed before the showing are dropped first.
+  EXPECT_EQ(
+      console(),
+      (Strings{"discard",
+               stream(kColourClear + kCrLf + joined(lines, kLocalLineEnd) + "\n" + kEndOfList),
+               "clear"}));
   EXPECT_TRUE(fake.port.calls.empty());
   EXPECT_TRUE(fake.port.sent.empty());
   EXPECT_EQ(fake.waiter.waits, 2);
@@ -197,10 +200,10 @@ TEST_F(BulletinDisplayTest, PlainShowingToALocalCaller) {
 
   showBulletin(state, fake.platform);
 
-  EXPECT_EQ(console(), (Strings{stream(kCrLf), "clear",
-                                stream(kTitle + kLocalLineEnd + "\n" + kEndOfList + kFormFeed +
-                                       kCrLf),
-                                "clear"}));
+  EXPECT_EQ(
+      console(),
+      (Strings{"discard", stream(kCrLf), "clear",
+               stream(kTitle + kLocalLineEnd + "\n" + kEndOfList + kFormFeed + kCrLf), "clear"}));
   EXPECT_TRUE(fake.port.calls.empty());
   EXPECT_TRUE(fake.port.sent.empty());
 }
@@ -337,9 +340,10 @@ TEST_F(BulletinDisplayTest, ALocalPromptIsWipedAfterItsAnswer) {
 
   showBulletin(run, plain.platform);
 
-  EXPECT_EQ(plain.console.events[29 * 2], stream(kPrompt));
-  EXPECT_EQ(plain.console.events[29 * 2 + 1], stream(kCrLf));
-  EXPECT_EQ(plain.console.events[29 * 2 + 2], stream("Caller 30"));
+  // After the discard of typed-ahead keys, each line is two events.
+  EXPECT_EQ(plain.console.events[1 + 29 * 2], stream(kPrompt));
+  EXPECT_EQ(plain.console.events[1 + 29 * 2 + 1], stream(kCrLf));
+  EXPECT_EQ(plain.console.events[1 + 29 * 2 + 2], stream("Caller 30"));
 }
 
 TEST_F(BulletinDisplayTest, OnlySInEitherCaseStopsTheList) {

@@ -2,11 +2,9 @@
 
 #include <string>
 
+#include "platform/key_wait.h"
+
 namespace callroll {
-namespace {
-constexpr std::chrono::minutes kLongestWait{10};
-constexpr std::chrono::milliseconds kPollInterval{100};
-}  // namespace
 
 std::string failureReportText(const RunFailure& failure) {
   return "\r\n" + std::string(failureMessage(failure.number())) + " in step " +
@@ -20,11 +18,11 @@ void failureReport(const RunFailure& failure, Platform& platform) {
   console.writeMessage("\r\nHit any key to return to system\r\n");
   platform.waiter.pause(std::chrono::milliseconds(500));
   console.discardTypedAhead();
-  const auto deadline = platform.clock.monotonic() + kLongestWait;
-  while (console.pollKey().empty() && !console.keyboardEnded() &&
-         platform.clock.monotonic() < deadline) {
-    platform.waiter.waitForInput(kPollInterval);
-  }
+  // However it ends (a key, the keyboard gone, a signal, ten minutes), the run goes on to its end.
+  (void)waitForKey(platform.waiter, platform.clock, {}, [&] {
+    std::string key = console.pollKey();
+    return KeyLook{key, key.empty() && console.keyboardEnded()};
+  });
   console.writeMessage("\r\n");
 }
 

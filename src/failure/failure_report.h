@@ -7,8 +7,8 @@ namespace callroll {
 
 // The report of a failure that no trap takes, on the local screen: its
 // message and step on one line, such as "Path not found in step 300". At a
-// console where neither the keyboard nor the screen is redirected, the report
-// then waits for a key (at most ten minutes) so the sysop can read it.
+// console that is the sysop's (Console::interactive()), the report then
+// waits for a key (see waitForKey) so the sysop can read it.
 std::string failureReportText(const RunFailure& failure);
 void failureReport(const RunFailure& failure, Platform& platform);
 

@@ -32,7 +32,9 @@ class Console {
   // Drops every key typed ahead.
   virtual void discardTypedAhead() = 0;
 
-  // True when both the keyboard and the screen are a terminal, not redirected.
+  // True when both the keyboard and the screen are a terminal, not
+  // redirected, that is the sysop's: never while the caller's line is the
+  // terminal and the console is silent.
   virtual bool interactive() = 0;
 };
 

@@ -287,7 +287,9 @@ std::pair<std::string, std::string> bulletinsAfterCall(const std::string& name,
 TEST_F(RunCallerList, ANewerListWrittenAfterTheReadingIsReadAgainAndKept) {
   seedBulletins();
   board({}, {{20, "XX"}});
-  const auto [colour, plain] = bulletinsAfterCall("CAROL DAY", fake.files);
+  const auto newer = bulletinsAfterCall("CAROL DAY", fake.files);
+  const std::string& colour = newer.first;
+  const std::string& plain = newer.second;
   fake.files.beforeChecks = {[&] {
     fake.files.putFile("CALLERS.ANS", colour);
     fake.files.putFile("CALLERS.ASC", plain);

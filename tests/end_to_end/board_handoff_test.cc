@@ -330,17 +330,17 @@ std::optional<std::string> onPath(const std::string& name) {
   return std::nullopt;
 }
 
-// A loopback port that was free a moment ago.
+// A loopback port that was free a moment ago; 0 when none could be had.
 int freeLoopbackPort() {
   const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0;
   ::close(probe);
-  return ntohs(address.sin_port);
+  return bound ? ntohs(address.sin_port) : 0;
 }
 
 // Reads fd until text has arrived or limit has passed.
@@ -378,7 +378,9 @@ TEST(BoardHandoffTelnet, ATelnetCallerBridgedBySocatOntoCom1SeesTheList) {
   ScopedTempDir board;
   board.write("callroll.cfg", configFile());
   board.write("DOOR.SYS", dropFile({{1, "COM1:"}, {2, "38400"}}, "\n"));
-  const std::string port = std::to_string(freeLoopbackPort());
+  const int freePort = freeLoopbackPort();
+  ASSERT_NE(0, freePort);
+  const std::string port = std::to_string(freePort);
 
   OutputPipe socatLog;
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);

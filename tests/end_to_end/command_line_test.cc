@@ -1,8 +1,11 @@
 // The door's options as a sysop meets them: --help and --version answer on
-// standard output and exit 0, a wrong option is told on standard error with
-// the usage and exits 2, and none of them reads or writes a board file.
+// standard output and exit 0 (1 when that output cannot be written), a wrong
+// option is told on standard error with the usage and exits 2, and none of
+// them reads or writes a board file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -46,6 +49,17 @@ TEST(CommandLineRun, HelpVersionAndBadOptionsAnswerWithoutTouchingTheBoard) {
         << arguments.front() << ": " << errors.text();
     EXPECT_EQ(errorStart.empty(), errors.text().empty()) << arguments.front();
     EXPECT_EQ(before, board.names()) << arguments.front();
+  }
+}
+
+TEST(CommandLineRun, HelpAndVersionThatCannotBeWrittenExitOne) {
+  for (const std::string option : {"--help", "--version"}) {
+    ScopedTempDir board;
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_LE(0, full);
+    ChildProcess run(ChildSetup(board.path()).output(full).withArguments({option}));
+    EXPECT_EQ(1, run.waitForExit()) << option;
+    ::close(full);
   }
 }
 

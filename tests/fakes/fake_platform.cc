@@ -211,9 +211,11 @@ void FakeSerialPort::sendText(std::string_view bytes) noexcept { sent.emplace_ba
 
 void FakeSerialPort::close() noexcept { calls.push_back("close"); }
 
-void FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
+Wake FakeWaiter::waitForInput(std::chrono::milliseconds limit) {
   ++waits;
+  if (wake == Wake::Ending) return wake;  // at once, as on Linux
   clock_.elapsed += limit;
+  return wake;
 }
 
 void FakeWaiter::pause(std::chrono::milliseconds length) {

@@ -141,10 +141,12 @@ class FakeSerialPort : public SerialPort {
 class FakeWaiter : public Waiter {
  public:
   explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}
-  void waitForInput(std::chrono::milliseconds limit) override;
+  Wake waitForInput(std::chrono::milliseconds limit) override;
   void pause(std::chrono::milliseconds length) override;
 
   int waits = 0;
+  // What every wait for input answers.
+  Wake wake = Wake::Input;
   std::vector<std::string> pauses;
 
  private:

@@ -52,7 +52,12 @@ constexpr std::chrono::milliseconds kReapPause{2};
     const rlimit limit{*setup.addressSpace, *setup.addressSpace};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
+  if (setup.fileSize) {
+    const rlimit limit{*setup.fileSize, *setup.fileSize};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
   if (chdir(setup.directory.c_str()) != 0) _exit(126);
+  for (int fd : setup.closedFds) close(fd);
   if (setup.ownPidNamespace) {
     if (unshare(CLONE_NEWPID) != 0) _exit(125);
     const pid_t first = fork();

@@ -28,6 +28,15 @@ struct ChildSetup {
     return *this;
   }
   ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
+  ChildSetup& fileSizeLimit(rlim_t bytes) {
+    fileSize = bytes;
+    return *this;
+  }
+  // Descriptors 0 to 2 that the child starts with closed, as a careless board leaves them.
+  ChildSetup& closed(std::vector<int> fds) {
+    closedFds = std::move(fds);
+    return *this;
+  }
   ChildSetup& withArguments(std::vector<std::string> given) {
     arguments = std::move(given);
     return *this;
@@ -49,6 +58,8 @@ struct ChildSetup {
   int standardOutput = -1;          // -1: /dev/null
   int standardError = -1;           // -1: the test's own
   std::optional<rlim_t> openFiles;  // RLIMIT_NOFILE of the child alone
+  std::optional<rlim_t> fileSize;   // RLIMIT_FSIZE of the child alone
+  std::vector<int> closedFds;
   // RLIMIT_AS of the child alone: a run that grows without end then fails
   // instead of taking the test machine's memory.
   std::optional<rlim_t> addressSpace;

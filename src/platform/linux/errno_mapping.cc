@@ -52,6 +52,7 @@ int failureNumberForErrno(int error, const std::string& path, FileAccess access)
       return kPathFileAccessError;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit (SIGXFSZ is ignored): as a full disk
       return kDiskFull;
     case EMFILE:
     case ENFILE:

@@ -35,6 +35,7 @@ TEST(ErrnoMappingTest, MapsEachErrorToItsFailureNumber) {
       {EISDIR, "file", kRead, kPathFileAccessError},
       {ENOSPC, "file", kWrite, kDiskFull},
       {EDQUOT, "file", kWrite, kDiskFull},
+      {EFBIG, "file", kWrite, kDiskFull},
       {EIO, "file", kRead, kDeviceIoError},
       {EMFILE, "file", kWrite, kTooManyFiles},
       {ENFILE, "file", kRead, kTooManyFiles},

@@ -1,4 +1,6 @@
 // Escape sequences to DOS keys, on bytes alone: no terminfo, no system calls.
+// Enter's CR LF and CR NUL are one key, CR; a CR waits for its follow-up
+// byte as an ESC does.
 // A sequence is ESC "[" with parameter bytes 0x30-0x3F, intermediate bytes
 // 0x20-0x2F and one final byte 0x40-0x7E, or ESC "O" and one byte; the Linux
 // console's ESC "[" "[" A-E (F1-F5) is taken apart first, since its second
@@ -15,6 +17,7 @@ namespace callroll {
 namespace {
 
 constexpr char kEsc = 0x1b;
+constexpr char kCr = '\r';
 // A longer run of parameter bytes is no key; it ends as an unknown key so
 // that the bytes held stay few.
 constexpr std::size_t kLongestSequence = 24;
@@ -120,8 +123,16 @@ Start parseSs3(std::string_view held) {
   return {Start::kSequence, 3, keyNamed(kLetterKeys, final)};
 }
 
+// Enter: a terminal sends CR, CR LF or CR NUL (telnet's forms); each is one
+// key, CR, or the byte after it would answer the next prompt.
+Start parseEnter(std::string_view held) {
+  if (held.size() < 2) return {Start::kIncomplete};
+  return {Start::kPlain, held[1] == '\n' || held[1] == '\0' ? 2u : 1u};
+}
+
 Start parse(std::string_view held) {
   if (held.empty()) return {Start::kNothing};
+  if (held[0] == kCr) return parseEnter(held);
   if (held[0] != kEsc) return {Start::kPlain, 1};
   if (held.size() == 1) return {Start::kIncomplete};
   if (held[1] == '[') return parseCsi(held);
@@ -157,7 +168,8 @@ bool KeyDecoder::waitingForMore() const { return parse(held_).kind == Start::kIn
 
 std::string KeyDecoder::sequenceTimedOut() {
   if (!waitingForMore()) return nextKey();
-  // An incomplete start always runs to the end of the bytes held.
+  // An incomplete start always runs to the end of the bytes held: a lone
+  // ESC or CR is a key of its own.
   std::string key = held_.size() == 1 ? held_ : extendedKey(scan::kUnknown);
   held_.clear();
   return key;

@@ -4,7 +4,8 @@
 // key as an escape sequence; the run wants what a DOS keyboard poll gives:
 // one byte per key, and an extended key as the byte 0 followed by its scan
 // code. F4 arrives as ESC "O" "S", and read byte by byte its "S" would stop a
-// showing, so a whole sequence must become one key.
+// showing, so a whole sequence must become one key. Enter arrives as CR,
+// CR LF or CR NUL: one key, CR, whichever the terminal sends.
 
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ class KeyDecoder {
   // bytes begin a sequence that is not complete yet (see waitingForMore).
   std::string nextKey();
 
-  // True when the held bytes begin an escape sequence that waits for more:
+  // True when the held bytes begin an escape sequence, or are a CR, that waits for more:
   // the caller gives the terminal a short time to send the rest, then calls
   // sequenceTimedOut.
   bool waitingForMore() const;

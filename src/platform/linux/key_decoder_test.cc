@@ -117,6 +117,22 @@ TEST(KeyDecoder, SequencesSplitOverReadsAndMixedWithKeys) {
   for (const KeyRow& row : rows) EXPECT_EQ(row.keys, keysOf(row.chunks)) << row.name;
 }
 
+// A leftover LF or NUL of Enter must not answer the next prompt.
+TEST(KeyDecoder, EnterInEveryFormIsOneKey) {
+  const KeyRow rows[] = {
+      {"CR LF", {"\r\n"}, {"\r"}},
+      {"CR NUL", {std::string("\r\0", 2)}, {"\r"}},
+      {"CR, then LF in the next read", {"\r", "\n"}, {"\r"}},
+      {"CR LF twice", {"\r\n\r\n"}, {"\r", "\r"}},
+      {"CR CR", {"\r\r"}, {"\r", "\r"}},
+      {"CR then S", {"\rS"}, {"\r", "S"}},
+      {"CR then Up", {"\r" + kEsc + "[A"}, {"\r", extended(0x48)}},
+      {"LF alone stays a key", {"\n"}, {"\n"}},
+      {"LF CR LF", {"\n\r\n"}, {"\n", "\r"}},
+  };
+  for (const KeyRow& row : rows) EXPECT_EQ(row.keys, keysOf(row.chunks)) << row.name;
+}
+
 TEST(KeyDecoder, EscapeOnItsOwnAndSequencesCutShort) {
   const KeyRow rows[] = {
       {"ESC then a letter", {kEsc + "x"}, {byte(27), "x"}},

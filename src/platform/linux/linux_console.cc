@@ -23,6 +23,8 @@
 
 #include "core/cp437_utf8.h"
 #include "core/text.h"
+#include "platform/linux/file_descriptor.h"
+#include "platform/linux/linux_waiter.h"
 #include "platform/linux/locale_charset.h"
 #include "platform/linux/signals.h"
 
@@ -33,7 +35,7 @@ namespace {
 // sequence in one write; a person cannot type ESC and "[" this fast.
 constexpr int kFollowUpMs = 30;
 // How long one wait for a stalled screen lasts before it looks at the signals again.
-constexpr int kStalledScreenMs = 100;
+constexpr std::chrono::milliseconds kStalledScreen{100};
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 
 bool inForeground(int terminalFd) {
@@ -149,25 +151,16 @@ void LinuxConsole::clearScreen() {
 }
 
 void LinuxConsole::writeScreen(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(screenFd_, bytes.data(), bytes.size());
-    if (count > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-      continue;
-    }
-    const int error = count < 0 ? errno : EIO;
-    if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) {
-      // A screen that stalls must not hold a process that is told to end.
-      if (terminationRequested() || hangUpReceived()) return;
-      if (error != EINTR) {
-        pollfd screen{screenFd_, POLLOUT, 0};
-        poll(&screen, 1, kStalledScreenMs);
-      }
-      continue;
-    }
-    if (error == EPIPE || error == EIO) screenLost_ = true;
-    return;
-  }
+  const int error = writeAll(screenFd_, bytes, [this](int stall) {
+    // A screen that stalls must not hold a process that is told to end.
+    if (terminationRequested() || hangUpReceived()) return false;
+    if (stall != EAGAIN) return true;
+    pollfd screen{screenFd_, POLLOUT, 0};
+    return sleepUntilReady(&screen, 1, kStalledScreen, true) == Wake::Input;
+  });
+  // A screen the process gave up on once while told to end gets nothing
+  // more: every later write would stall again, with no signal left to end it.
+  if (error == EPIPE || error == EIO || error == EINTR || error == EAGAIN) screenLost_ = true;
 }
 
 }  // namespace callroll

@@ -25,8 +25,9 @@ class LinuxConsole : public Console {
 
   // On a terminal whose locale speaks UTF-8, code page 437 bytes are shown as
   // their characters (see cp437ToUtf8); elsewhere the bytes go out as given.
-  // Nothing goes out once the screen has gone (EPIPE, EIO, SIGHUP) or after
-  // silence().
+  // Nothing goes out once the screen has gone (EPIPE, EIO, SIGHUP), once a
+  // write to a stalled screen gave way to SIGHUP or to the process being
+  // told to end, or after silence().
   void streamWrite(std::string_view bytes) override;
   void clearScreen() override;
   void writeMessage(std::string_view text) override;
@@ -40,7 +41,8 @@ class LinuxConsole : public Console {
   // keyboard fd that is not open; never after silence().
   bool keyboardEnded() override;
   void discardTypedAhead() override;
-  bool interactive() override { return interactive_; }
+  // False from silence() on: the terminal is then the caller's, not the sysop's.
+  bool interactive() override { return interactive_ && !silent_; }
 
   // From now on the screen gets nothing and the keyboard is not polled, and
   // the terminal's settings are restored at once: the caller's line is the

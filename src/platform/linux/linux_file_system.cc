@@ -1,7 +1,7 @@
 // Files on Linux.
 //
 // System calls: open, read, pread, write, fsync, close; lstat, readlink,
-// fstat and faccessat to follow symbolic links and look at the file; fchmod,
+// stat, fstat and faccessat to follow symbolic links and look at the file; fchmod,
 // rename and unlink for the atomic replacement; ftruncate for the log's
 // end-of-file mark; fcntl record locks, retried after clock_nanosleep
 // pauses: F_SETLK for the log, F_OFD_SETLK (open-file-description locks,
@@ -37,6 +37,7 @@
 #include "core/run_failure.h"
 #include "core/text_lines.h"
 #include "platform/linux/errno_mapping.h"
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/temporary_files.h"
 
@@ -61,52 +62,6 @@ constexpr int kTemporaryNameTries = 100;
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 // What replace answers when the precondition found a newer version; no errno is negative.
 constexpr int kNewerInPlace = -1;
-
-// Closes the descriptor it holds when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and answers the error close reports (NFS reports late write
-  // failures here); EINTR still closes on Linux, so it is no failure.
-  [[nodiscard]] int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-int openFile(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// 0, or the errno of the write that failed. A write that blocks (a FIFO or
-// device nobody reads) gives up with EINTR once the process is told to end.
-[[nodiscard]] int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR && !terminationRequested()) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 // Hands the bytes on to a file in writes of one buffer's size; after the
 // first write that fails, the rest is dropped and the failure kept.
@@ -136,33 +91,6 @@ class FileSink final : public ByteSink {
   }
   sink.flush();
   return sink.error();
-}
-
-// 0, or the errno of the read that failed. Stops at the end of the file or
-// once limit bytes are in, whichever comes first. status is the open file's.
-[[nodiscard]] int readAll(int fd, const struct stat& status, std::size_t limit,
-                          std::string* contents) {
-  // Sized from the file, with a byte to spare so that the end shows without growing.
-  const bool sized = S_ISREG(status.st_mode);
-  const std::size_t expected = sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
-  contents->resize(std::min(expected, limit));
-  std::size_t used = 0;
-  for (;;) {
-    if (used == contents->size()) {
-      if (used == limit) return 0;
-      contents->resize(std::min(used * 2, limit));
-    }
-    const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
-    if (got < 0) {
-      if (errno == EINTR && !terminationRequested()) continue;
-      return errno;
-    }
-    if (got == 0) {
-      contents->resize(used);
-      return 0;
-    }
-    used += static_cast<std::size_t>(got);
-  }
 }
 
 [[nodiscard]] int syncFile(int fd) {
@@ -225,7 +153,7 @@ bool lockWithin(int fd, int command, struct flock request, std::chrono::millisec
 class LinuxFileVersion : public FileVersion {
  public:
   LinuxFileVersion() = default;  // the file was missing
-  LinuxFileVersion(Descriptor file, const struct stat& status)
+  LinuxFileVersion(FileDescriptor file, const struct stat& status)
       : file_(std::move(file)), status_(status), exists_(true) {}
 
   int fd() const { return file_.get(); }
@@ -239,7 +167,7 @@ class LinuxFileVersion : public FileVersion {
   }
 
  private:
-  Descriptor file_{-1};
+  FileDescriptor file_;
   struct stat status_ {};
   bool exists_ = false;
 };
@@ -248,7 +176,7 @@ class LinuxFileVersion : public FileVersion {
 // hold the open) and takes its version. 0, or the errno; on ENOENT and
 // ENOTDIR *version is the absence all the same.
 [[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version) {
-  Descriptor file(openFile(path, O_RDONLY | O_NONBLOCK));
+  FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
   if (!file.valid()) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) *version = std::make_unique<LinuxFileVersion>();
@@ -284,7 +212,7 @@ struct Precondition {
     if (errno != ENOENT && errno != ENOTDIR) return errno;
     return precondition.expected.sameAs(LinuxFileVersion()) ? 0 : kNewerInPlace;
   }
-  const LinuxFileVersion current(Descriptor(-1), status);
+  const LinuxFileVersion current(FileDescriptor(), status);
   return precondition.expected.sameAs(current) ? 0 : kNewerInPlace;
 }
 
@@ -311,8 +239,9 @@ template <typename Commit>
   // opening the lock file again; the commit lock is then given back by
   // hand, else by the closing.
   const bool held = precondition->heldLockFile >= 0;
-  const Descriptor opened(
-      held ? -1 : openFile(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666));
+  const FileDescriptor opened =
+      held ? FileDescriptor()
+           : openDescriptor(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666);
   const CommitLockRelease release{held ? precondition->heldLockFile : -1};
   if (const int lockFile = held ? precondition->heldLockFile : opened.get(); lockFile >= 0) {
     lockWithin(lockFile, F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
@@ -364,7 +293,7 @@ struct Target {
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
 [[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
-  Descriptor file(openFile(path, O_WRONLY | O_NONBLOCK));
+  FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
@@ -373,25 +302,27 @@ struct Target {
 }
 
 // 0, or the errno that kept a locked temporary from being made beside
-// target; *name, *fd and *status then name it, hold it open and describe it.
-[[nodiscard]] int createTemporary(const std::string& target, std::string* name, int* fd,
-                                  struct stat* status) {
+// target; *name, *file and *status then name it, hold it open and describe it.
+[[nodiscard]] int createTemporary(const std::string& target, std::string* name,
+                                  FileDescriptor* file, struct stat* status) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     *name = temporaryNameBeside(target);
-    *fd = openFile(*name, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (*fd < 0 && errno == EEXIST) continue;
-    if (*fd < 0) return errno;
+    *file = openDescriptor(*name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (!file->valid() && errno == EEXIST) continue;
+    if (!file->valid()) return errno;
     // A removal of stale temporaries that met the name before the lock was
     // taken has it, or has unlinked it: that one is given up.
-    if (lockAsUnderWay(*fd) && ::fstat(*fd, status) == 0 && status->st_nlink > 0) return 0;
-    ::close(*fd);
+    if (lockAsUnderWay(file->get()) && ::fstat(file->get(), status) == 0 && status->st_nlink > 0) {
+      return 0;
+    }
+    (void)file->close();
   }
   return EEXIST;
 }
 
 // Fills the open temporary file, whose mode is now created; the bytes are
 // on the disk when it answers 0.
-[[nodiscard]] int fillTemporary(Descriptor& file, mode_t created, const Target& target,
+[[nodiscard]] int fillTemporary(FileDescriptor& file, mode_t created, const Target& target,
                                 const ContentWriter& contents) {
   const mode_t kept = target.status.st_mode & 07777;
   if (target.exists && (created & 07777) != kept && ::fchmod(file.get(), kept) != 0) return errno;
@@ -406,14 +337,13 @@ struct Target {
                                      const Precondition* precondition,
                                      std::unique_ptr<LinuxFileVersion>* written) {
   std::string temporary;
-  int fd = -1;
+  FileDescriptor file;
   struct stat status {};
-  if (int error = createTemporary(target.path, &temporary, &fd, &status)) return error;
-  Descriptor file(fd);
+  if (int error = createTemporary(target.path, &temporary, &file, &status)) return error;
   // A second descriptor keeps the temporary's lock (and, after the rename,
   // the new version) while the first is closed, which reports late write
   // failures on NFS.
-  Descriptor kept(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+  FileDescriptor kept(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
   int error = kept.valid() ? fillTemporary(file, status.st_mode, target, contents) : errno;
   if (error == 0) error = file.close();
   if (error == 0 && ::fstat(kept.get(), &status) != 0) error = errno;
@@ -487,7 +417,7 @@ struct Target {
 }
 
 [[nodiscard]] int appendLine(const std::string& path, std::string_view line) {
-  Descriptor log(openFile(path, O_RDWR | O_CREAT | O_APPEND, 0666));
+  FileDescriptor log(openDescriptor(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
   if (lockWithin(log.get(), F_SETLK, writeLockOn(0, 0), kLogLockLimit, {terminationRequested})) {
     if (int error = dropFromEndOfFileMark(log.get())) return error;
@@ -499,20 +429,21 @@ struct Target {
 // While it lives, its lock file is known to the file system by the list's path.
 class ListLock : public FileLock {
  public:
-  ListLock(int fd, std::shared_ptr<LinuxFileSystem::HeldListLocks> held, const std::string& path)
-      : file_(fd), held_(std::move(held)), entry_(held_->emplace(path, fd)) {}
+  ListLock(FileDescriptor file, std::shared_ptr<LinuxFileSystem::HeldListLocks> held,
+           const std::string& path)
+      : file_(std::move(file)), held_(std::move(held)), entry_(held_->emplace(path, file_.get())) {}
   ~ListLock() override {
     if (entry_.second) held_->erase(entry_.first);
   }
 
  private:
-  Descriptor file_;  // closing it releases the lock
+  FileDescriptor file_;  // closing it releases the lock
   std::shared_ptr<LinuxFileSystem::HeldListLocks> held_;
   // Not added when the path's lock was held already.
   std::pair<LinuxFileSystem::HeldListLocks::iterator, bool> entry_;
 };
 
-// Reads the file open at fd, whose fstat is status (a zero status when
+// Reads the file open at fd, whose fstat is status (a zeroed one when
 // unknown). A regular file's reads never wait, so only other files lose
 // the O_NONBLOCK of their open.
 [[nodiscard]] int readOpenFile(const std::string& path, int fd, const struct stat& status,
@@ -538,7 +469,7 @@ int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::s
   try {
     // O_NONBLOCK only for the open: a FIFO without a writer then reads as
     // empty instead of holding the run.
-    Descriptor file(openFile(path, O_RDONLY | O_NONBLOCK));
+    FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) status = {};
@@ -630,13 +561,12 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
                                                     std::chrono::milliseconds limit) {
   if (!isUsablePath(path)) return nullptr;
   try {
-    const int fd = openFile(path + ".lock", O_RDWR | O_CREAT, 0666);
-    if (fd < 0) return nullptr;
-    auto lock = std::make_unique<ListLock>(fd, heldListLocks_, path);
-    if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit, {toldToEndOrHungUp})) {
+    FileDescriptor file = openDescriptor(path + ".lock", O_RDWR | O_CREAT, 0666);
+    if (!file.valid() || !lockWithin(file.get(), F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit,
+                                     {toldToEndOrHungUp})) {
       return nullptr;
     }
-    return lock;
+    return std::make_unique<ListLock>(std::move(file), heldListLocks_, path);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

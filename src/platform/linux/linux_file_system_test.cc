@@ -276,7 +276,7 @@ TEST_F(LinuxFileSystemTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     return files.replaceFile(bulletin, repeat('x', 1000));
   });
-  EXPECT_EQ(result, kDeviceIoError);  // EFBIG
+  EXPECT_EQ(result, kDiskFull);  // EFBIG
   EXPECT_EQ(readRaw(bulletin), "old bulletin");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
 }
@@ -534,7 +534,9 @@ TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
 std::unique_ptr<FileVersion> versionOf(LinuxFileSystem& files, const std::string& path) {
   std::string ignored;
   std::unique_ptr<FileVersion> version;
-  files.readFileVersion(path, SIZE_MAX, &ignored, &version);
+  // A missing file has a version too: the one a replacement may create.
+  const int answer = files.readFileVersion(path, SIZE_MAX, &ignored, &version);
+  EXPECT_TRUE(answer == kOk || answer == kFileNotFound) << path << ": " << answer;
   return version;
 }
 

@@ -33,7 +33,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/line_termios.h"
+#include "platform/linux/linux_waiter.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -44,7 +46,7 @@ namespace {
 // blocking standard output never blocks in write.
 constexpr std::size_t kSendChunk = 256;
 // A wait for room to send wakes this often to look at the signal flags.
-constexpr int kSendRoundMs = 100;
+constexpr std::chrono::milliseconds kSendRound{100};
 // A purge of a pipe or socket reads at most this many chunks, so that a far
 // end that never stops sending cannot hold it.
 constexpr int kPurgeChunks = 256;
@@ -109,15 +111,13 @@ void LinuxSerialPort::openDevice(const PortSettings& settings) {
   if (settings.speed < 0) return;
   // The duplicate shares the board's file status flags, which stay as they
   // are: every read and write follows a poll, and reads return at once.
-  const int fd = inherited_
-                     ? (inheritedFd_ >= 0 ? fcntl(inheritedFd_, F_DUPFD_CLOEXEC, 0) : -1)
-                     : ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  FileDescriptor device =
+      inherited_ ? FileDescriptor(inheritedFd_ >= 0 ? fcntl(inheritedFd_, F_DUPFD_CLOEXEC, 0) : -1)
+                 : openDescriptor(devicePath_, O_RDWR | O_NONBLOCK);
+  if (!device.valid()) return;
+  const int fd = device.get();
   termios found{};
-  if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) {
-    ::close(fd);
-    return;
-  }
+  if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) return;
   savedTermios_ = found;
   modemLines_ = ioctl(fd, TIOCMGET, &savedModemLines_) == 0;
 
@@ -127,6 +127,7 @@ void LinuxSerialPort::openDevice(const PortSettings& settings) {
   // After tcsetattr: a speed change may have dropped them.
   if (modemLines_) ioctl(fd, TIOCMBIS, &kModemControl);
 
+  device_ = std::move(device);
   readFd_ = writeFd_ = fd;
   terminal_ = true;
   open_ = true;
@@ -223,16 +224,20 @@ bool LinuxSerialPort::farEndHungUp() {
 
 void LinuxSerialPort::sendText(std::string_view bytes) noexcept {
   if (!open_) return;
+  // In carrier mode 2 a byte at a time, each after a look at the carrier.
+  const std::size_t chunkSize = carrierMode_ == 2 ? 1 : kSendChunk;
   while (!bytes.empty() && !hungUp_) {
     if (carrierMode_ == 2 && carrierLost()) return;
     if (!waitUntilWritable()) return;
-    const std::size_t chunk = carrierMode_ == 2 ? 1 : std::min(bytes.size(), kSendChunk);
-    const ssize_t count = ::write(writeFd_, bytes.data(), chunk);
-    if (count > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-    } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+    const std::string_view chunk = bytes.substr(0, chunkSize);
+    const int error = writeAll(writeFd_, chunk, [this](int) { return waitUntilWritable(); });
+    // EINTR, EAGAIN: the wait for room ended (told to end, carrier gone).
+    if (error == EINTR || error == EAGAIN) return;
+    if (error != 0) {
       hungUp_ = true;  // EIO, EPIPE: the far end has gone
+      return;
     }
+    bytes.remove_prefix(chunk.size());
   }
 }
 
@@ -243,14 +248,14 @@ void LinuxSerialPort::sendText(std::string_view bytes) noexcept {
 bool LinuxSerialPort::waitUntilWritable() {
   while (true) {
     pollfd ready{writeFd_, POLLOUT, 0};
-    if (poll(&ready, 1, kSendRoundMs) > 0) {
-      if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        hungUp_ = true;
-        return false;
-      }
-      return true;
+    const bool standardLine = line_ == Line::Standard;
+    const Wake wake = sleepUntilReady(&ready, 1, kSendRound, standardLine);
+    if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      hungUp_ = true;
+      return false;
     }
-    if (terminationRequested() || (line_ == Line::Standard && hangUpReceived())) return false;
+    if (ready.revents & POLLOUT) return true;
+    if (wake == Wake::Ending || (standardLine && wake == Wake::HangUp)) return false;
     if (carrierMode_ == 2 && carrierLost()) return false;
   }
 }
@@ -284,7 +289,7 @@ void LinuxSerialPort::closeDevice(bool carrierGone) {
     if (raised != 0) ioctl(fd, TIOCMBIS, &raised);
     if (lowered != 0) ioctl(fd, TIOCMBIC, &lowered);
   }
-  ::close(fd);
+  (void)device_.close();  // the line is given back; nothing reads a late error
 }
 
 void LinuxSerialPort::closeStandardLine(bool carrierGone) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/termios_speed.h"
 #include "platform/serial_port.h"
 
@@ -78,8 +79,9 @@ class LinuxSerialPort : public SerialPort {
   int inheritedFd_ = -1;
 
   bool open_ = false;
-  int readFd_ = -1;  // for a device the same descriptor as writeFd_, and owned
-  int writeFd_ = -1;
+  FileDescriptor device_;  // the device's own descriptor; empty on the standard line
+  int readFd_ = -1;        // device_ or the board's standard input
+  int writeFd_ = -1;       // device_ or the board's standard output
   bool terminal_ = false;  // readFd_ is a terminal; savedTermios_ holds its settings
   termios savedTermios_{};
   LineSpeed savedSpeed_{};

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/linux/linux_waiter.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -33,7 +34,7 @@ constexpr std::size_t kReceiveChunk = 512;
 // Bytes per send in carrier mode 0.
 constexpr std::size_t kSendChunk = 256;
 // A wait for room to send wakes this often to look at the signal flags.
-constexpr int kSendRoundMs = 100;
+constexpr std::chrono::milliseconds kSendRound{100};
 // A purge reads at most this many chunks, so that a far end that never
 // stops sending cannot hold it.
 constexpr int kPurgeChunks = 256;
@@ -48,7 +49,9 @@ bool sameFile(int fd, const struct stat& file) {
 }  // namespace
 
 LinuxSocketLine::LinuxSocketLine(int descriptor, std::function<void()> onStandardLine)
-    : fd_(descriptor), onStandardLine_(std::move(onStandardLine)) {
+    : fd_(descriptor),
+      owned_(descriptor > STDERR_FILENO ? descriptor : -1),
+      onStandardLine_(std::move(onStandardLine)) {
   struct stat socket {};
   standardLine_ = fd_ >= 0 && fstat(fd_, &socket) == 0 &&
                   (sameFile(STDIN_FILENO, socket) || sameFile(STDOUT_FILENO, socket));
@@ -167,13 +170,12 @@ void LinuxSocketLine::sendRaw(std::string_view bytes) noexcept {
 bool LinuxSocketLine::waitUntilWritable() noexcept {
   while (true) {
     pollfd ready{fd_, POLLOUT, 0};
-    if (poll(&ready, 1, kSendRoundMs) > 0) {
-      if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        hungUp_ = true;
-        return false;
-      }
-      return true;
+    sleepUntilReady(&ready, 1, kSendRound, standardLine_);
+    if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      hungUp_ = true;
+      return false;
     }
+    if (ready.revents & POLLOUT) return true;
     if (signalEndsWaits()) return false;
     if (carrierMode_ == 2 && carrierLost()) return false;
   }
@@ -184,8 +186,7 @@ void LinuxSocketLine::close() noexcept {
   open_ = false;
   keys_.clear();
   keysRead_ = 0;
-  // The standard descriptors stay: the console may still hold them.
-  if (fd_ > STDERR_FILENO) ::close(fd_);
+  (void)owned_.close();
   fd_ = -1;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/telnet_codec.h"
 #include "platform/serial_port.h"
 
@@ -55,6 +56,9 @@ class LinuxSocketLine : public SerialPort {
   bool signalEndsWaits() const;
 
   int fd_;
+  // fd_ when it is the door's own (above 2); a standard descriptor stays open
+  // for the console.
+  FileDescriptor owned_;
   bool standardLine_ = false;  // fd_ is also standard input or output
   std::function<void()> onStandardLine_;
 

@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -29,8 +31,8 @@ namespace {
 constexpr long kPitClockHertz = 1193182;
 constexpr long kNanosecondsPerSecond = 1000000000;
 
-int openDevice(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+FileDescriptor openDevice(const std::string& path) {
+  return openDescriptor(path, O_WRONLY | O_NONBLOCK);
 }
 
 struct timespec later(struct timespec start, std::chrono::nanoseconds length) {
@@ -79,32 +81,30 @@ LinuxSpeaker::~LinuxSpeaker() {
 }
 
 bool LinuxSpeaker::openConsole(const std::string& path) {
-  const int fd = openDevice(path);
-  if (fd < 0) return false;
+  FileDescriptor device = openDevice(path);
+  if (!device.valid()) return false;
   char keyboardType = 0;
   // KDGKBTYPE tells a virtual console from any other terminal; KIOCSOUND(0)
   // that this process may sound it (its own console, or CAP_SYS_TTY_CONFIG).
-  if (::ioctl(fd, KDGKBTYPE, &keyboardType) != 0 || ::ioctl(fd, KIOCSOUND, 0) != 0) {
-    ::close(fd);
+  if (::ioctl(device.get(), KDGKBTYPE, &keyboardType) != 0 ||
+      ::ioctl(device.get(), KIOCSOUND, 0) != 0) {
     return false;
   }
-  fd_ = fd;
+  device_ = std::move(device);
   kind_ = Kind::Console;
   return true;
 }
 
 bool LinuxSpeaker::openToneEvents(const std::string& path) {
-  const int fd = openDevice(path);
-  if (fd < 0) return false;
+  FileDescriptor device = openDevice(path);
+  if (!device.valid()) return false;
   unsigned long soundBits[SND_MAX / (8 * sizeof(unsigned long)) + 1] = {};
-  const bool canTone = ::ioctl(fd, EVIOCGBIT(EV_SND, sizeof soundBits), soundBits) >= 0 &&
+  const bool canTone = ::ioctl(device.get(), EVIOCGBIT(EV_SND, sizeof soundBits), soundBits) >= 0 &&
                        (soundBits[SND_TONE / (8 * sizeof(unsigned long))] >>
-                        (SND_TONE % (8 * sizeof(unsigned long)))) & 1;
-  if (!canTone) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+                        (SND_TONE % (8 * sizeof(unsigned long)))) &
+                           1;
+  if (!canTone) return false;
+  device_ = std::move(device);
   kind_ = Kind::ToneEvents;
   return true;
 }
@@ -113,13 +113,13 @@ bool LinuxSpeaker::sound(int hertz) {
   if (hertz < 0) hertz = 0;
   switch (kind_) {
     case Kind::Console:
-      return ::ioctl(fd_, KIOCSOUND, hertz == 0 ? 0 : kPitClockHertz / hertz) == 0;
+      return ::ioctl(device_.get(), KIOCSOUND, hertz == 0 ? 0 : kPitClockHertz / hertz) == 0;
     case Kind::ToneEvents: {
       struct input_event event {};
       event.type = EV_SND;
       event.code = SND_TONE;
       event.value = hertz;
-      return ::write(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
+      return writeAll(device_.get(), {reinterpret_cast<const char*>(&event), sizeof event}) == 0;
     }
     case Kind::Silent:
       break;
@@ -128,8 +128,7 @@ bool LinuxSpeaker::sound(int hertz) {
 }
 
 void LinuxSpeaker::dropDevice() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  (void)device_.close();  // a speaker that fails to close is silent all the same
   kind_ = Kind::Silent;
   sounding_ = false;
 }

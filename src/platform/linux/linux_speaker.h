@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/file_descriptor.h"
 #include "platform/speaker.h"
 
 namespace callroll {
@@ -54,7 +55,7 @@ class LinuxSpeaker : public Speaker {
   const SpeakerDevices candidates_;
   bool deviceSought_ = false;
   Kind kind_ = Kind::Silent;
-  int fd_ = -1;
+  FileDescriptor device_;
   bool sounding_ = false;
   struct timespec toneEnd_ {};
 };

@@ -1,7 +1,8 @@
-// Waits with ppoll. Around each one the ending signals (signals.h) are
-// blocked with pthread_sigmask from the check of their flags until ppoll,
-// which lets them through atomically: a signal arriving after the check
-// still ends the sleep at once instead of being noticed only at the limit.
+// Waits with ppoll, the one sleep of the Linux layer (sleepUntilReady).
+// Around each one the ending signals (signals.h) are blocked with
+// pthread_sigmask from the check of their flags until ppoll, which lets them
+// through atomically: a signal arriving after the check still ends the sleep
+// at once instead of being noticed only at the limit.
 // pause() keeps an absolute deadline on CLOCK_MONOTONIC, so interruptions
 // do not stretch it. No timers, no signalfd, no threads.
 
@@ -55,33 +56,34 @@ class EndingSignalsHeld {
 
 }  // namespace
 
+Wake sleepUntilReady(pollfd* fds, nfds_t count, std::chrono::milliseconds limit, bool hangUpEnds) {
+  EndingSignalsHeld held;
+  const bool over = terminationRequested() || (hangUpEnds && hangUpReceived());
+  const auto length =
+      over ? std::chrono::milliseconds(0) : std::max(limit, std::chrono::milliseconds(0));
+  const timespec timeout = timespecOf(length);
+  ppoll(fds, count, &timeout, held.sleepingMask());
+  if (terminationRequested()) return Wake::Ending;
+  return hangUpReceived() ? Wake::HangUp : Wake::Input;
+}
+
 LinuxWaiter::LinuxWaiter(std::function<int()> keyboardFd, std::function<int()> portFd)
     : keyboardFd_(std::move(keyboardFd)), portFd_(std::move(portFd)) {}
 
-void LinuxWaiter::waitForInput(std::chrono::milliseconds limit) {
-  EndingSignalsHeld held;
-  if (terminationRequested()) return;
-  if (hangUpReceived() && !hangUpSeen_) {
-    hangUpSeen_ = true;
-    return;
-  }
-  // poll skips negative descriptors.
+Wake LinuxWaiter::waitForInput(std::chrono::milliseconds limit) {
+  // The first wait after SIGHUP does not sleep, so that the caller sees it.
   pollfd inputs[2] = {{keyboardFd_(), POLLIN, 0}, {portFd_(), POLLIN, 0}};
-  const timespec timeout = timespecOf(std::max(limit, std::chrono::milliseconds(0)));
-  ppoll(inputs, 2, &timeout, held.sleepingMask());
-  // Whatever woke it, the caller looks at the flags next.
-  if (hangUpReceived()) hangUpSeen_ = true;
+  const Wake wake = sleepUntilReady(inputs, 2, limit, !hangUpSeen_);
+  if (wake == Wake::HangUp) hangUpSeen_ = true;
+  return wake;
 }
 
 void LinuxWaiter::pause(std::chrono::milliseconds length) {
   const auto deadline = monotonicNow() + length;
-  while (true) {
-    EndingSignalsHeld held;
-    if (terminationRequested()) return;
-    const auto left = deadline - monotonicNow();
-    if (left <= std::chrono::nanoseconds(0)) return;
-    const timespec timeout = timespecOf(left);
-    ppoll(nullptr, 0, &timeout, held.sleepingMask());
+  for (auto left = deadline - monotonicNow(); left > std::chrono::nanoseconds(0);
+       left = deadline - monotonicNow()) {
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(left);
+    if (sleepUntilReady(nullptr, 0, rest, false) == Wake::Ending) return;
   }
 }
 

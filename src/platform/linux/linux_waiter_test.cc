@@ -116,11 +116,14 @@ TEST(WaiterSignalTest, TerminationAlreadyRequestedEndsEveryWaitAtOnce) {
               installSignalHandlers();
               raise(SIGTERM);
               LinuxWaiter waiter([] { return -1; }, [] { return -1; });
+              Wake first = Wake::Input;
+              Wake second = Wake::Input;
               const auto waited = timed([&] {
-                waiter.waitForInput(kLong);
-                waiter.waitForInput(kLong);
+                first = waiter.waitForInput(kLong);
+                second = waiter.waitForInput(kLong);
                 waiter.pause(kLong);
               });
+              if (first != Wake::Ending || second != Wake::Ending) return 2;
               return waited < kPrompt ? 0 : 1;
             }),
             0);
@@ -132,8 +135,10 @@ TEST(WaiterSignalTest, TerminationDuringTheWaitEndsIt) {
                              [](const Pipe& ready) {
                                LinuxWaiter waiter([] { return -1; }, [] { return -1; });
                                ready.put();
-                               const auto waited = timed([&] { waiter.waitForInput(kLong); });
-                               return terminationRequested() && waited < kPrompt ? 0 : 1;
+                               Wake wake = Wake::Input;
+                               const auto waited =
+                                   timed([&] { wake = waiter.waitForInput(kLong); });
+                               return wake == Wake::Ending && waited < kPrompt ? 0 : 1;
                              }),
               0)
         << "signal " << signalNumber;
@@ -155,9 +160,12 @@ TEST(WaiterSignalTest, HangUpEndsOneWaitOnlyAndNoPause) {
               installSignalHandlers();
               raise(SIGHUP);
               LinuxWaiter waiter([] { return -1; }, [] { return -1; });
-              if (timed([&] { waiter.waitForInput(kLong); }) >= kPrompt) return 1;
+              Wake wake = Wake::Input;
+              if (timed([&] { wake = waiter.waitForInput(kLong); }) >= kPrompt) return 1;
+              if (wake != Wake::HangUp) return 4;
               // Later waits sleep: on a serial device the run goes on.
-              if (timed([&] { waiter.waitForInput(kShort); }) < kShort) return 2;
+              if (timed([&] { wake = waiter.waitForInput(kShort); }) < kShort) return 2;
+              if (wake != Wake::HangUp) return 5;
               if (timed([&] { waiter.pause(kShort); }) < kShort) return 3;
               return 0;
             }),

@@ -1,11 +1,15 @@
 #pragma once
 
-// The signals a door must live through. SIGTERM, SIGINT and SIGHUP only set
-// flags here (no SA_RESTART, so a blocked call returns EINTR); every wait,
-// send and tone looks at them and the run then ends through its end step,
-// restoring the line and the terminal. SIGPIPE, SIGTTOU and SIGTTIN are
-// ignored: a closed pipe shows as EPIPE, and a terminal touched from the
-// background neither stops the process nor fails.
+// The signals a door must live through. Every signal whose default action
+// would end the process (SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGPWR, SIGXCPU, SIGVTALRM) and SIGHUP only set flags here (no SA_RESTART,
+// so a blocked call returns EINTR); every wait, send and tone looks at them
+// and the run then ends through its end step, restoring the line and the
+// terminal. SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU and SIGXFSZ are ignored: a
+// closed pipe shows as EPIPE, a write past the file-size limit as EFBIG, and
+// neither a terminal touched from the background nor a stop key stops the
+// door with the caller's line raw. The fault signals (SIGSEGV, SIGBUS, ...)
+// keep their default actions.
 //
 // The ending signals are not blocked in general. A blocked signal could not
 // interrupt a write to a stalled pipe or a drain of a slow line, and such a
@@ -19,13 +23,14 @@ namespace callroll {
 
 void installSignalHandlers();
 
-// SIGTERM or SIGINT has arrived: the process is told to end.
+// A signal that ends the process by default has arrived (all but SIGHUP):
+// the process is told to end.
 bool terminationRequested();
 // SIGHUP has arrived: the terminal (or, on standard input and output, the caller) is gone.
 bool hangUpReceived();
 
-// SIGTERM, SIGINT and SIGHUP, the set a wait blocks around its check of the
-// flags and lets through while it sleeps.
+// The signals that set the flags, the set a wait blocks around its check of
+// them and lets through while it sleeps.
 const sigset_t& endingSignals();
 
 }  // namespace callroll

@@ -23,6 +23,8 @@
 #include <map>
 #include <string_view>
 
+#include "platform/linux/file_descriptor.h"
+
 namespace callroll {
 namespace {
 
@@ -94,13 +96,13 @@ bool lockWholeFile(int fd, short type) {
 // Removes path when it is a regular file whose writer is gone. The read lock
 // taken first keeps a writer that is only now locking it from going on.
 void removeIfStale(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
+  const FileDescriptor file = openDescriptor(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (!file.valid()) return;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && lockWholeFile(fd, F_RDLCK)) {
+  if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+      lockWholeFile(file.get(), F_RDLCK)) {
     ::unlink(path.c_str());
   }
-  ::close(fd);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// Descriptors and their read and write loops.
+//
+// System calls: open, read, write, fstat (to size a regular file's read),
+// close. No call here changes a descriptor's flags; a non-blocking one shows
+// as EAGAIN, which the writer's stall policy answers.
+
+#include "platform/linux/file_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/linux/signals.h"
+
+namespace callroll {
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    (void)close();  // no one to tell of a failure here
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+FileDescriptor::~FileDescriptor() { (void)close(); }
+
+int FileDescriptor::release() { return std::exchange(fd_, -1); }
+
+int FileDescriptor::close() {
+  if (fd_ < 0) return 0;
+  const int result = ::close(std::exchange(fd_, -1));
+  return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+FileDescriptor openDescriptor(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return FileDescriptor(fd);
+}
+
+bool retryUntilTermination(int error) { return error == EINTR && !terminationRequested(); }
+
+int writeAll(int fd, std::string_view bytes, const WriteStalled& stalled) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      // A blocking write cut short was interrupted by a signal: asked as
+      // EINTR, or the next write would sleep through the signal's meaning.
+      if (!bytes.empty() && !stalled(EINTR)) return EINTR;
+      continue;
+    }
+    // A write of nothing to a device that has gone: as good as EIO.
+    const int error = written < 0 ? errno : EIO;
+    const bool stall = error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+    if (stall && stalled(error == EINTR ? EINTR : EAGAIN)) continue;
+    return error;
+  }
+  return 0;
+}
+
+int readAll(int fd, std::size_t limit, std::string* contents) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) status = {};
+  return readAll(fd, status, limit, contents);
+}
+
+int readAll(int fd, const struct stat& status, std::size_t limit, std::string* contents) {
+  // Sized from the file, with a byte to spare so that the end shows without growing.
+  const bool sized = S_ISREG(status.st_mode);
+  const std::size_t expected = sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
+  contents->resize(std::min(expected, limit));
+  std::size_t used = 0;
+  for (;;) {
+    if (used == contents->size()) {
+      if (used == limit) return 0;
+      contents->resize(std::min(used * 2, limit));
+    }
+    const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
+    if (got < 0) {
+      if (errno == EINTR && !terminationRequested()) continue;
+      const int error = errno;
+      contents->resize(used);
+      return error;
+    }
+    if (got == 0) {
+      contents->resize(used);
+      return 0;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+}
+
+}  // namespace callroll
