@@ -534,7 +534,9 @@ TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
 std::unique_ptr<FileVersion> versionOf(LinuxFileSystem& files, const std::string& path) {
   std::string ignored;
   std::unique_ptr<FileVersion> version;
-  EXPECT_EQ(kOk, files.readFileVersion(path, SIZE_MAX, &ignored, &version)) << path;
+  // A missing file has a version too: the one a replacement may create.
+  const int answer = files.readFileVersion(path, SIZE_MAX, &ignored, &version);
+  EXPECT_TRUE(answer == kOk || answer == kFileNotFound) << path << ": " << answer;
   return version;
 }
 
