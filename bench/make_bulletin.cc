@@ -7,9 +7,9 @@
 #include <string>
 
 #include "bulletin/bulletin_composer.h"
+#include "config/config_reader.h"
 #include "core/run_failure.h"
 #include "platform/linux/linux_file_system.h"
-#include "config/config_reader.h"
 #include "sample_list.h"
 
 int main() {

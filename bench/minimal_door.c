@@ -49,7 +49,7 @@ static struct bytes read_file(const char *path) {
   struct stat status;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0 || fstat(fd, &status) != 0) fail("cannot open", path);
-  file.data = malloc((size_t)status.st_size + 1);  /* + 1: never malloc(0) */
+  file.data = malloc((size_t)status.st_size + 1); /* + 1: never malloc(0) */
   if (file.data == NULL) fail("no memory for", path);
   for (;;) {
     ssize_t got = read(fd, file.data + file.size, (size_t)status.st_size - file.size);

@@ -55,8 +55,7 @@ static struct run run_once(const char *directory, const char *program) {
   }
   int status = 0;
   struct rusage usage;
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "paired_runs: %s failed in %s\n", program, directory);
     exit(1);
   }

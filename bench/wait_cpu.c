@@ -163,8 +163,7 @@ int main(int argc, char **argv) {
   }
 
   printf("wait_cpu_ms %.3f\n", after - before);
-  printf("run_cpu_ms %.3f\n",
-         (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-             (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+  printf("run_cpu_ms %.3f\n", (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                                  (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
   return 0;
 }

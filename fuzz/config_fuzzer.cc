@@ -16,9 +16,9 @@
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/history_reader.h"
 #include "check/config_check.h"
+#include "config/config_reader.h"
 #include "core/run_failure.h"
 #include "fuzz_check.h"
-#include "config/config_reader.h"
 
 namespace callroll {
 namespace {

@@ -54,7 +54,8 @@ bool listSafe(std::string_view text) {
 
 void checkEntry(const CallerEntry& entry) {
   check(entry.name.size() == 24 && entry.place.size() == 19, "name and place keep their widths");
-  check(entry.dateText.size() == 7 && entry.timeText.size() == 6, "date and time keep their widths");
+  check(entry.dateText.size() == 7 && entry.timeText.size() == 6,
+        "date and time keep their widths");
   check(entry.column1Text.size() == 5 && entry.column2Text.size() == 4,
         "the column texts keep their widths");
   check(entry.column1Header.size() == 4 && entry.column2Header.size() == 4,

@@ -30,8 +30,14 @@ inline std::string entryBody(const CallerEntry& entry) {
 
 // A caller whose line is already at its final widths.
 inline CallerEntry sampleEntry() {
-  return {"FUZZ CALLER             ", "ANYWHERE, XX       ", " Jan. 5", " 9:05p", " 2400",
-          "  1 ",                     "Baud",                "Node"};
+  return {"FUZZ CALLER             ",
+          "ANYWHERE, XX       ",
+          " Jan. 5",
+          " 9:05p",
+          " 2400",
+          "  1 ",
+          "Baud",
+          "Node"};
 }
 
 inline std::string_view bytesOf(const unsigned char* data, std::size_t size) {

@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(again.newestColour == newColour, "the new entry's colour reads back");
   for (std::size_t i = 1; i < expected; ++i) {
     const KeptEntry& before = read.entries[i - 1];
-    if (carriedWhole(before)) check(again.entries[i] == before, "a kept entry reads back unchanged");
+    if (carriedWhole(before))
+      check(again.entries[i] == before, "a kept entry reads back unchanged");
   }
   return 0;
 }

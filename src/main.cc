@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command = callroll::parseCommandLine(arguments);
   switch (command.action) {
-    case CommandLine::Action::Help: return print(STDOUT_FILENO, callroll::usageText()) ? 0 : 1;
+    case CommandLine::Action::Help:
+      return print(STDOUT_FILENO, callroll::usageText()) ? 0 : 1;
     case CommandLine::Action::Version:
       return print(STDOUT_FILENO, callroll::versionText()) ? 0 : 1;
     case CommandLine::Action::Usage:

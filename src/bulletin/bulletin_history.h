@@ -14,8 +14,8 @@ namespace callroll {
 
 // One entry's colour: ESC "[" intensity ";" foreground "m".
 struct EntryColour {
-  int intensity = 1;   // 0 normal, 1 bright
-  int foreground = 34; // an ANSI colour number
+  int intensity = 1;    // 0 normal, 1 bright
+  int foreground = 34;  // an ANSI colour number
   bool operator==(const EntryColour&) const = default;
 };
 

@@ -1,8 +1,8 @@
 #include "bulletin/caller_entry_format.h"
 
+#include "config/built_in_words.h"
 #include "core/lenient_number.h"
 #include "core/text.h"
-#include "config/built_in_words.h"
 
 namespace callroll {
 namespace {
@@ -50,10 +50,18 @@ void sixthColumn(float choice, const CallerInfo& caller, CallerEntry& entry) {
   const std::string_view trimmed = trimLeadingBlanks(*value);
   std::string field;
   switch (trimmed.size()) {
-    case 3: field = *value + " "; break;
-    case 2: field = " " + *value + " "; break;
-    case 1: field = "  " + *value + " "; break;
-    default: field = std::string(trimmed); break;
+    case 3:
+      field = *value + " ";
+      break;
+    case 2:
+      field = " " + *value + " ";
+      break;
+    case 1:
+      field = "  " + *value + " ";
+      break;
+    default:
+      field = std::string(trimmed);
+      break;
   }
   entry.column2Text = fit(field, 4);
 }

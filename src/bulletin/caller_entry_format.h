@@ -7,8 +7,8 @@
 
 #include "bulletin/caller_entry.h"
 #include "bulletin/caller_info.h"
-#include "platform/clock.h"
 #include "config/run_config.h"
+#include "platform/clock.h"
 
 namespace callroll {
 

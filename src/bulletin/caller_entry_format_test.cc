@@ -36,13 +36,13 @@ TEST(FifthColumn, Choices) {
     std::string header;
     std::string text;
   } const cases[] = {
-      {1, "2400", "", "Baud", " 2400"},  {1, "300", "", "Baud", " 300 "},
-      {1, "9600", "", "Baud", " 9600"},  {1, "19200", "", "Baud", " 19.2"},
-      {1, "14400", "", "Baud", " 14.4"}, {1, "115200", "", "Baud", " 11.5"},
-      {1, "0", "", "Baud", "  0  "},     {0, "2400", "", "Baud", " 2400"},
-      {-2, "", "", "Baud", "     "},     {2, "2400", "", "Baud", "Lockd"},
-      {3, "", "7", "D/ls", "  7  "},     {3, "", "123", "D/ls", " 123 "},
-      {3, "", "12345", "D/ls", " 1234"}, {5, "2400", "", "Baud", "2400 "},
+      {1, "2400", "", "Baud", " 2400"},    {1, "300", "", "Baud", " 300 "},
+      {1, "9600", "", "Baud", " 9600"},    {1, "19200", "", "Baud", " 19.2"},
+      {1, "14400", "", "Baud", " 14.4"},   {1, "115200", "", "Baud", " 11.5"},
+      {1, "0", "", "Baud", "  0  "},       {0, "2400", "", "Baud", " 2400"},
+      {-2, "", "", "Baud", "     "},       {2, "2400", "", "Baud", "Lockd"},
+      {3, "", "7", "D/ls", "  7  "},       {3, "", "123", "D/ls", " 123 "},
+      {3, "", "12345", "D/ls", " 1234"},   {5, "2400", "", "Baud", "2400 "},
       {1.5f, "2400", "", "Baud", "2400 "}, {5, "12", "", "Baud", " 12  "},
   };
   for (const auto& c : cases) {
@@ -70,9 +70,9 @@ TEST(SixthColumn, Choices) {
     std::string header;
     std::string text;
   } const cases[] = {
-      {1, "1", "Node", "  1 "},    {1, "12", "Node", " 12 "}, {1, "123", "Node", "123 "},
+      {1, "1", "Node", "  1 "},    {1, "12", "Node", " 12 "},    {1, "123", "Node", "123 "},
       {1, "1234", "Node", "1234"}, {1, "12345", "Node", "1234"}, {1, "", "Node", "    "},
-      {1, " 7", "Node", "   7"},   {0, "1", "Node", "  1 "},  {9, "1", "Node", "  1 "},
+      {1, " 7", "Node", "   7"},   {0, "1", "Node", "  1 "},     {9, "1", "Node", "  1 "},
   };
   for (const auto& c : cases) {
     CallerInfo caller = sampleCaller();
@@ -93,8 +93,11 @@ TEST(DateText, Samples) {
   struct Case {
     int month, day;
     std::string text;
-  } const cases[] = {{9, 1, "Sept. 1"}, {12, 25, " Dec.25"}, {1, 5, " Jan. 5"},
-                     {9, 30, "Sept.30"}, {2, 10, " Feb.10"}};
+  } const cases[] = {{9, 1, "Sept. 1"},
+                     {12, 25, " Dec.25"},
+                     {1, 5, " Jan. 5"},
+                     {9, 30, "Sept.30"},
+                     {2, 10, " Feb.10"}};
   for (const auto& c : cases) EXPECT_EQ(c.text, dateText({c.month, c.day, 0, 0}));
 }
 
@@ -102,7 +105,7 @@ TEST(TimeText, Samples) {
   struct Case {
     int hour, minute;
     std::string text;
-  } const cases[] = {{0, 15, "12:15a"}, {9, 5, " 9:05a"},  {12, 0, "12:00p"}, {13, 7, " 1:07p"},
+  } const cases[] = {{0, 15, "12:15a"},  {9, 5, " 9:05a"}, {12, 0, "12:00p"},  {13, 7, " 1:07p"},
                      {23, 59, "11:59p"}, {0, 0, "12:00a"}, {12, 59, "12:59p"}, {10, 30, "10:30a"}};
   for (const auto& c : cases) EXPECT_EQ(c.text, timeText({1, 1, c.hour, c.minute}));
 }

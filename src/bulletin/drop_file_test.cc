@@ -76,8 +76,8 @@ TEST(ParseDropFile, GraphicsModes) {
   struct Case {
     std::string line;
     std::string displayMode;
-  } const cases[] = {{"7E", "GR"}, {"NG", "NG"}, {"GR", "GR"}, {"gr", "gr"}, {"7e", "7e"},
-                     {"7E ", "7E "}};
+  } const cases[] = {{"7E", "GR"}, {"NG", "NG"}, {"GR", "GR"},
+                     {"gr", "gr"}, {"7e", "7e"}, {"7E ", "7E "}};
   for (const auto& c : cases) {
     const CallerInfo caller = parseDropFile(dropFile({{20, c.line}}));
     EXPECT_EQ(c.line, caller.graphicsText);

@@ -463,12 +463,12 @@ TEST_F(ResetBulletinsTest, ANewerListFromAnotherNodeIsNeverReset) {
 }
 
 TEST(StartsListOverTest, OnlyAMissingOrDamagedListIsStartedOver) {
-  for (int missingOrDamaged : {kFileNotFound, kPathNotFound, kIllegalFunctionCall,
-                               kInputPastEndOfFile}) {
+  for (int missingOrDamaged :
+       {kFileNotFound, kPathNotFound, kIllegalFunctionCall, kInputPastEndOfFile}) {
     EXPECT_TRUE(startsListOver(missingOrDamaged)) << missingOrDamaged;
   }
-  for (int unreadableNow : {kDeviceIoError, kTooManyFiles, kPermissionDenied,
-                            kPathFileAccessError, kOutOfMemory, kBadFileName}) {
+  for (int unreadableNow : {kDeviceIoError, kTooManyFiles, kPermissionDenied, kPathFileAccessError,
+                            kOutOfMemory, kBadFileName}) {
     EXPECT_FALSE(startsListOver(unreadableNow)) << unreadableNow;
   }
 }

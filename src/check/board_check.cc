@@ -49,7 +49,8 @@ std::optional<CallerInfo> checkDropFile(const RunConfig& config, FileSystem& fil
                                         CheckReport& report) {
   report.item("Drop file " + quoted(config.dropFilePath));
   std::string bytes;
-  if (const int failure = files.readFile(config.dropFilePath, kDropFileReadLimit, &bytes); failure != kOk) {
+  if (const int failure = files.readFile(config.dropFilePath, kDropFileReadLimit, &bytes);
+      failure != kOk) {
     report.fail("the drop file cannot be read: " + failureText(failure) +
                 "; a run shows the drop-file screen");
     return std::nullopt;
@@ -187,7 +188,8 @@ BoardCheck checkBoard(FileSystem& files, BoardDirectory& directory) {
   report.section(kConfigFileName);
   std::string bytes;
   std::optional<RunConfig> config;
-  if (const int failure = files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes); failure != kOk) {
+  if (const int failure = files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes);
+      failure != kOk) {
     report.fail("callroll.cfg cannot be read: " + failureText(failure) +
                 "; a run shows the configuration screen");
   } else {

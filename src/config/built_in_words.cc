@@ -9,8 +9,8 @@ namespace callroll {
 namespace {
 
 constexpr std::array<std::string_view, 30> kBuiltInWords = {
-    "a",   "b",   "c",   "d",   "e",   "f",   "g",   "h",    "i",   "j",
-    "k",   "l",   "m",   "n",   "a",   "b",   "c",   "d",    "Jan", "Feb",
+    "a",   "b",   "c",   "d",   "e",   "f",   "g",    "h",   "i",   "j",
+    "k",   "l",   "m",   "n",   "a",   "b",   "c",    "d",   "Jan", "Feb",
     "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sept", "Oct", "Nov", "Dec"};
 
 }  // namespace

@@ -121,15 +121,15 @@ TEST(Cp437FromUtf8, CharactersItLacksBecomeQuestionMarks) {
 // Anything that is not UTF-8 throughout is code page 437 as a DOS board wrote it.
 TEST(Cp437FromUtf8, TextThatIsNotUtf8StaysAsItIs) {
   const std::string_view rows[] = {
-      "M\x81ller",  // code page 437 ü: a stray continuation byte
-      "\xC3",       // truncated at the end
-      "\xC3"  // NOLINT(bugprone-suspicious-missing-comma): split so that A is no hex digit
-      "A",                         // lead byte without its continuation
-      "\xE2\x95",                  // three-byte form cut short
-      "\xF0\x9F\x98",              // four-byte form cut short
-      "\xC0\xAF",                  // overlong '/'
-      "\xC1\xBF",                  // overlong two-byte form
-      "\xE0\x80\xAF",              // overlong three-byte form
+      "M\x81ller",     // code page 437 ü: a stray continuation byte
+      "\xC3",          // truncated at the end
+      "\xC3"           // NOLINT(bugprone-suspicious-missing-comma): split so that A is no hex digit
+      "A",             // lead byte without its continuation
+      "\xE2\x95",      // three-byte form cut short
+      "\xF0\x9F\x98",  // four-byte form cut short
+      "\xC0\xAF",      // overlong '/'
+      "\xC1\xBF",      // overlong two-byte form
+      "\xE0\x80\xAF",  // overlong three-byte form
       "\xF0\x80\x80\xAF",          // overlong four-byte form
       "\xED\xA0\x80",              // a surrogate
       "\xF4\x90\x80\x80",          // past U+10FFFF

@@ -35,7 +35,9 @@ TEST(TextLines, Conventions) {
       {"", {}},
       {"last line without an end", {"last line without an end"}},
       {std::string_view("a\0b\r\n", 5), {"ab"}},
-      {"before\x1a" "after\r\n", {"before"}},
+      {"before\x1a"
+       "after\r\n",
+       {"before"}},
       {"one\r\n\x1a\r\nnever", {"one"}},
       {"\n\r", {"", ""}},
       {"  blanks stay  \r\n", {"  blanks stay  "}},

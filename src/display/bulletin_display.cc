@@ -215,8 +215,7 @@ std::string Showing::keyOrEnd(KeyWaitResult result) {
 
 bool showingDue(const DisplayState& state) {
   if (state.doNotShow || !state.config.showToCaller) return false;
-  const std::string_view displayMode =
-      state.variant == BulletinVariant::Colour ? "GR"sv : "NG"sv;
+  const std::string_view displayMode = state.variant == BulletinVariant::Colour ? "GR"sv : "NG"sv;
   return state.caller.displayMode == displayMode;
 }
 

@@ -3,8 +3,8 @@
 // Showing the bulletin just written to the caller: on the local console, and
 // over the modem to a remote caller, a page at a time behind a "MORE" prompt.
 
-#include "platform/platform.h"
 #include "display/display_state.h"
+#include "platform/platform.h"
 
 namespace callroll {
 

@@ -33,8 +33,7 @@ const std::string kRemotePrompt = "\r" + kPrompt;
 const std::string kPromptAnswered = "\r" + byte(30) + "\b";
 const std::string kColourPromptErase =
     "\r" + std::string(5, ' ') + byte(24) + std::string(5, ' ') + byte(24) + "\r";
-const std::string kEndOfList =
-    std::string(17, ' ') + "End of list,  Press Any Key to Continue.. ";
+const std::string kEndOfList = std::string(17, ' ') + "End of list,  Press Any Key to Continue.. ";
 const std::string kHeadCodeY = "{PB";
 const std::string kHeadCodeN = "{NS";
 // The colour bulletin's control code line: clear, save cursor, head code,
@@ -146,9 +145,8 @@ TEST_F(BulletinDisplayTest, ColourShowingToARemoteCaller) {
                                 kEndOfList + kColourClear + kCrLf),
                          console[0]));
   EXPECT_EQ(console[1], "clear");
-  EXPECT_EQ(fake.port.calls, (Strings{"open", "setCarrierMode 0", "carrierLost",
-                                      "setCarrierMode 2", "purgeInput", "carrierLost",
-                                      "inputWaiting", "readChar"}));
+  EXPECT_EQ(fake.port.calls, (Strings{"open", "setCarrierMode 0", "carrierLost", "setCarrierMode 2",
+                                      "purgeInput", "carrierLost", "inputWaiting", "readChar"}));
   EXPECT_EQ(fake.files.operations, Strings{"read callers.ans"});
   EXPECT_FALSE(state.display.stopRequested);
   EXPECT_EQ(state.currentStep, RunStep::BulletinPass);
@@ -162,9 +160,9 @@ TEST_F(BulletinDisplayTest, PlainShowingToARemoteCaller) {
 
   showBulletin(state, fake.platform);
 
-  EXPECT_EQ(fake.port.sent, (Strings{kFormFeed, kHeadCodeN + kFormFeed + "\n\r", "\n\r",
-                                     kTitle + "\n\r", kEntry + "\n\r", "\n", kEndOfList,
-                                     kFormFeed, kFormFeed}));
+  EXPECT_EQ(fake.port.sent,
+            (Strings{kFormFeed, kHeadCodeN + kFormFeed + "\n\r", "\n\r", kTitle + "\n\r",
+                     kEntry + "\n\r", "\n", kEndOfList, kFormFeed, kFormFeed}));
   EXPECT_EQ(console(), (Strings{stream(kCrLf), "clear",
                                 stream(kLocalLineEnd + kTitle + kLocalLineEnd + kEntry +
                                        kLocalLineEnd + "\n" + kEndOfList),
@@ -227,10 +225,8 @@ TEST_F(BulletinDisplayTest, ClearLinesClearTheLocalScreenInsteadOfShowing) {
       {"colour control line", colour, kHeadCodeY, kHeadCodeN, kColourControlLine, false},
       {"colour, form feed", colour, kHeadCodeY, kHeadCodeN, kHeadCodeN + kFormFeed, false},
       {"plain, ESC[2J", plain, kHeadCodeY, kHeadCodeN, kHeadCodeN + kColourClear, false},
-      {"plain, trailing blank", plain, kHeadCodeY, kHeadCodeN, kHeadCodeN + kFormFeed + " ",
-       false},
-      {"plain, leading blank", plain, kHeadCodeY, kHeadCodeN, " " + kHeadCodeN + kFormFeed,
-       false},
+      {"plain, trailing blank", plain, kHeadCodeY, kHeadCodeN, kHeadCodeN + kFormFeed + " ", false},
+      {"plain, leading blank", plain, kHeadCodeY, kHeadCodeN, " " + kHeadCodeN + kFormFeed, false},
       {"plain, form feed alone", plain, kHeadCodeY, kHeadCodeN, kFormFeed, false},
       {"plain, head code alone", plain, kHeadCodeY, kHeadCodeN, kHeadCodeN, false},
       {"plain, empty head codes", plain, "", "", kFormFeed, true},
@@ -273,8 +269,8 @@ TEST_F(BulletinDisplayTest, TheFirstPageHolds29LinesAndEveryLaterOne21) {
     std::vector<int> promptsAfter;
   };
   const Row rows[] = {
-      {0, {}}, {1, {}}, {28, {}}, {29, {29}}, {30, {29}}, {49, {29}}, {50, {29, 50}},
-      {51, {29, 50}}, {71, {29, 50, 71}},
+      {0, {}},    {1, {}},        {28, {}},       {29, {29}},         {30, {29}},
+      {49, {29}}, {50, {29, 50}}, {51, {29, 50}}, {71, {29, 50, 71}},
   };
   for (const Row& row : rows) {
     FakePlatform platform;
@@ -311,8 +307,7 @@ TEST_F(BulletinDisplayTest, ARemotePageEndsWithThePromptOnBothSides) {
             (Strings{"open", "setCarrierMode 0", "carrierLost",                        //
                      "setCarrierMode 2", "purgeInput", "carrierLost", "inputWaiting",  //
                      "carrierLost", "inputWaiting", "readChar",                        //
-                     "setCarrierMode 2", "purgeInput", "carrierLost", "inputWaiting",
-                     "readChar"}));
+                     "setCarrierMode 2", "purgeInput", "carrierLost", "inputWaiting", "readChar"}));
   EXPECT_EQ(fake.waiter.waits, 1);
   EXPECT_EQ(state.display.pageCount, 1);
 }
@@ -327,8 +322,7 @@ TEST_F(BulletinDisplayTest, ALocalPromptIsWipedAfterItsAnswer) {
   showBulletin(state, fake.platform);
 
   EXPECT_TRUE(bytesEqual(kColourClear + kCrLf + joined(firstPage, kLocalLineEnd) + kPrompt +
-                             kColourPromptErase + "Caller 30" + kLocalLineEnd + "\n" +
-                             kEndOfList,
+                             kColourPromptErase + "Caller 30" + kLocalLineEnd + "\n" + kEndOfList,
                          streamText()));
 
   FakePlatform plain;
@@ -455,8 +449,7 @@ TEST_F(BulletinDisplayTest, ACarrierMissingRightAfterOpenShowsNothingButGetsTheS
   endRun(state, fake.platform);
 
   EXPECT_EQ(fake.port.sent, (Strings{" \n", " "}));
-  EXPECT_EQ(fake.port.calls,
-            (Strings{"open", "setCarrierMode 0", "carrierLost", "close"}));
+  EXPECT_EQ(fake.port.calls, (Strings{"open", "setCarrierMode 0", "carrierLost", "close"}));
   EXPECT_EQ(fake.console.events, Strings{"clear"});
 }
 
@@ -599,7 +592,8 @@ class StepLog {
  public:
   explicit StepLog(const DisplayState& state) : state_(state) {}
   void note(const std::string& operation) {
-    const std::string entry = operation + " " + std::to_string(static_cast<int>(state_.currentStep));
+    const std::string entry =
+        operation + " " + std::to_string(static_cast<int>(state_.currentStep));
     if (entries.empty() || entries.back() != entry) entries.push_back(entry);
   }
   Strings entries;

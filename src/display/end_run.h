@@ -3,8 +3,8 @@
 // The end step, step 900: the way out of every run that a screen message or
 // a logged failure does not cut short.
 
-#include "platform/platform.h"
 #include "display/display_state.h"
+#include "platform/platform.h"
 
 namespace callroll {
 

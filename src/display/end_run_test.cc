@@ -18,11 +18,16 @@ const std::vector<std::string> kSignOff = {" \n", " "};
 
 const char* trapName(FailureTrap trap) {
   switch (trap) {
-    case FailureTrap::LogTrap: return "LogTrap";
-    case FailureTrap::SignOffTrap: return "SignOffTrap";
-    case FailureTrap::CloseTrap: return "CloseTrap";
-    case FailureTrap::None: return "none";
-    default: return "another trap";
+    case FailureTrap::LogTrap:
+      return "LogTrap";
+    case FailureTrap::SignOffTrap:
+      return "SignOffTrap";
+    case FailureTrap::CloseTrap:
+      return "CloseTrap";
+    case FailureTrap::None:
+      return "none";
+    default:
+      return "another trap";
   }
 }
 

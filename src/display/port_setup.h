@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bulletin/drop_file.h"  // portNumberOf
-#include "platform/platform.h"
 #include "display/display_state.h"
+#include "platform/platform.h"
 
 namespace callroll {
 

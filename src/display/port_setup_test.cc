@@ -28,8 +28,8 @@ TEST(PortNumberOf, TakesTheFourthCharacterAsADigit) {
     int number;
   };
   const Row rows[] = {
-      {"COM2:", 2}, {"COM1", 1},  {"COM12:", 1}, {"com4:", 4}, {"COM0:", 0},
-      {"", 0},      {"COM", 0},   {"C", 0},      {"COMX:", 0}, {"COM 3", 0},
+      {"COM2:", 2}, {"COM1", 1},   {"COM12:", 1}, {"com4:", 4}, {"COM0:", 0},
+      {"", 0},      {"COM", 0},    {"C", 0},      {"COMX:", 0}, {"COM 3", 0},
       {"COM-1", 0}, {"COM&H1", 0}, {"LPT9", 9},
   };
   for (const Row& row : rows) {
@@ -132,8 +132,7 @@ class SetUpPortTest : public ::testing::Test {
 TEST_F(SetUpPortTest, OpensTheRemoteCallersPortInCarrierMode0AndChecksTheCarrier) {
   setUpPort(state, fake.platform);
 
-  EXPECT_EQ(fake.port.calls,
-            (std::vector<std::string>{"open", "setCarrierMode 0", "carrierLost"}));
+  EXPECT_EQ(fake.port.calls, (std::vector<std::string>{"open", "setCarrierMode 0", "carrierLost"}));
   EXPECT_EQ(fake.port.opened, (std::vector<PortSettings>{{2, 0, 8, 0, 2400, 0, 0}}));
   EXPECT_TRUE(fake.port.sent.empty());
   EXPECT_TRUE(state.display.portOpen);
@@ -172,8 +171,7 @@ TEST_F(SetUpPortTest, AMissingCarrierRightAfterOpenGoesToTheEndStepWithThePortOp
 
   EXPECT_THROW(setUpPort(state, fake.platform), GoToEndStep);
 
-  EXPECT_EQ(fake.port.calls,
-            (std::vector<std::string>{"open", "setCarrierMode 0", "carrierLost"}));
+  EXPECT_EQ(fake.port.calls, (std::vector<std::string>{"open", "setCarrierMode 0", "carrierLost"}));
   EXPECT_TRUE(state.display.portOpen);
   EXPECT_EQ(state.currentStep, RunStep::CarrierCheck);
 }

@@ -7,9 +7,12 @@ namespace {
 
 std::string_view hintFor(RunStep step) {
   switch (step) {
-    case RunStep::BulletinPass: return "(Possibly in use on other Node ?)";
-    case RunStep::CarrierMode: return "(Could not open Modem)";
-    default: return "";
+    case RunStep::BulletinPass:
+      return "(Possibly in use on other Node ?)";
+    case RunStep::CarrierMode:
+      return "(Could not open Modem)";
+    default:
+      return "";
   }
 }
 

@@ -35,7 +35,8 @@ TEST(LogFailure, CreatesTheLogAndShowsTheLine) {
 
 TEST(LogFailure, AppendsAfterTheLinesThere) {
   testkit::FakePlatform fake;
-  fake.files.files["CALLROLL.Err"] = "Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n";
+  fake.files.files["CALLROLL.Err"] =
+      "Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n";
   const std::string before = fake.files.files["CALLROLL.Err"];
   logFailure(RunFailure(53, RunStep::Ending), fake.platform);
   EXPECT_EQ(before + "Error  53at line # 900  ->\r\n", fake.files.files["CALLROLL.Err"]);

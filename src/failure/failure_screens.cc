@@ -8,10 +8,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 std::string configErrorScreen() {
   const std::string rule(41, '-');
   std::string screen;
-  for (std::string_view line : {std::string_view(rule), std::string_view("Something is WRONG with  CALLROLL.CFG.   "),
-                                std::string_view("It is either missing from the Directory  "),
-                                std::string_view("Or it is not configured correctly ......."),
-                                std::string_view(rule)}) {
+  for (std::string_view line :
+       {std::string_view(rule), std::string_view("Something is WRONG with  CALLROLL.CFG.   "),
+        std::string_view("It is either missing from the Directory  "),
+        std::string_view("Or it is not configured correctly ......."), std::string_view(rule)}) {
     screen.append(line).append(kLineEnd);
   }
   return screen;

@@ -13,12 +13,21 @@ void handleFailure(RunFailure failure, StepState& state, std::string_view dropFi
   state.trapInForce = FailureTrap::None;
   try {
     switch (trap) {
-      case FailureTrap::ConfigTrap: showConfigError(platform); return;
-      case FailureTrap::DropFileTrap: showDropFileMissing(dropFilePath, platform); return;
-      case FailureTrap::LogTrap: logFailure(failure, platform); return;
+      case FailureTrap::ConfigTrap:
+        showConfigError(platform);
+        return;
+      case FailureTrap::DropFileTrap:
+        showDropFileMissing(dropFilePath, platform);
+        return;
+      case FailureTrap::LogTrap:
+        logFailure(failure, platform);
+        return;
       case FailureTrap::SignOffTrap:
-      case FailureTrap::CloseTrap: return;
-      default: failureReport(failure, platform); return;
+      case FailureTrap::CloseTrap:
+        return;
+      default:
+        failureReport(failure, platform);
+        return;
     }
   } catch (const RunFailure& inAction) {
     failureReport(inAction, platform);

@@ -24,7 +24,8 @@ TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
   } const cases[] = {
       {FailureTrap::ConfigTrap, {"clear", "message:" + configErrorScreen()}},
       {FailureTrap::DropFileTrap, {"clear", "message:" + dropFileScreen("DOOR.SYS")}},
-      {FailureTrap::LogTrap, {"message:Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n"}},
+      {FailureTrap::LogTrap,
+       {"message:Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n"}},
       {FailureTrap::None, {"message:\r\nPermission denied in step 500\r\n"}},
       {FailureTrap::CloseTrap, {}},
   };
@@ -50,9 +51,7 @@ TEST_F(TrapDispatch, TheFailureReportsTheInnermostStep) {
   state.trapInForce = FailureTrap::LogTrap;
   try {
     StepScope display(state, RunStep::Ending);
-    {
-      StepScope portSetUp(state, RunStep::PortOpening);
-    }
+    { StepScope portSetUp(state, RunStep::PortOpening); }
     EXPECT_EQ(RunStep::Ending, state.currentStep);
     StepScope portSetUp(state, RunStep::PortOpening);
     throw RunFailure(kOverflow);

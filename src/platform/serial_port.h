@@ -16,12 +16,12 @@ namespace callroll {
 
 struct PortSettings {
   std::int16_t portNumber = 0;
-  std::uint16_t interruptWord = 0;  // 0: the port's usual line; may be overwritten
-  std::int16_t dataBits = 8;        // 8 or 7
-  std::int16_t parityCode = 0;      // 0 none, 2 even
-  std::int32_t speed = 0;           // bit/s; 0 leaves speed and framing as they are
-  std::int16_t handshakeCode = 0;   // always 0: no flow control
-  std::int16_t driverSelection = 0; // 0 the UART directly, 1 the FOSSIL rules
+  std::uint16_t interruptWord = 0;   // 0: the port's usual line; may be overwritten
+  std::int16_t dataBits = 8;         // 8 or 7
+  std::int16_t parityCode = 0;       // 0 none, 2 even
+  std::int32_t speed = 0;            // bit/s; 0 leaves speed and framing as they are
+  std::int16_t handshakeCode = 0;    // always 0: no flow control
+  std::int16_t driverSelection = 0;  // 0 the UART directly, 1 the FOSSIL rules
   bool operator==(const PortSettings&) const = default;
 };
 

@@ -9,13 +9,13 @@
 #include "bulletin/caller_entry_format.h"
 #include "bulletin/drop_file.h"
 #include "bulletin/history_reader.h"
+#include "config/config_reader.h"
 #include "core/lenient_number.h"
 #include "display/bulletin_display.h"
 #include "display/end_run.h"
 #include "display/port_setup.h"
 #include "failure/trap_dispatch.h"
 #include "run/alarm.h"
-#include "config/config_reader.h"
 #include "run/run_state.h"
 
 namespace callroll {
@@ -111,8 +111,7 @@ std::unique_ptr<FileVersion> readKeptList(RunState& state, Platform& platform) {
 
 void setUpPass(int pass, RunState& state) {
   state.variant = pass == 1 ? BulletinVariant::Colour : BulletinVariant::Plain;
-  state.bulletinPath =
-      pass == 1 ? state.config.colourBulletinPath : state.config.plainBulletinPath;
+  state.bulletinPath = pass == 1 ? state.config.colourBulletinPath : state.config.plainBulletinPath;
 }
 
 // Writes the bulletin of the pass while the colour bulletin in place is

@@ -22,7 +22,6 @@ using testkit::dropFile;
 using testkit::LineChanges;
 using Strings = std::vector<std::string>;
 
-
 struct RunCallerList : ::testing::Test {
   testkit::FakePlatform fake;
 
@@ -178,8 +177,7 @@ TEST_F(RunCallerList, AColourCallerWhoStopsLeavesThePlainBulletinAsItWas) {
   fake.port.input = {-1, 'S'};
   run();
   EXPECT_EQ("old plain list\r\n", file("CALLERS.ASC"));
-  EXPECT_EQ((Strings{"\x20\x0a", "\x20"}),
-            Strings(fake.port.sent.end() - 2, fake.port.sent.end()));
+  EXPECT_EQ((Strings{"\x20\x0a", "\x20"}), Strings(fake.port.sent.end() - 2, fake.port.sent.end()));
   EXPECT_EQ("close", fake.port.calls.back());
 }
 
@@ -192,8 +190,7 @@ TEST_F(RunCallerList, APlainCallerSeesThePlainBulletinOnly) {
   EXPECT_EQ("\x0c", fake.port.sent.front());
   EXPECT_EQ("{NS\x0c\x0a\x0d", fake.port.sent[1]);
   EXPECT_EQ(2, fake.port.opened.front().portNumber);
-  EXPECT_EQ((Strings{"\x20\x0a", "\x20"}),
-            Strings(fake.port.sent.end() - 2, fake.port.sent.end()));
+  EXPECT_EQ((Strings{"\x20\x0a", "\x20"}), Strings(fake.port.sent.end() - 2, fake.port.sent.end()));
 }
 
 TEST_F(RunCallerList, ALocalCallerWhoseKeyboardEndsGoesToTheEndStep) {

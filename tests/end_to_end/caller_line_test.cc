@@ -33,8 +33,8 @@ class CallerLine : public ::testing::Test {
     if (auto whole = wellFormedBulletin(colour, BulletinVariant::Colour); !whole) return whole;
     const auto names = listedNames(colour, BulletinVariant::Colour);
     if (names.size() != 45 || names.front() != "DORA EVANS") {
-      return ::testing::AssertionFailure() << names.size() << " names, the newest "
-                                           << (names.empty() ? "none" : names.front());
+      return ::testing::AssertionFailure()
+             << names.size() << " names, the newest " << (names.empty() ? "none" : names.front());
     }
     return ::testing::AssertionSuccess();
   }

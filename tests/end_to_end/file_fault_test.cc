@@ -38,7 +38,8 @@ std::string clears(int count) {
 
 // The log line of a failure while a bulletin is written, CR LF included.
 std::string writeFailureLine(int number) {
-  return "Error  " + std::to_string(number) + "at line # 500  ->(Possibly in use on other Node ?)\r\n";
+  return "Error  " + std::to_string(number) +
+         "at line # 500  ->(Possibly in use on other Node ?)\r\n";
 }
 
 // The error-log line of a colour bulletin that is there but cannot be read.
@@ -53,9 +54,9 @@ std::string failureReport(std::string_view message, int step) {
 
 // Names beside the bulletins that no run should leave: temporary files.
 std::set<std::string> strayFiles(const ScopedTempDir& board) {
-  const std::set<std::string> expected = {"callroll.cfg", "DOOR.SYS", "CALLERS.ANS",
-                                          "CALLERS.ASC", "CALLERS.ANS.lock", "CALLROLL.Err",
-                                          "missing", "full"};
+  const std::set<std::string> expected = {
+      "callroll.cfg",     "DOOR.SYS",     "CALLERS.ANS", "CALLERS.ASC",
+      "CALLERS.ANS.lock", "CALLROLL.Err", "missing",     "full"};
   std::set<std::string> stray;
   for (const auto& entry : std::filesystem::directory_iterator(board.path())) {
     const std::string name = entry.path().filename().string();

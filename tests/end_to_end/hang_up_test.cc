@@ -34,9 +34,12 @@ enum class CallerLine { Com1Link, ControllingTerminal, StandardLineOnly };
 
 std::string lineName(CallerLine line) {
   switch (line) {
-    case CallerLine::Com1Link: return "Com1Link";
-    case CallerLine::ControllingTerminal: return "ControllingTerminal";
-    case CallerLine::StandardLineOnly: return "StandardLineOnly";
+    case CallerLine::Com1Link:
+      return "Com1Link";
+    case CallerLine::ControllingTerminal:
+      return "ControllingTerminal";
+    case CallerLine::StandardLineOnly:
+      return "StandardLineOnly";
   }
   return "";
 }
@@ -68,8 +71,8 @@ class HangUp : public ::testing::TestWithParam<std::tuple<CallerLine, int>> {
 
 TEST_P(HangUp, TheRunEndsAtOnceWithTheListsWholeAndNothingLogged) {
   const std::size_t total = remoteColourShowing(board_.read("CALLERS.ANS")).size();
-  const std::size_t cut = total * static_cast<std::size_t>(std::get<1>(GetParam())) /
-                          (kCutPoints - 1);
+  const std::size_t cut =
+      total * static_cast<std::size_t>(std::get<1>(GetParam())) / (kCutPoints - 1);
   const std::string plainBefore = board_.read("CALLERS.ASC");
   line_.hangUpAfter(cut);
   ChildProcess run(runSetup());
@@ -97,14 +100,15 @@ TEST_P(HangUp, TheRunEndsAtOnceWithTheListsWholeAndNothingLogged) {
   EXPECT_GE(received.size(), cut);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AcrossTheShowing, HangUp,
-    ::testing::Combine(::testing::Values(CallerLine::Com1Link, CallerLine::ControllingTerminal,
-                                         CallerLine::StandardLineOnly),
-                       ::testing::Range(0, kCutPoints)),
-    [](const auto& info) {
-      return lineName(std::get<0>(info.param)) + "_Point" + std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(AcrossTheShowing, HangUp,
+                         ::testing::Combine(::testing::Values(CallerLine::Com1Link,
+                                                              CallerLine::ControllingTerminal,
+                                                              CallerLine::StandardLineOnly),
+                                            ::testing::Range(0, kCutPoints)),
+                         [](const auto& info) {
+                           return lineName(std::get<0>(info.param)) + "_Point" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 // The carrier is already gone when the port is opened: the run goes to the
 // end step without showing a line.

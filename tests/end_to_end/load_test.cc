@@ -62,8 +62,7 @@ TEST(Load, FiftyNodesForTenRoundsLoseNoCallerAndTearNoFile) {
     ASSERT_TRUE(wellFormedBulletin(board.read("CALLERS.ASC"), BulletinVariant::Plain));
   }
 
-  std::vector<std::string> listed =
-      listedNames(board.read("CALLERS.ANS"), BulletinVariant::Colour);
+  std::vector<std::string> listed = listedNames(board.read("CALLERS.ANS"), BulletinVariant::Colour);
   std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(expected, listed);

@@ -35,8 +35,9 @@ TEST(RunProgram, AMissingDropFileShowsItsScreenWithThePath) {
   const auto result = runProgram(board.path());
   EXPECT_EQ(0, result.exitStatus);
   const std::string rule = std::string(48, '-') + "\r\n";
-  EXPECT_EQ(std::string(kClear) + rule + " CALLROLL reports it Cannot find node1/DOOR.SYS\r\n" + rule,
-            result.output);
+  EXPECT_EQ(
+      std::string(kClear) + rule + " CALLROLL reports it Cannot find node1/DOOR.SYS\r\n" + rule,
+      result.output);
   EXPECT_FALSE(board.exists("CALLROLL.Err"));
 }
 
@@ -52,7 +53,8 @@ TEST(RunProgram, CallAfterCallTheListGrows) {
   const std::string colour = board.read("CALLERS.ANS");
   const std::string plain = board.read("CALLERS.ASC");
   for (const std::string& bulletin : {colour, plain}) {
-    EXPECT_NE(std::string::npos, bulletin.find("These are the last 3 Callers to visit  Example Board"));
+    EXPECT_NE(std::string::npos,
+              bulletin.find("These are the last 3 Callers to visit  Example Board"));
     EXPECT_LT(bulletin.find("CAROL DAY"), bulletin.find("BOB CARTER"));
     EXPECT_LT(bulletin.find("BOB CARTER"), bulletin.find("ALICE BAKER"));
   }

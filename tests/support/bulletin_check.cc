@@ -44,16 +44,16 @@ bool splitLines(std::string_view bytes, std::vector<std::string_view>* lines) {
 
 bool isEntryColour(std::string_view text) {
   return text.size() == 7 && text.substr(0, 2) == "\x1b[" && text[2] >= '0' && text[2] <= '9' &&
-         text[3] == ';' && text[4] >= '0' && text[4] <= '9' && text[5] >= '0' &&
-         text[5] <= '9' && text[6] == 'm';
+         text[3] == ';' && text[4] >= '0' && text[4] <= '9' && text[5] >= '0' && text[5] <= '9' &&
+         text[6] == 'm';
 }
 
 bool isBody(std::string_view body) {
   const auto at = [&](std::size_t position, int value) {
     return static_cast<unsigned char>(body[position - 1]) == value;
   };
-  return body.size() == kBodyWidth && at(25, 179) && at(26, ' ') && at(46, 179) &&
-         at(54, 179) && at(55, ' ') && at(62, 179) && at(68, 179) && at(69, ' ');
+  return body.size() == kBodyWidth && at(25, 179) && at(26, ' ') && at(46, 179) && at(54, 179) &&
+         at(55, ' ') && at(62, 179) && at(68, 179) && at(69, ' ');
 }
 
 // The body of an entry line, or empty when the line is no entry line.
@@ -72,18 +72,17 @@ std::string_view entryBody(std::string_view line, const Shape& shape) {
 
 ::testing::AssertionResult lineFault(std::size_t index, std::string_view what,
                                      std::string_view line) {
-  return ::testing::AssertionFailure() << "line " << index + 1 << ": " << what << " (\""
-                                       << std::string(line) << "\")";
+  return ::testing::AssertionFailure()
+         << "line " << index + 1 << ": " << what << " (\"" << std::string(line) << "\")";
 }
 
 ::testing::AssertionResult checkLines(const std::vector<std::string_view>& lines,
                                       const Shape& shape) {
   if (lines.size() < 9) return ::testing::AssertionFailure() << lines.size() << " lines only";
   const std::string_view control = lines[0];
-  const bool controlShaped =
-      shape.colour ? control.starts_with("\x1b[2J\x1b[s") && control.ends_with("\x1b[u" +
-                                                                               repeat(' ', 11))
-                   : control.ends_with("\f");
+  const bool controlShaped = shape.colour ? control.starts_with("\x1b[2J\x1b[s") &&
+                                                control.ends_with("\x1b[u" + repeat(' ', 11))
+                                          : control.ends_with("\f");
   if (!controlShaped) return lineFault(0, "no control code line", control);
 
   std::size_t top = 1;
@@ -105,7 +104,8 @@ std::string_view entryBody(std::string_view line, const Shape& shape) {
       header.find(kHeaderStart) == std::string_view::npos) {
     return lineFault(top + 1, "no header line", header);
   }
-  if (lines[top + 2] != shape.separator()) return lineFault(top + 2, "no separator", lines[top + 2]);
+  if (lines[top + 2] != shape.separator())
+    return lineFault(top + 2, "no separator", lines[top + 2]);
 
   const std::size_t last = lines.size() - 1;
   if (!lines[last].empty()) return lineFault(last, "the last line is not empty", lines[last]);
@@ -130,8 +130,8 @@ std::string_view entryBody(std::string_view line, const Shape& shape) {
 ::testing::AssertionResult wellFormedBulletin(std::string_view bytes, BulletinVariant variant) {
   std::vector<std::string_view> lines;
   if (!splitLines(bytes, &lines)) {
-    return ::testing::AssertionFailure() << "a byte after the last CR LF or a lone CR or LF ("
-                                         << bytes.size() << " bytes)";
+    return ::testing::AssertionFailure()
+           << "a byte after the last CR LF or a lone CR or LF (" << bytes.size() << " bytes)";
   }
   return checkLines(lines, Shape{variant == BulletinVariant::Colour});
 }

@@ -37,8 +37,8 @@ std::string hexWindow(std::string_view bytes, std::size_t centre) {
 
 ::testing::AssertionResult bytesEqual(std::string_view expected, std::string_view actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
-  const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(),
-                                      actual.end());
+  const auto mismatch =
+      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
   const std::size_t offset = static_cast<std::size_t>(mismatch.first - expected.begin());
   return ::testing::AssertionFailure()
          << "sizes " << expected.size() << " expected, " << actual.size() << " actual; first "

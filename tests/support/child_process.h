@@ -17,17 +17,32 @@ namespace callroll::testkit {
 
 struct ChildSetup {
   explicit ChildSetup(std::string workingDirectory) : directory(std::move(workingDirectory)) {}
-  ChildSetup& input(int fd) { standardInput = fd; return *this; }
-  ChildSetup& output(int fd) { standardOutput = fd; return *this; }
-  ChildSetup& errors(int fd) { standardError = fd; return *this; }
+  ChildSetup& input(int fd) {
+    standardInput = fd;
+    return *this;
+  }
+  ChildSetup& output(int fd) {
+    standardOutput = fd;
+    return *this;
+  }
+  ChildSetup& errors(int fd) {
+    standardError = fd;
+    return *this;
+  }
   // Standard input and output both on fd, as a board hands a door its line.
   ChildSetup& line(int fd) { return input(fd).output(fd); }
-  ChildSetup& openFileLimit(rlim_t limit) { openFiles = limit; return *this; }
+  ChildSetup& openFileLimit(rlim_t limit) {
+    openFiles = limit;
+    return *this;
+  }
   ChildSetup& addressSpaceLimit(rlim_t bytes) {
     addressSpace = bytes;
     return *this;
   }
-  ChildSetup& inTerminalSession() { terminalSession = true; return *this; }
+  ChildSetup& inTerminalSession() {
+    terminalSession = true;
+    return *this;
+  }
   ChildSetup& fileSizeLimit(rlim_t bytes) {
     fileSize = bytes;
     return *this;

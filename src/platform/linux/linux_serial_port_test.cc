@@ -20,10 +20,10 @@
 #include "platform/linux/line_termios.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/termios_speed.h"
-#include "support/in_child.h"
 #include "support/bytes.h"
-#include "support/temp_dir.h"
+#include "support/in_child.h"
 #include "support/pty.h"
+#include "support/temp_dir.h"
 
 namespace callroll {
 namespace {
@@ -33,8 +33,8 @@ using callroll::testkit::inChild;
 using callroll::testkit::byte;
 using callroll::testkit::bytesEqual;
 using callroll::testkit::PseudoTerminal;
-using std::chrono::milliseconds;
 using callroll::testkit::ScopedTempDir;
+using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
 constexpr tcflag_t kRawInputOff = ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP;

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "platform/linux/signals.h"
-
 #include "support/in_child.h"
 
 namespace callroll {
