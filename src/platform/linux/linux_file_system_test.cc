@@ -696,6 +696,21 @@ TEST_F(LinuxFileSystemTest, StaleTemporariesGoAndOnesUnderWayStay) {
   ::close(underWay);
 }
 
+// The sweep runs on every call: the look through the bulletins' directory
+// leaves its access time alone (the test's runner owns the directory).
+TEST_F(LinuxFileSystemTest, TheSweepLeavesTheDirectorysAccessTime) {
+  const std::string list = dir.file("bulletin.ans");
+  writeRaw(list, "list");
+  const std::string directory = dir.file("");
+  // An access time older than the last change, which relatime would renew.
+  const struct timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, directory.c_str(), times, 0), 0);
+  files.removeStaleTemporaries({list, dir.file("bulletin.asc")});
+  struct stat status {};
+  ASSERT_EQ(::stat(directory.c_str(), &status), 0);
+  EXPECT_EQ(status.st_atim.tv_sec, 1000000000);
+}
+
 TEST_F(LinuxFileSystemTest, TemporariesOfALinkedBulletinAreSoughtBesideItsTarget) {
   fs::create_directory(dir.file("real"));
   writeRaw(dir.file("real/bulletin.ans"), "list");

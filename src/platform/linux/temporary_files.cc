@@ -4,7 +4,8 @@
 // stand in when it has nothing yet); fcntl F_OFD_SETLK open-file-description
 // locks, which the kernel drops when the last descriptor of the opening goes,
 // also on SIGKILL, and which hold across NFS like any record lock;
-// opendir/readdir, open, fstat, unlink and close for the removal.
+// open (O_NOATIME where allowed), fdopendir/readdir, fstat, unlink and close
+// for the removal.
 //
 // Left out: temporaries opened with O_TMPFILE. They vanish by themselves when
 // their writer dies, but NFS has none, and one linked under a name for the
@@ -105,6 +106,22 @@ void removeIfStale(const std::string& path) {
   }
 }
 
+// The directory at path, open for a look through its entries, or null. The
+// look leaves the directory's access time as it was where the runner may ask
+// for that (it owns the directory, or is root): the bulletins' directory
+// changes on every run, so each look would otherwise write its inode again,
+// which cost ext4 here about 45 us a run, most of the sweep.
+DIR* openDirectory(const std::string& path) {
+  FileDescriptor directory = openDescriptor(path, O_RDONLY | O_DIRECTORY | O_NOATIME);
+  if (!directory.valid() && errno == EPERM) {
+    directory = openDescriptor(path, O_RDONLY | O_DIRECTORY);
+  }
+  if (!directory.valid()) return nullptr;
+  DIR* entries = ::fdopendir(directory.get());
+  if (entries != nullptr) directory.release();  // closedir closes it now
+  return entries;
+}
+
 }  // namespace
 
 std::string temporaryNameBeside(const std::string& target) {
@@ -129,7 +146,7 @@ void removeStaleTemporariesBeside(const std::vector<std::string>& targets) {
         std::string_view(target).substr(directory.size(), kNameBytesKept));
   }
   for (const auto& [directory, keptNames] : directories) {
-    DIR* entries = ::opendir(directory.empty() ? "." : std::string(directory).c_str());
+    DIR* entries = openDirectory(directory.empty() ? "." : std::string(directory));
     if (entries == nullptr) continue;
     while (const dirent* entry = ::readdir(entries)) {
       for (const std::string_view keptName : keptNames) {
