@@ -403,8 +403,8 @@ struct Target {
   std::string tail(static_cast<std::size_t>(status.st_size - tailStart), '\0');
   std::size_t got = 0;
   while (got < tail.size()) {
-    const ssize_t n = ::pread(fd, tail.data() + got, tail.size() - got,
-                              tailStart + static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(fd, tail.data() + got, tail.size() - got, tailStart + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) break;

@@ -35,8 +35,8 @@ using callroll::testkit::inChild;
 using callroll::testkit::byte;
 using callroll::testkit::bytesEqual;
 using callroll::testkit::repeat;
-using std::chrono::milliseconds;
 using callroll::testkit::ScopedTempDir;
+using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
 const std::string kEof = byte(26);
@@ -44,7 +44,8 @@ const std::string kEof = byte(26);
 // The names in a directory outside the test's own, sorted.
 std::vector<std::string> namesIn(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -94,8 +95,8 @@ class LinuxFileSystemTest : public ::testing::Test {
 
 TEST_F(LinuxFileSystemTest, ReadsBackWhatItReplacedByteForByte) {
   const std::string bulletin = dir.file("bulletin.ans");
-  const std::string rows[] = {
-      "", "one line\r\n", byte(0) + kEof + byte(255) + "\r\n\n\r", repeat(205, 200000)};
+  const std::string rows[] = {"", "one line\r\n", byte(0) + kEof + byte(255) + "\r\n\n\r",
+                              repeat(205, 200000)};
   for (const std::string& contents : rows) {
     ASSERT_EQ(files.replaceFile(bulletin, contents), kOk);
     std::string read = "stale";
@@ -272,7 +273,7 @@ TEST_F(LinuxFileSystemTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
   writeRaw(bulletin, "old bulletin");
   const int result = inChild([&] {
     ::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit small {16, 16};
+    const struct rlimit small { 16, 16 };
     ::setrlimit(RLIMIT_FSIZE, &small);
     return files.replaceFile(bulletin, repeat('x', 1000));
   });
@@ -386,7 +387,7 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
       std::string contents;
       if (files.readFile(dir.file("existing"), SIZE_MAX, &contents) != kOk) return -1;
       if (files.replaceFile(dir.file("existing"), "old") != kOk) return -1;
-      const struct rlimit few {32, 32};
+      const struct rlimit few { 32, 32 };
       ::setrlimit(RLIMIT_NOFILE, &few);
       while (::open("/dev/null", O_RDONLY) >= 0) {
       }
