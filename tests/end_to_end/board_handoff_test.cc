@@ -265,10 +265,12 @@ TEST_P(BoardHandoff, ShowsTheListToTheCallerAndWritesBothBulletins) {
 
   if (handoff.route == Route::LocalConsole) {
     // The console is the caller's line and leaves output processing alone.
-    EXPECT_TRUE(bytesEqual(throughOnlcr(localShowing(colour)), caller.received()));
+    const std::string showing = throughOnlcr(localShowing(colour));
+    EXPECT_TRUE(bytesEqual(showing, caller.waitForBytes(showing.size())));
   } else {
     // The door's own raw settings: nothing converted, LF not turned into CR LF.
-    EXPECT_TRUE(bytesEqual(remoteShowing(colour), caller.received()));
+    const std::string showing = remoteShowing(colour);
+    EXPECT_TRUE(bytesEqual(showing, caller.waitForBytes(showing.size())));
   }
   if (handoff.route == Route::ComLink) {
     EXPECT_NE(std::string::npos, console.drain().find(kEndOfList)) << "the local copy";

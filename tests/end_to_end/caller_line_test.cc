@@ -50,7 +50,8 @@ TEST_F(CallerLine, OnStandardInputAndOutputTheCallerGetsTheShowingAloneEachByteO
   ASSERT_TRUE(listHoldsTheCaller());
   // No clear of the local screen, no console copy of the lines: the local
   // console is the caller's line here.
-  EXPECT_TRUE(bytesEqual(remoteColourShowing(board_.read("CALLERS.ANS")), line_.received()));
+  const std::string showing = remoteColourShowing(board_.read("CALLERS.ANS"));
+  EXPECT_TRUE(bytesEqual(showing, line_.waitForBytes(showing.size())));
   EXPECT_TRUE(sameLineSettings(before, line_.slaveSettings()));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
@@ -62,7 +63,8 @@ TEST_F(CallerLine, OnACom1LinkAScriptedCallerGetsTheShowingAndTheLineIsLeftAsFou
   ChildProcess run(ChildSetup(board_.path()).output(console.fd()));
   EXPECT_EQ(0, answerEveryWait(line_, run));
   ASSERT_TRUE(listHoldsTheCaller());
-  EXPECT_TRUE(bytesEqual(remoteColourShowing(board_.read("CALLERS.ANS")), line_.received()));
+  const std::string showing = remoteColourShowing(board_.read("CALLERS.ANS"));
+  EXPECT_TRUE(bytesEqual(showing, line_.waitForBytes(showing.size())));
   // The sysop watched the same showing on the console.
   EXPECT_NE(std::string::npos, console.text().find(kEndOfList));
   before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);  // cleared for good, so closing never hangs up

@@ -164,7 +164,8 @@ TEST_F(SignalAtAComLinkPrompt, SighupLeavesTheCallerServedWithoutTheConsole) {
   ASSERT_TRUE(run.running());
   const std::string consoleAtHangUp = console_.text();
   EXPECT_EQ(0, answerEveryWait(line_, run));
-  EXPECT_TRUE(bytesEqual(remoteColourShowing(board_.read("CALLERS.ANS")), line_.received()));
+  const std::string showing = remoteColourShowing(board_.read("CALLERS.ANS"));
+  EXPECT_TRUE(bytesEqual(showing, line_.waitForBytes(showing.size())));
   EXPECT_TRUE(bytesEqual(consoleAtHangUp, console_.text()));
   EXPECT_TRUE(sameLineSettings(lineBefore_, line_.slaveSettings()));
   EXPECT_TRUE(holdsTheCallerOnTop(board_.read("CALLERS.ASC"), BulletinVariant::Plain));

@@ -118,9 +118,10 @@ TEST_F(SocketLine, TheCallerGetsTheStandardLineShowingOnceTheTelnetLayerIsDecode
     ChildProcess run(door({"--socket=" + std::to_string(kHandle)}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(call, run, 10s, key));
     ASSERT_TRUE(listHoldsTheCaller());
-    const std::string wire = call.received();
+    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
+    const std::string wire = waitForData(call, showing.size());
     const TelnetStream caller = telnetDecoded(wire);
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")), caller.data));
+    EXPECT_TRUE(bytesEqual(showing, caller.data));
     EXPECT_NE(std::string::npos, wire.find("Example" + IAC + IAC + "Board")) << "255 doubled";
     // The door negotiates nothing: its only commands refuse the window size.
     ASSERT_FALSE(caller.commands.empty());
@@ -174,8 +175,8 @@ TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
     ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(call, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")),
-                           telnetDecoded(call.received()).data));
+    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
+    EXPECT_TRUE(bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data));
     EXPECT_TRUE(boardKeepsTheCall(call));
   }
   // Comm type 1: the serial device on the handle, a COM link handed down.
@@ -187,7 +188,8 @@ TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
     ChildProcess run(door({"--door32", board->file("DOOR32.SYS")}, modem.slaveFd()));
     EXPECT_EQ(0, answerEveryWait(modem, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")), modem.received()));
+    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
+    EXPECT_TRUE(bytesEqual(showing, modem.waitForBytes(showing.size())));
     before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     EXPECT_TRUE(sameLineSettings(before, modem.slaveSettings()));
   }
@@ -201,7 +203,8 @@ TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
     ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(modem, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    EXPECT_TRUE(bytesEqual(remoteColourShowing(board->read("CALLERS.ANS")), modem.received()));
+    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
+    EXPECT_TRUE(bytesEqual(showing, modem.waitForBytes(showing.size())));
     EXPECT_EQ("", call.received());
   }
 }

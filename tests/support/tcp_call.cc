@@ -137,6 +137,16 @@ void TcpCall::drain() {
   }
 }
 
+std::string waitForData(const TcpCall& call, std::size_t count, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string wire = call.received();
+  while (telnetDecoded(wire).data.size() < count && !call.closedByFarEnd() &&
+         std::chrono::steady_clock::now() < deadline) {
+    wire = call.waitForBytes(wire.size() + 1, std::chrono::milliseconds(50));
+  }
+  return wire;
+}
+
 TelnetStream telnetDecoded(std::string_view wire) {
   TelnetStream stream;
   for (std::size_t at = 0; at < wire.size(); ++at) {

@@ -65,4 +65,10 @@ struct TelnetStream {
 };
 TelnetStream telnetDecoded(std::string_view wire);
 
+// What has come off the wire once its data holds at least count bytes, the
+// caller's end has closed, or limit has passed. The bytes a door wrote just
+// before it ended may still be on their way when it has ended.
+std::string waitForData(const TcpCall& call, std::size_t count,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5));
+
 }  // namespace callroll::testkit
