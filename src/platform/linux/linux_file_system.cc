@@ -3,9 +3,9 @@
 // System calls: open, read, pread, write, fsync, close; lstat, readlink,
 // stat, fstat and faccessat to follow symbolic links and look at the file; fchmod,
 // rename and unlink for the atomic replacement; ftruncate for the log's
-// end-of-file mark; fcntl record locks, retried after clock_nanosleep
-// pauses: F_SETLK for the log, F_OFD_SETLK (open-file-description locks,
-// which two descriptors of one process do not share) for the list.
+// end-of-file mark; fcntl record locks (record_lock.h): F_SETLK for the
+// log, F_OFD_SETLK (open-file-description locks, which two descriptors of
+// one process do not share) for the list.
 //
 // The list's lock file carries two locks on bytes of their own: the list
 // lock (byte 0), held from reading the list to writing it, and the commit
@@ -26,7 +26,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include "core/text_lines.h"
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/record_lock.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/temporary_files.h"
 
@@ -45,7 +45,6 @@ namespace callroll {
 namespace {
 
 constexpr std::chrono::milliseconds kLogLockLimit{2000};
-constexpr std::chrono::milliseconds kLockRetryPause{10};
 // A commit lock is held for a check and a rename; only a node stopped in
 // between, or an outside program locking the whole file, holds it longer.
 // A node told to end still writes its caller, and must not then pass its
@@ -101,53 +100,9 @@ class FileSink final : public ByteSink {
   return result == 0 ? 0 : errno;
 }
 
-void pauseFor(std::chrono::nanoseconds length) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
-  const timespec pause{static_cast<time_t>(seconds.count()),
-                       static_cast<long>((length - seconds).count())};
-  clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);  // a signal only ends it early
-}
-
-// A write lock on length bytes from start; 0 bytes is the whole file.
-struct flock writeLockOn(off_t start, off_t length) {
-  struct flock request {};
-  request.l_type = F_WRLCK;
-  request.l_whence = SEEK_SET;
-  request.l_start = start;
-  request.l_len = length;
-  return request;
-}
-
 // The list's waits give way to a hang-up as well as to the signals that end
 // the run: a run that goes on without the lock loses nothing.
 bool toldToEndOrHungUp() { return terminationRequested() || hangUpReceived(); }
-
-// How a wait for a lock ends before its limit: once givesWay (when given)
-// answers true, it goes on for at most grace more.
-struct GivingWay {
-  bool (*givesWay)() = nullptr;
-  std::chrono::milliseconds grace{0};
-};
-
-// Takes the lock of request with command (F_SETLK or F_OFD_SETLK), trying
-// again after short pauses while another holds it, until limit has passed
-// or the process must give way. True when it is held.
-bool lockWithin(int fd, int command, struct flock request, std::chrono::milliseconds limit,
-                GivingWay givingWay) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  bool givenWay = false;
-  for (;;) {
-    if (::fcntl(fd, command, &request) == 0) return true;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (!givenWay && givingWay.givesWay != nullptr && givingWay.givesWay()) {
-      givenWay = true;
-      deadline = std::min(deadline, now + givingWay.grace);
-    }
-    if (now >= deadline) return false;
-    pauseFor(std::min<std::chrono::nanoseconds>(kLockRetryPause, deadline - now));
-  }
-}
 
 // One version of a file, or its absence.
 class LinuxFileVersion : public FileVersion {
