@@ -85,7 +85,14 @@ TEST_F(TemporaryFiles, CallsWithTheSameProcessNumberNeverMeetTheirLeftovers) {
   EXPECT_EQ(0, call.waitForExit());
   EXPECT_EQ(std::vector<std::string>{}, temporaries());
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
-  EXPECT_TRUE(bothBulletinsList(board_, {nodeCaller(1)}));
+  // A call killed while writing its plain bulletin had its colour one in
+  // place already, so the list holds this call and any such, all of them the
+  // same caller, and the plain bulletin lists what the colour one does.
+  const std::vector<std::string> listed =
+      listedNames(board_.read("CALLERS.ANS"), BulletinVariant::Colour);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(std::vector<std::string>(listed.size(), nodeCaller(1)), listed);
+  EXPECT_TRUE(bothBulletinsList(board_, listed));
 }
 
 }  // namespace
