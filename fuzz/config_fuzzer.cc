@@ -33,7 +33,7 @@ void checkLines(const ConfigLines& lines) {
   }
 }
 
-void checkConfig(const RunConfig& config, const ConfigLines& lines) {
+void checkRanges(const RunConfig& config, const ConfigLines& lines) {
   check(config.callerCount >= 1 && config.callerCount <= 9999, "callerCount is 1 to 9999");
   check(config.blankLines >= 1, "blankLines is at least 1");
   check(!config.boardName.empty(), "the board name is never empty");
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checked->titleColourSequence == config.titleColourSequence,
         "the check reads the settings a run reads");
   checkLines(lines);
-  checkConfig(config, lines);
+  checkRanges(config, lines);
   readLevelListAsTheRunDoes(lines[4], config.excludedLevels);
   readLevelListAsTheRunDoes(lines[15], config.hiddenLevels);
   checkListSurvives(config);

@@ -52,13 +52,15 @@ class KeptEntry {
   std::uint8_t bodySize_ = 0;
 };
 
-// Its entries point into its own bytes. A copy (a move is a copy too) gives
-// each entry a copy of its bytes, so that the entries of neither point into
-// the other; a run never copies its history.
+// Its entries point into its own bytes, so it is neither copied nor moved.
 struct BulletinHistory {
   BulletinHistory() = default;
-  BulletinHistory(const BulletinHistory& other);
-  BulletinHistory& operator=(const BulletinHistory& other);
+  BulletinHistory(const BulletinHistory&) = delete;
+  BulletinHistory& operator=(const BulletinHistory&) = delete;
+
+  // Starts again from a colour bulletin as read: no entries, text the bytes
+  // given, and nothing left of what an earlier reading kept.
+  void restart(std::string bytes);
 
   // Adds an entry at the end that holds a copy of its bytes: for a list
   // made otherwise than by reading a bulletin.

@@ -66,8 +66,7 @@ EntryColour colourOfPrefix(std::string_view prefix) {
 }  // namespace
 
 void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history) {
-  history.entries.clear();
-  history.text = std::move(colourBulletinBytes);
+  history.restart(std::move(colourBulletinBytes));
   // The lines, and so the entries, must lie in bytes the history keeps: its
   // text, or a copy of it without the NULs that reading drops.
   std::string_view text = history.text;

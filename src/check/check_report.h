@@ -20,7 +20,6 @@ class CheckReport {
   void warn(std::string_view text);
   void fail(std::string_view text);
 
-  int warningCount() const { return warnings_; }
   bool runWouldSucceed() const { return failures_.empty(); }
   // The report with its verdict line at the end.
   std::string finished() const;

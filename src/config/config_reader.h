@@ -39,7 +39,7 @@ using ConfigLines = std::array<std::string, kConfigLineCount>;
 // Interprets the file. Throws RunFailure for every configuration failure:
 // fewer than 17 lines, a count past word 30, a caller count that is not a
 // whole number from 1 to 9999, a number too large to be held. The level
-// lists are left for readLevelLists.
+// lists are left for readLevelList, one line each.
 RunConfig readConfig(std::string_view fileBytes, ConfigLines& lines);
 
 // The two halves of readConfig, for a sysop's check that reports on every

@@ -1,19 +1,8 @@
 #include "core/byte_sink.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace callroll {
-
-void ByteSink::append(std::size_t count, char byte) {
-  while (count > 0) {
-    if (used_ == capacity_) flush();
-    const std::size_t part = std::min(count, capacity_ - used_);
-    std::memset(buffer_ + used_, byte, part);
-    used_ += part;
-    count -= part;
-  }
-}
 
 void ByteSink::flush() {
   if (used_ == 0) return;

@@ -26,7 +26,6 @@ class ByteSink {
       appendPastTheBuffer(bytes);
     }
   }
-  void append(std::size_t count, char byte);
 
   // Hands on what the buffer holds.
   void flush();

@@ -40,14 +40,6 @@ TEST(ByteSinkTest, PartsGatherUntilTheBufferFillsAndLargePartsPassStraightOn) {
   }
 }
 
-TEST(ByteSinkTest, RepeatedBytesFillAcrossBuffers) {
-  RecordingSink sink;
-  sink.append("a");
-  sink.append(9, '-');
-  sink.flush();
-  EXPECT_EQ((std::vector<std::string>{"a---", "----", "--"}), sink.drained);
-}
-
 TEST(StringSinkTest, TakesEverythingAppendedInOrder) {
   StringSink sink;
   std::string expected;

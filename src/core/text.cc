@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <charconv>
+
 namespace callroll {
 
 std::string fit(std::string_view text, std::size_t width) {
@@ -28,6 +30,13 @@ std::string_view trimLeadingBlanks(std::string_view text) {
 
 std::string numberText(long value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+int wholeNumber(std::string_view text) {
+  int value = -1;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc{} && stop == end && value >= 0 ? value : -1;
 }
 
 }  // namespace callroll

@@ -199,10 +199,8 @@ std::string Showing::waitForRemoteKey() {
 // A local caller's wait: only the keyboard answers, and once it has ended
 // the caller is gone.
 std::string Showing::waitForLocalKey() {
-  return keyOrEnd(waitForKey(platform_.waiter, platform_.clock, {}, [&] {
-    std::string key = platform_.console.pollKey();
-    return KeyLook{key, key.empty() && platform_.console.keyboardEnded()};
-  }));
+  return keyOrEnd(waitForKey(platform_.waiter, platform_.clock, {},
+                             [&] { return lookAtKeyboard(platform_.console); }));
 }
 
 // A wait that ends without a key abandons the showing.

@@ -19,10 +19,7 @@ void failureReport(const RunFailure& failure, Platform& platform) {
   platform.waiter.pause(std::chrono::milliseconds(500));
   console.discardTypedAhead();
   // However it ends (a key, the keyboard gone, a signal, ten minutes), the run goes on to its end.
-  (void)waitForKey(platform.waiter, platform.clock, {}, [&] {
-    std::string key = console.pollKey();
-    return KeyLook{key, key.empty() && console.keyboardEnded()};
-  });
+  (void)waitForKey(platform.waiter, platform.clock, {}, [&] { return lookAtKeyboard(console); });
   console.writeMessage("\r\n");
 }
 

@@ -17,4 +17,10 @@ KeyWaitResult waitForKey(Waiter& waiter, Clock& clock, KeyWaitRules rules,
   }
 }
 
+KeyLook lookAtKeyboard(Console& console) {
+  std::string key = console.pollKey();
+  const bool gone = key.empty() && console.keyboardEnded();
+  return {std::move(key), gone};
+}
+
 }  // namespace callroll

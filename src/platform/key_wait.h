@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/waiter.h"
 
 namespace callroll {
@@ -47,5 +48,8 @@ inline constexpr std::chrono::milliseconds kKeyLookInterval{100};
 // exception passes through.
 KeyWaitResult waitForKey(Waiter& waiter, Clock& clock, KeyWaitRules rules,
                          const std::function<KeyLook()>& look);
+
+// One look at the local keyboard: its next key, or gone once it has ended.
+KeyLook lookAtKeyboard(Console& console);
 
 }  // namespace callroll

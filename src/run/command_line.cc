@@ -1,8 +1,8 @@
 #include "run/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "core/text.h"
 #include "run/version.h"
 
 namespace callroll {
@@ -10,10 +10,8 @@ namespace {
 
 // A descriptor number: decimal digits alone, no sign or blanks.
 bool readDescriptor(std::string_view text, int& descriptor) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, descriptor);
-  return error == std::errc{} && stop == end && descriptor >= 0;
+  descriptor = wholeNumber(text);
+  return descriptor >= 0;
 }
 
 bool applySocket(CommandLine& line, std::string_view value) {

@@ -49,7 +49,7 @@ bool boardReads(int fd, std::string_view want) {
   std::string got;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{fd, POLLIN, 100};
+    pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 100) <= 0) continue;
     char buffer[256];
     const ssize_t count = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);

@@ -103,8 +103,11 @@ pid_t ChildProcess::programPid() const {
 }
 
 ChildProcess::~ChildProcess() {
-  if (status_) return;
-  if (namespaced_ && programPid() > 0) kill(programPid(), SIGKILL);
+  if (!status_) killAndWait();
+}
+
+void ChildProcess::killAndWait() {
+  if (const pid_t program = namespaced_ ? programPid() : -1; program > 0) kill(program, SIGKILL);
   kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -133,10 +136,7 @@ int ChildProcess::waitForExit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (running()) {
     if (std::chrono::steady_clock::now() >= deadline) {
-      if (namespaced_ && programPid() > 0) kill(programPid(), SIGKILL);
-      kill(pid_, SIGKILL);
-      int status = 0;
-      waitpid(pid_, &status, 0);
+      killAndWait();
       status_ = -1;
       return -1;
     }

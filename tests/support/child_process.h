@@ -116,6 +116,9 @@ class ChildProcess {
 
  private:
   void reap(int status);
+  // Kills the child, and the program in its PID namespace when it has one,
+  // and waits for the child to end.
+  void killAndWait();
 
   pid_t pid_ = -1;
   bool namespaced_ = false;

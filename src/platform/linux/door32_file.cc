@@ -1,6 +1,5 @@
 #include "platform/linux/door32_file.h"
 
-#include <charconv>
 #include <cstddef>
 
 #include "core/text.h"
@@ -15,12 +14,8 @@ namespace {
 constexpr std::size_t kDoor32ReadLimit = 64 * 1024;
 
 // Decimal digits alone, blanks around them ignored; -1 for anything else.
-int wholeNumber(std::string_view text) {
-  text = trimTrailingBlanks(trimLeadingBlanks(text));
-  int value = -1;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc{} && stop == end && value >= 0 ? value : -1;
+int numberOnLine(std::string_view text) {
+  return wholeNumber(trimTrailingBlanks(trimLeadingBlanks(text)));
 }
 
 }  // namespace
@@ -29,10 +24,10 @@ CallerLine callerLineFromDoor32(std::string_view bytes) {
   constexpr CallerLine kUnopened{CallerLine::Kind::Unopened};
   TextLines lines(bytes);
   if (lines.atEnd()) return kUnopened;
-  const int commType = wholeNumber(lines.next());
+  const int commType = numberOnLine(lines.next());
   if (commType == 0) return CallerLine{};
   if ((commType != 1 && commType != 2) || lines.atEnd()) return kUnopened;
-  const int handle = wholeNumber(lines.next());
+  const int handle = numberOnLine(lines.next());
   if (handle < 0) return kUnopened;
   return CallerLine{commType == 2 ? CallerLine::Kind::Socket : CallerLine::Kind::Device, handle};
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The one owner of every descriptor the Linux layer opens, and the one read
-// loop and one write loop that files, the caller's line, the screen and the
-// speaker go through.
+// loop and one write loop: files read and write through them, and the serial
+// line, the screen and the speaker write through the write loop. (The socket
+// line sends through its own loop, which escapes the telnet command byte.)
 
 #include <sys/stat.h>
 #include <sys/types.h>

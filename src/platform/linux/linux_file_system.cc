@@ -250,8 +250,7 @@ struct Target {
 [[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
   FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  if (int error = clearNonBlocking(file.get())) return error;
   if (int error = writeContents(file.get(), contents)) return error;
   return file.close();
 }

@@ -1,4 +1,4 @@
-// Waits with ppoll, the one sleep of the Linux layer (sleepUntilReady).
+// Waits with ppoll (sleepUntilReady).
 // Around each one the ending signals (signals.h) are blocked with
 // pthread_sigmask from the check of their flags until ppoll, which lets them
 // through atomically: a signal arriving after the check still ends the sleep

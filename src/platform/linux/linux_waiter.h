@@ -12,7 +12,7 @@
 
 namespace callroll {
 
-// The one sleep of the Linux layer: every wait for input, for room to send
+// Every wait for input, for room to send on the serial line or the socket,
 // or for a stalled screen goes through it. Sleeps in ppoll on fds (negative
 // descriptors are skipped) until one is ready or limit passes, and ends at
 // once when an ending signal (signals.h) arrives, even between the look at

@@ -110,7 +110,7 @@ void removeIfStale(const std::string& path) {
 // look leaves the directory's access time as it was where the runner may ask
 // for that (it owns the directory, or is root): the bulletins' directory
 // changes on every run, so each look would otherwise write its inode again,
-// which cost ext4 here about 45 us a run, most of the sweep.
+// which cost ext4 here about 70 us a run, most of the sweep.
 DIR* openDirectory(const std::string& path) {
   FileDescriptor directory = openDescriptor(path, O_RDONLY | O_DIRECTORY | O_NOATIME);
   if (!directory.valid() && errno == EPERM) {
