@@ -141,17 +141,23 @@ void composeBulletin(BulletinVariant variant, const RunConfig& config,
              "\xb6");
 
   appendLine(out, kLineOpening, style.newEntryColour, newEntryBody(entry), style.entryEnd);
-  // Thousands of lines: each in as few parts as it allows, a kept prefix
-  // with its body and the entry end with the line end.
+  // Thousands of lines: those the list was read from go out as they lie,
+  // the rest each in as few parts as it allows.
   const std::string entryLineEnd = style.entryEnd + std::string(kCrLf);
-  for (const KeptEntry& kept : history.entries) {
-    if (style.keepsEntryPrefix) {
-      out.append(kept.prefixAndBody());
-    } else {
+  for (std::size_t next = 0; next < history.entries.size();) {
+    const KeptEntry& kept = history.entries[next];
+    if (!style.keepsEntryPrefix) {
       out.append(kLineOpening);
       out.append(kept.body());
+    } else if (const auto run = history.linesAsRead(next, entryLineEnd); run.entryCount > 0) {
+      out.append(run.bytes);
+      next += run.entryCount;
+      continue;
+    } else {
+      out.append(kept.prefixAndBody());
     }
     out.append(entryLineEnd);
+    ++next;
   }
 
   appendLine(out, "\xc8", border, "\xbc", style.reset);

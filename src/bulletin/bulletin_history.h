@@ -69,6 +69,16 @@ struct BulletinHistory {
   // history lives.
   const std::string& hold(std::string bytes);
 
+  // Entries from entries[first] on that lie in text as the very lines a
+  // bulletin writes for them: each its prefix and body, then lineEnd, the
+  // next entry straight after. A bulletin takes such a run as it lies,
+  // in one part, rather than line by line.
+  struct LinesAsRead {
+    std::string_view bytes;
+    std::size_t entryCount = 0;  // 0: entries[first] is no such line
+  };
+  LinesAsRead linesAsRead(std::size_t first, std::string_view lineEnd) const;
+
   std::vector<KeptEntry> entries;  // newest first
   EntryColour newestColour;        // starts as intensity 1, foreground 34
   // The colour bulletin as read, which the entries read from it point into.

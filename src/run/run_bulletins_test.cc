@@ -55,6 +55,23 @@ std::string damagedFile() {
   return file.insert(file.find(bottom), "NOT AN ENTRY\r\n");
 }
 
+// Six kept callers whose lines the list would not have been written with:
+// one ends in a lone LF, an empty line follows another, one has its frame
+// in another colour and one is in the older layout. Each goes back as the
+// format writes it.
+std::string irregularFile() {
+  std::vector<ListLine> lines = keptLines(6);
+  lines[4].body =
+      oldLayoutBody("KEPT CALLER 4", "DAYTON, OH", " Jan. 4", " 8:47p", " 9600", "  2 ");
+  std::string file = sampleBoardBulletin(BulletinVariant::Colour, lines);
+  const std::string entryEnd = " " + sgr(0, 36) + byte(186);
+  const auto entryEndOf = [&](int n) { return file.find(entryEnd, file.find(lines[n].body)); };
+  file.replace(entryEndOf(3) + 5, 2, "35");
+  file.insert(entryEndOf(2) + entryEnd.size() + 2, "\r\n");
+  file.replace(entryEndOf(1) + entryEnd.size(), 2, "\n");
+  return file;
+}
+
 struct Board {
   const char* name;
   std::optional<std::string> colourBulletin;  // none: no file yet
@@ -78,6 +95,7 @@ std::vector<Board> boards() {
       {"FullListOf9999", sampleBoardBulletin(BulletinVariant::Colour, keptLines(9999)), 9999,
        newLine(0, 32), fullList},
       {"OldLayout", oldLayoutFile(), 10, newLine(0, 32), keptLines(3)},
+      {"IrregularLines", irregularFile(), 10, newLine(0, 32), keptLines(6)},
       // The entries read before the damage stay; the colours start over.
       {"Damaged", damagedFile(), 10, newLine(1, 35), keptLines(2)},
   };

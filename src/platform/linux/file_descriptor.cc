@@ -1,17 +1,19 @@
 // Descriptors and their read and write loops.
 //
 // System calls: open, read, write, fstat (to size a regular file's read),
-// close. No call here changes a descriptor's flags; a non-blocking one shows
-// as EAGAIN, which the writer's stall policy answers.
+// madvise (to put a large read's pages in place at once), close. No call here changes a
+// descriptor's flags; a non-blocking one shows as EAGAIN, which the writer's stall policy answers.
 
 #include "platform/linux/file_descriptor.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "platform/linux/signals.h"
@@ -65,6 +67,28 @@ int writeAll(int fd, std::string_view bytes, const WriteStalled& stalled) {
   return 0;
 }
 
+namespace {
+
+// Grows buffer to size. A large buffer's pages are put in place by one call
+// before anything touches them, rather than by a page fault for each page;
+// a kernel without MADV_POPULATE_WRITE (before 5.14) faults them in as ever.
+void growBuffer(std::string& buffer, std::size_t size) {
+  constexpr std::size_t kPrefaultFrom = 64 * 1024;
+  if (size >= kPrefaultFrom && size > buffer.capacity()) {
+    buffer.reserve(size);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (start + size) & ~(page - 1);
+    if (last > first) {
+      (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    }
+  }
+  buffer.resize(size);
+}
+
+}  // namespace
+
 int readAll(int fd, std::size_t limit, std::string* contents) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) status = {};
@@ -75,12 +99,12 @@ int readAll(int fd, const struct stat& status, std::size_t limit, std::string* c
   // Sized from the file, with a byte to spare so that the end shows without growing.
   const bool sized = S_ISREG(status.st_mode);
   const std::size_t expected = sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
-  contents->resize(std::min(expected, limit));
+  growBuffer(*contents, std::min(expected, limit));
   std::size_t used = 0;
   for (;;) {
     if (used == contents->size()) {
       if (used == limit) return 0;
-      contents->resize(std::min(used * 2, limit));
+      growBuffer(*contents, std::min(used * 2, limit));
     }
     const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
     if (got < 0) {

@@ -294,13 +294,11 @@ struct Target {
   FileDescriptor file;
   struct stat status {};
   if (int error = createTemporary(target.path, &temporary, &file, &status)) return error;
-  // A second descriptor keeps the temporary's lock (and, after the rename,
-  // the new version) while the first is closed, which reports late write
-  // failures on NFS.
-  FileDescriptor kept(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
-  int error = kept.valid() ? fillTemporary(file, status.st_mode, target, contents) : errno;
-  if (error == 0) error = file.close();
-  if (error == 0 && ::fstat(kept.get(), &status) != 0) error = errno;
+  // The descriptor stays open, holding the temporary's lock and, after the
+  // rename, the new version. A failure that a close would report (NFS
+  // writes back at the close) the fsync has reported already.
+  int error = fillTemporary(file, status.st_mode, target, contents);
+  if (error == 0 && ::fstat(file.get(), &status) != 0) error = errno;
   if (error == 0) {
     error = commitChecked(precondition, [&] {
       return ::rename(temporary.c_str(), target.path.c_str()) == 0 ? 0 : errno;
@@ -311,7 +309,7 @@ struct Target {
     return error;
   }
   if (precondition != nullptr) {
-    *written = std::make_unique<LinuxFileVersion>(std::move(kept), status);
+    *written = std::make_unique<LinuxFileVersion>(std::move(file), status);
   }
   return 0;
 }

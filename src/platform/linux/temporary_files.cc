@@ -4,8 +4,8 @@
 // stand in when it has nothing yet); fcntl F_OFD_SETLK open-file-description
 // locks, which the kernel drops when the last descriptor of the opening goes,
 // also on SIGKILL, and which hold across NFS like any record lock;
-// open (O_NOATIME where allowed), fdopendir/readdir, fstat, unlink and close
-// for the removal.
+// open (O_NOATIME where allowed), getdents64, fstat, unlink and close for
+// the removal.
 //
 // Left out: temporaries opened with O_TMPFILE. They vanish by themselves when
 // their writer dies, but NFS has none, and one linked under a name for the
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -33,9 +34,15 @@ constexpr std::size_t kNameBytesKept = 32;
 constexpr std::size_t kRandomDigits = 16;
 constexpr std::string_view kSuffix = ".tmp";
 
+// Random numbers for the names, drawn a few at a time: a run names two or
+// three temporaries, and each draw is a system call.
 std::uint64_t randomNumber() {
-  std::uint64_t number = 0;
-  if (::getrandom(&number, sizeof number, GRND_NONBLOCK) == sizeof number) return number;
+  static std::uint64_t drawn[4];
+  static std::size_t left = 0;
+  if (left == 0 && ::getrandom(drawn, sizeof drawn, GRND_NONBLOCK) == sizeof drawn) {
+    left = std::size(drawn);
+  }
+  if (left > 0) return drawn[--left];
   // Early in boot: the time and process number, made unlike the last.
   static std::uint64_t counter = 0;
   timespec now{};
@@ -106,20 +113,35 @@ void removeIfStale(const std::string& path) {
   }
 }
 
-// The directory at path, open for a look through its entries, or null. The
-// look leaves the directory's access time as it was where the runner may ask
-// for that (it owns the directory, or is root): the bulletins' directory
-// changes on every run, so each look would otherwise write its inode again,
-// which cost ext4 here about 70 us a run, most of the sweep.
-DIR* openDirectory(const std::string& path) {
+// The directory at path, open for a look through its entries. The look
+// leaves the directory's access time as it was where the runner may ask for
+// that (it owns the directory, or is root): the bulletins' directory changes
+// on every run, so each look would otherwise write its inode again, which
+// cost ext4 here about 70 us a run, most of the sweep.
+FileDescriptor openDirectory(const std::string& path) {
   FileDescriptor directory = openDescriptor(path, O_RDONLY | O_DIRECTORY | O_NOATIME);
   if (!directory.valid() && errno == EPERM) {
     directory = openDescriptor(path, O_RDONLY | O_DIRECTORY);
   }
-  if (!directory.valid()) return nullptr;
-  DIR* entries = ::fdopendir(directory.get());
-  if (entries != nullptr) directory.release();  // closedir closes it now
-  return entries;
+  return directory;
+}
+
+// Calls visit with the name of each entry of the open directory. Read
+// straight with getdents64, which the stream functions would only wrap in
+// three more calls to look at the descriptor.
+template <typename Visit>
+void forEachEntry(int directory, Visit visit) {
+  alignas(dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t got = ::getdents64(directory, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      visit(std::string_view(entry->d_name));
+      at += entry->d_reclen;
+    }
+  }
 }
 
 }  // namespace
@@ -146,17 +168,17 @@ void removeStaleTemporariesBeside(const std::vector<std::string>& targets) {
         std::string_view(target).substr(directory.size(), kNameBytesKept));
   }
   for (const auto& [directory, keptNames] : directories) {
-    DIR* entries = openDirectory(directory.empty() ? "." : std::string(directory));
-    if (entries == nullptr) continue;
-    while (const dirent* entry = ::readdir(entries)) {
-      for (const std::string_view keptName : keptNames) {
-        if (isTemporaryOf(entry->d_name, keptName)) {
-          removeIfStale(std::string(directory) + entry->d_name);
-          break;
-        }
-      }
-    }
-    ::closedir(entries);
+    const FileDescriptor entries = openDirectory(directory.empty() ? "." : std::string(directory));
+    if (!entries.valid()) continue;
+    forEachEntry(entries.get(),
+                 [&, &directory = directory, &keptNames = keptNames](std::string_view name) {
+                   for (const std::string_view keptName : keptNames) {
+                     if (isTemporaryOf(name, keptName)) {
+                       removeIfStale(std::string(directory) + std::string(name));
+                       break;
+                     }
+                   }
+                 });
   }
 }
 
