@@ -55,8 +55,7 @@ std::string newEntryBody(const CallerEntry& entry) {
 
 template <typename... Parts>
 void appendLine(ByteSink& out, const Parts&... parts) {
-  (out.append(std::string_view(parts)), ...);
-  out.append(kCrLf);
+  out.appendParts(parts..., kCrLf);
 }
 
 void appendControlCodeLine(ByteSink& out, BulletinVariant variant, const BulletinStyle& style,
@@ -144,20 +143,19 @@ void composeBulletin(BulletinVariant variant, const RunConfig& config,
   // Thousands of lines: those the list was read from go out as they lie,
   // the rest each in as few parts as it allows.
   const std::string entryLineEnd = style.entryEnd + std::string(kCrLf);
-  for (std::size_t next = 0; next < history.entries.size();) {
+  std::size_t next = 0;
+  while (next < history.entries.size()) {
     const KeptEntry& kept = history.entries[next];
     if (!style.keepsEntryPrefix) {
-      out.append(kLineOpening);
-      out.append(kept.body());
+      out.appendParts(kLineOpening, kept.body(), entryLineEnd);
+      ++next;
     } else if (const auto run = history.linesAsRead(next, entryLineEnd); run.entryCount > 0) {
       out.append(run.bytes);
       next += run.entryCount;
-      continue;
     } else {
-      out.append(kept.prefixAndBody());
+      out.appendParts(kept.prefixAndBody(), entryLineEnd);
+      ++next;
     }
-    out.append(entryLineEnd);
-    ++next;
   }
 
   appendLine(out, "\xc8", border, "\xbc", style.reset);

@@ -1,5 +1,6 @@
 #include "bulletin/bulletin_history.h"
 
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -34,9 +35,9 @@ BulletinHistory::LinesAsRead BulletinHistory::linesAsRead(std::size_t first,
                    : line.data() != runEnd) {
       break;
     }
-    const std::string_view rest(line.data(), static_cast<std::size_t>(end - line.data()));
-    if (rest.size() < line.size() + lineEnd.size() ||
-        rest.substr(line.size(), lineEnd.size()) != lineEnd) {
+    const auto rest = static_cast<std::size_t>(end - line.data());
+    if (rest < line.size() + lineEnd.size() ||
+        std::memcmp(line.data() + line.size(), lineEnd.data(), lineEnd.size()) != 0) {
       break;
     }
     runEnd = line.data() + line.size() + lineEnd.size();

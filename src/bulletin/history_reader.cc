@@ -63,21 +63,9 @@ EntryColour colourOfPrefix(std::string_view prefix) {
                      roundToInt32(readNumber(bytesAt(prefix, 7, 2)))};
 }
 
-}  // namespace
-
-void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history) {
-  history.restart(std::move(colourBulletinBytes));
-  // The lines, and so the entries, must lie in bytes the history keeps: its
-  // text, or a copy of it without the NULs that reading drops.
-  std::string_view text = history.text;
-  if (text.find('\0') != std::string_view::npos) {
-    std::string withoutNuls(text);
-    std::erase(withoutNuls, '\0');
-    text = history.hold(std::move(withoutNuls));
-  }
-  TextLines lines(text);
+// The kept entries of lines, which lie in bytes the history keeps.
+void readEntries(TextLines& lines, int callerCount, BulletinHistory& history) {
   skipHead(lines);
-
   int counted = 0;
   while (!lines.atEnd()) {
     const std::string_view line = lines.next();
@@ -86,9 +74,19 @@ void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHist
     if (++counted >= callerCount) break;
     history.entries.push_back(entryFromLine(line, history));
   }
-
   history.newestColour = history.entries.empty() ? EntryColour{0, 0}
                                                  : colourOfPrefix(history.entries.front().prefix());
+}
+
+}  // namespace
+
+void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history) {
+  history.restart(std::move(colourBulletinBytes));
+  TextLines lines(history.text);
+  if (!lines.droppedNuls()) return readEntries(lines, callerCount, history);
+  // Those lines lie in a copy that goes with them: the history keeps one.
+  TextLines copiedLines(history.hold(std::string(lines.text())));
+  readEntries(copiedLines, callerCount, history);
 }
 
 void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,

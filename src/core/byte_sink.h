@@ -20,10 +20,20 @@ class ByteSink {
     // The common case, a part that fits, is one copy of a length known only
     // at run time, which the compiler leaves to memcpy.
     if (bytes.size() <= capacity_ - used_) {
-      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-      used_ += bytes.size();
+      copyIn(bytes);
     } else {
       appendPastTheBuffer(bytes);
+    }
+  }
+
+  // The parts one after the other; the room for all is asked for once.
+  template <typename... Parts>
+  void appendParts(const Parts&... parts) {
+    const std::size_t size = (std::string_view(parts).size() + ...);
+    if (size <= capacity_ - used_) {
+      (copyIn(std::string_view(parts)), ...);
+    } else {
+      (append(std::string_view(parts)), ...);
     }
   }
 
@@ -41,6 +51,10 @@ class ByteSink {
 
  private:
   void appendPastTheBuffer(std::string_view bytes);
+  void copyIn(std::string_view bytes) {
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
 
   char* buffer_;
   std::size_t capacity_;

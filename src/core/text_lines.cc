@@ -13,6 +13,7 @@ TextLines::TextLines(std::string_view fileBytes)
     withoutNuls_ = std::string(text_);
     std::erase(withoutNuls_, '\0');
     text_ = withoutNuls_;
+    droppedNuls_ = true;
   }
 }
 

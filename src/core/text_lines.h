@@ -23,6 +23,11 @@ class TextLines {
   TextLines& operator=(const TextLines&) = delete;
 
   bool atEnd() const { return next_ >= text_.size(); }
+  // The text the lines lie in: up to the end-of-file mark, NULs dropped.
+  std::string_view text() const { return text_; }
+  // Whether the text held NULs, so that the lines lie in a copy of it that
+  // this object holds.
+  bool droppedNuls() const { return droppedNuls_; }
   // The next line without its line end, valid while this object and the
   // bytes given live. Throws RunFailure(62) at the end.
   std::string_view next();
@@ -34,6 +39,7 @@ class TextLines {
 
   std::string withoutNuls_;  // a copy of the text, made only when it holds a NUL
   std::string_view text_;    // the file's text: up to its end-of-file mark, NULs dropped
+  bool droppedNuls_ = false;
   std::size_t next_ = 0;
   std::size_t nextCr_ = kUnknown;  // the position of the next CR found, or the end
   std::size_t nextLf_ = kUnknown;
