@@ -18,9 +18,23 @@
  * size, never whole. README.md ("Performance") gives the sizes tried.
  *
  * Built with ONLY_READS it stops after the drop file: the floor of a run
- * whose caller is on the excluded list. */
+ * whose caller is on the excluded list.
+ *
+ * Built with SAME_CALLS it makes, in the same order, every system call that
+ * a run of CALLROLL makes beyond those reads and writes: the look at the
+ * standard descriptors, the signal dispositions, the look at the console,
+ * the clock's time zone, the screen clears, the list lock and the commit
+ * lock on the lock file, the links followed, the sweep of the directory for
+ * stale temporaries, the random names, the lock on each temporary, the
+ * version checks before each rename. It then stands for a program that
+ * does all a run must do, in C and nothing else; its own checks are left
+ * out (a failed call is not looked at), as nothing here can fail them. */
 
+#ifdef SAME_CALLS
+#define _GNU_SOURCE
+#else
 #define _POSIX_C_SOURCE 200809L
+#endif
 
 #include <errno.h>
 #include <fcntl.h>
@@ -44,7 +58,121 @@ static void fail(const char *what, const char *path) {
   exit(1);
 }
 
-static struct bytes read_file(const char *path) {
+#ifdef SAME_CALLS
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <termios.h>
+#include <time.h>
+
+static volatile sig_atomic_t told_to_end;
+static void on_ending_signal(int number) { told_to_end = number; }
+
+static const char clear_screen[] = "\33[H\33[2J";
+static void clear_the_screen(void) { (void)!write(1, clear_screen, sizeof clear_screen - 1); }
+
+/* Before anything opens: the standard descriptors, the signals, the console. */
+static void start_run(void) {
+  struct pollfd standard[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  poll(standard, 3, 0);
+  static const int ending[] = {SIGHUP, SIGTERM, SIGINT,  SIGQUIT, SIGUSR1,
+                               SIGUSR2, SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM};
+  static const int ignored[] = {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&action.sa_mask, ending[i]);
+  action.sa_handler = on_ending_signal;
+  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaction(ending[i], &action, NULL);
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_IGN;
+  for (size_t i = 0; i < sizeof ignored / sizeof *ignored; ++i) sigaction(ignored[i], &action, NULL);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&unblocked, ending[i]);
+  sigprocmask(SIG_UNBLOCK, &unblocked, NULL);
+  struct termios terminal;
+  ioctl(0, TCGETS, &terminal);
+  fcntl(0, F_GETFL);
+  ioctl(1, TCGETS, &terminal);
+}
+
+/* The caller's entry: the local time. */
+static void read_clock(void) {
+  time_t now = time(NULL);
+  struct tm local;
+  localtime_r(&now, &local);
+  clear_the_screen();
+}
+
+static void lock_byte(int fd, short type, off_t byte, off_t length) {
+  struct flock request;
+  memset(&request, 0, sizeof request);
+  request.l_type = type;
+  request.l_whence = SEEK_SET;
+  request.l_start = byte;
+  request.l_len = length;
+  fcntl(fd, F_OFD_SETLK, &request);
+}
+
+static int list_lock = -1;
+
+/* The list lock, the links of the three files beside the list followed, and
+ * the sweep of their directory. */
+static void take_list(const char *colour_path, const char *plain_path) {
+  char name[4096];
+  snprintf(name, sizeof name, "%s.lock", colour_path);
+  list_lock = open(name, O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  lock_byte(list_lock, F_WRLCK, 0, 1);
+  struct stat status;
+  lstat(colour_path, &status);
+  lstat(plain_path, &status);
+  snprintf(name, sizeof name, "%s.damaged", colour_path);
+  lstat(name, &status);
+  int directory = open(".", O_RDONLY | O_NOCTTY | O_NOATIME | O_CLOEXEC | O_DIRECTORY);
+  char entries[32768];
+  while (getdents64(directory, entries, sizeof entries) > 0) continue;
+  close(directory);
+}
+
+static unsigned long long random_names[4];
+static size_t random_names_left;
+
+/* The target's links followed and its permission asked; the temporary's
+ * random name, its lock and its look. */
+static int open_temporary(const char *path, char *temporary, size_t size, int directory) {
+  struct stat status;
+  lstat(path, &status);
+  faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
+  if (random_names_left == 0) {
+    getrandom(random_names, sizeof random_names, GRND_NONBLOCK);
+    random_names_left = 4;
+  }
+  snprintf(temporary, size, "%.*s.%s.%016llx.tmp", directory, path, path + directory,
+           random_names[--random_names_left]);
+  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  lock_byte(fd, F_WRLCK, 0, 0);
+  fstat(fd, &status);
+  return fd;
+}
+
+/* The new version's look, and the rename under the commit lock once the
+ * colour bulletin is still the one read. */
+static void commit_temporary(int fd, const char *temporary, const char *path,
+                             const char *colour_path) {
+  struct stat status;
+  fstat(fd, &status);
+  lock_byte(list_lock, F_WRLCK, 1, 1);
+  stat(colour_path, &status);
+  if (rename(temporary, path) != 0) fail("cannot rename", temporary);
+  lock_byte(list_lock, F_UNLCK, 1, 1);
+}
+#endif
+
+/* The file's bytes; with kept_open, its descriptor stays open there. */
+static struct bytes read_file(const char *path, int *kept_open) {
   struct bytes file = {NULL, 0};
   struct stat status;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -58,7 +186,11 @@ static struct bytes read_file(const char *path) {
     if (got == 0) break;
     file.size += (size_t)got;
   }
-  close(fd);
+  if (kept_open != NULL) {
+    *kept_open = fd;
+  } else {
+    close(fd);
+  }
   return file;
 }
 
@@ -87,9 +219,13 @@ static void begin_replacement(struct replacement *file, const char *path) {
   int directory = slash == NULL ? 0 : (int)(slash - path + 1);
   file->path = path;
   file->used = 0;
+#ifdef SAME_CALLS
+  file->fd = open_temporary(path, file->temporary, sizeof file->temporary, directory);
+#else
   snprintf(file->temporary, sizeof file->temporary, "%.*s.%s.%ld.tmp", directory, path,
            path + directory, (long)getpid());
   file->fd = open(file->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
   if (file->fd < 0) fail("cannot create", file->temporary);
 }
 
@@ -127,10 +263,17 @@ static void put_bytes(struct replacement *file, const char *data, size_t size) {
   }
 }
 
-static void finish_replacement(struct replacement *file) {
+/* colour_path: the list whose version the rename checks (SAME_CALLS). */
+static void finish_replacement(struct replacement *file, const char *colour_path) {
   flush_buffer(file);
+#ifdef SAME_CALLS
+  if (fsync(file->fd) != 0) fail("cannot flush", file->temporary);
+  commit_temporary(file->fd, file->temporary, file->path, colour_path);
+#else
+  (void)colour_path;
   if (fsync(file->fd) != 0 || close(file->fd) != 0) fail("cannot flush", file->temporary);
   if (rename(file->temporary, file->path) != 0) fail("cannot rename", file->temporary);
+#endif
 }
 
 /* Where the line after the one starting at at begins; lines end at CR LF, a
@@ -182,22 +325,41 @@ static size_t put_without_escapes(struct replacement *file, const char *from, si
 }
 
 int main(void) {
-  struct bytes config = read_file("callroll.cfg");
+#ifdef SAME_CALLS
+  start_run();
+#endif
+  struct bytes config = read_file("callroll.cfg", NULL);
   char *drop_path = config_line(&config, 2);
   char *plain_path = config_line(&config, 3);
   char *colour_path = config_line(&config, 4);
-  struct bytes drop = read_file(drop_path);
+  struct bytes drop = read_file(drop_path, NULL);
 #ifdef ONLY_READS
   (void)plain_path;
   (void)colour_path;
+#ifdef SAME_CALLS
+  clear_the_screen();
+#endif
   return 0;
 #endif
-  struct bytes colour = read_file(colour_path);
+#ifdef SAME_CALLS
+  read_clock();
+  take_list(colour_path, plain_path);
+  int colour_read;
+  struct bytes colour = read_file(colour_path, &colour_read);
+  clear_the_screen();
+#else
+  struct bytes colour = read_file(colour_path, NULL);
+#endif
 
   static struct replacement file;
   begin_replacement(&file, colour_path);
   put_bytes(&file, colour.data, colour.size);
-  finish_replacement(&file);
+  finish_replacement(&file, colour_path);
+#ifdef SAME_CALLS
+  int colour_written = file.fd;
+  close(colour_read);
+  clear_the_screen();
+#endif
 
   /* The control code line less its trailing blanks, FF, then the rest. */
   begin_replacement(&file, plain_path);
@@ -210,7 +372,13 @@ int main(void) {
   }
   put_byte(&file, '\f');
   put_without_escapes(&file, colour.data + first_size, colour.size - first_size);
-  finish_replacement(&file);
+  finish_replacement(&file, colour_path);
+#ifdef SAME_CALLS
+  close(file.fd);
+  close(list_lock);
+  close(colour_written);
+  clear_the_screen();
+#endif
 
   free(colour.data);
   free(drop.data);

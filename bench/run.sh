@@ -2,7 +2,10 @@
 # Measures CALLROLL against its performance targets on this machine and
 # prints the figures side by side (see "Performance" in README.md). The floor
 # is bench/minimal_door, a static C program doing only the I/O a run must do;
-# every time is a median over paired runs in the same board directory.
+# every time is a median over paired runs in the same board directory. The
+# same program built to make every other system call of a run as well
+# (same_calls_door, same_calls_reads) is timed against both, which tells
+# the cost of those calls from that of the program's own work.
 #   1. whole run, a local caller, nothing shown, alarm 0: median of the
 #      paired ratios callroll / floor, at most 1.05 with 24 kept callers and
 #      at most 1.00 with a full history of 9999;
@@ -30,7 +33,7 @@ runs="${CALLROLL_BENCH_RUNS:-300}"
 (cd "$repo" && cmake --preset release -B "$build" -DCALLROLL_BENCHMARKS=ON \
   -DCALLROLL_TESTS=OFF >/dev/null)
 cmake --build "$build" --target callroll callroll_library_bench make_bulletin \
-  minimal_door minimal_reads paired_runs wait_cpu >/dev/null
+  minimal_door minimal_reads same_calls_door same_calls_reads paired_runs wait_cpu >/dev/null
 tools="$build/bench"
 
 work="$(mktemp -d)"
@@ -39,10 +42,16 @@ trap 'rm -rf "$work"' EXIT
 # The programs timed against each other are copied side by side first: a
 # file just written by the linker loads measurably slower than a copy.
 mkdir "$work/bin"
-cp "$build/callroll" "$tools/minimal_door" "$tools/minimal_reads" "$work/bin/"
+cp "$build/callroll" "$tools/minimal_door" "$tools/minimal_reads" "$tools/same_calls_door" \
+  "$tools/same_calls_reads" "$work/bin/"
 callroll="$work/bin/callroll"
 floor="$work/bin/minimal_door"
 floor_reads="$work/bin/minimal_reads"
+# The floor again with every other system call of a run (the signals, the
+# console, the clock, the list and commit locks, the sweep, the checks):
+# how much of a run is the calls it must make, how much its own work.
+same_calls="$work/bin/same_calls_door"
+same_calls_reads="$work/bin/same_calls_reads"
 
 # board DIR CALLERS SHOW PORT [EXCLUDED]: a board directory with a full list
 # of CALLERS callers, settled by one run of the program; the caller's level
@@ -85,8 +94,25 @@ for callers in 25 100 9999; do
   "$tools/paired_runs" "$runs" "$work/board-$callers" "$floor" "$callroll" \
     >"$work/paired-$callers"
 done
+for callers in 25 9999; do
+  "$tools/paired_runs" "$runs" "$work/board-$callers" "$floor" "$same_calls" \
+    >"$work/calls-$callers"
+  "$tools/paired_runs" "$runs" "$work/board-$callers" "$same_calls" "$callroll" \
+    >"$work/over-calls-$callers"
+done
 board "$work/excluded" 25 N COM0: 20
 "$tools/paired_runs" "$runs" "$work/excluded" "$floor_reads" "$callroll" >"$work/paired-excluded"
+"$tools/paired_runs" "$runs" "$work/excluded" "$floor_reads" "$same_calls_reads" \
+  >"$work/calls-excluded"
+"$tools/paired_runs" "$runs" "$work/excluded" "$same_calls_reads" "$callroll" \
+  >"$work/over-calls-excluded"
+
+# same_calls_line NAME: the same-calls floor against the floor, and
+# callroll against the same-calls floor, on the board run as NAME.
+same_calls_line() {
+  printf '   %13s the same system calls alone: ratio %s to the floor; callroll %s to them\n' "" \
+    "$(figure median_pair_ratio "$work/calls-$1")" "$(figure median_pair_ratio "$work/over-calls-$1")"
+}
 
 echo "1. Whole run, callroll against the floor, $runs paired runs each"
 for row in "25 1.05" "9999 1.00"; do
@@ -96,6 +122,7 @@ for row in "25 1.05" "9999 1.00"; do
     "$callers" "$(figure first_median_ms "$work/paired-$callers")" \
     "$(figure second_median_ms "$work/paired-$callers")" "$ratio" "$limit" \
     "$(verdict "$ratio" "$limit")"
+  same_calls_line "$callers"
 done
 if command -v hyperfine >/dev/null; then
   echo "   hyperfine, 9999 callers:"
@@ -109,6 +136,7 @@ ratio="$(figure median_pair_ratio "$work/paired-excluded")"
 printf '   floor %7s ms, callroll %7s ms, median ratio %s (target <= 1.05: %s)\n' \
   "$(figure first_median_ms "$work/paired-excluded")" \
   "$(figure second_median_ms "$work/paired-excluded")" "$ratio" "$(verdict "$ratio" 1.05)"
+same_calls_line excluded
 echo
 
 echo "3. Growth: median paired cost over the floor, per entry"
