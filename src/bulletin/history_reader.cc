@@ -66,10 +66,13 @@ EntryColour colourOfPrefix(std::string_view prefix) {
 // The kept entries of lines, which lie in bytes the history keeps.
 void readEntries(TextLines& lines, int callerCount, BulletinHistory& history) {
   skipHead(lines);
+  // The list ends at the line that holds the first bottom mark: one search,
+  // where a search of every line would read a full list twice.
+  const std::size_t bottomMark = lines.text().find(kBottomMark, lines.offset());
   int counted = 0;
   while (!lines.atEnd()) {
     const std::string_view line = lines.next();
-    if (holds(line, kBottomMark)) break;
+    if (bottomMark < lines.offset()) break;
     if (line.empty()) continue;
     if (++counted >= callerCount) break;
     history.entries.push_back(entryFromLine(line, history));

@@ -25,6 +25,8 @@ class TextLines {
   bool atEnd() const { return next_ >= text_.size(); }
   // The text the lines lie in: up to the end-of-file mark, NULs dropped.
   std::string_view text() const { return text_; }
+  // Where in text() the next line starts.
+  std::size_t offset() const { return next_; }
   // Whether the text held NULs, so that the lines lie in a copy of it that
   // this object holds.
   bool droppedNuls() const { return droppedNuls_; }
