@@ -3,9 +3,12 @@
  * bulletin, and write both bulletins, each through a temporary file that is
  * flushed (fsync) and renamed over the old one.
  *
- * System calls: open, fstat, read, write, fsync, close, rename.
- * Left out: everything CALLROLL does beyond that file I/O (the clock, the
- * console, the signals, the list lock, the checks on links and permissions).
+ * System calls: open, fstat, read, write, fsync, close, rename; built with
+ * SAME_CALLS (below) also poll, sigaction, sigprocmask, ioctl, fcntl,
+ * lstat, stat, faccessat, getdents64, getrandom and those of localtime_r.
+ * Left out otherwise: everything CALLROLL does beyond that file I/O (the
+ * clock, the console, the signals, the list lock, the checks on links and
+ * permissions).
  *
  * The colour bulletin goes back as it was read. The plain one is the colour
  * one less its escape sequences, with the control code line cut to the head
@@ -27,8 +30,9 @@
  * lock on the lock file, the links followed, the sweep of the directory for
  * stale temporaries, the random names, the lock on each temporary, the
  * version checks before each rename. It then stands for a program that
- * does all a run must do, in C and nothing else; its own checks are left
- * out (a failed call is not looked at), as nothing here can fail them. */
+ * makes every call a run makes, in C and nothing else. What those calls
+ * answer is not looked at (but for the rename): on the benchmark's boards
+ * none of them fails. */
 
 #ifdef SAME_CALLS
 #define _GNU_SOURCE
@@ -77,7 +81,7 @@ static void clear_the_screen(void) { (void)!write(1, clear_screen, sizeof clear_
 static void start_run(void) {
   struct pollfd standard[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   poll(standard, 3, 0);
-  static const int ending[] = {SIGHUP, SIGTERM, SIGINT,  SIGQUIT, SIGUSR1,
+  static const int ending[] = {SIGHUP,  SIGTERM, SIGINT, SIGQUIT, SIGUSR1,
                                SIGUSR2, SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM};
   static const int ignored[] = {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
   struct sigaction action;
@@ -88,7 +92,8 @@ static void start_run(void) {
   for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaction(ending[i], &action, NULL);
   sigemptyset(&action.sa_mask);
   action.sa_handler = SIG_IGN;
-  for (size_t i = 0; i < sizeof ignored / sizeof *ignored; ++i) sigaction(ignored[i], &action, NULL);
+  for (size_t i = 0; i < sizeof ignored / sizeof *ignored; ++i)
+    sigaction(ignored[i], &action, NULL);
   sigset_t unblocked;
   sigemptyset(&unblocked);
   for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&unblocked, ending[i]);
