@@ -1,8 +1,9 @@
 // Descriptors and their read and write loops.
 //
 // System calls: open, read, write, fstat (to size a regular file's read),
-// madvise (to put a large read's pages in place at once), close. No call here changes a
-// descriptor's flags; a non-blocking one shows as EAGAIN, which the writer's stall policy answers.
+// madvise (to put a large read's pages in place at once), close. No call
+// here changes a descriptor's flags; a non-blocking one shows as EAGAIN,
+// which the writer's stall policy answers.
 
 #include "platform/linux/file_descriptor.h"
 

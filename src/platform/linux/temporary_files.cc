@@ -171,7 +171,7 @@ void removeStaleTemporariesBeside(const std::vector<std::string>& targets) {
     const FileDescriptor entries = openDirectory(directory.empty() ? "." : std::string(directory));
     if (!entries.valid()) continue;
     forEachEntry(entries.get(),
-                 [&, &directory = directory, &keptNames = keptNames](std::string_view name) {
+                 [&directory = directory, &keptNames = keptNames](std::string_view name) {
                    for (const std::string_view keptName : keptNames) {
                      if (isTemporaryOf(name, keptName)) {
                        removeIfStale(std::string(directory) + std::string(name));
