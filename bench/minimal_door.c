@@ -71,6 +71,7 @@ static void fail(const char *what, const char *path) {
 #include <termios.h>
 #include <time.h>
 
+/* The door's handler, which notes the signal for the run to end on. */
 static volatile sig_atomic_t told_to_end;
 static void on_ending_signal(int number) { told_to_end = number; }
 
