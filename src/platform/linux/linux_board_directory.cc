@@ -1,8 +1,9 @@
 // The board directory looked at, never changed.
 //
 // System calls: stat and lstat (what a path is, whether a link dangles),
-// realpath (the file a link to a bulletin names, whose directory gets the
-// new file), access with W_OK | X_OK (whether a file can be made in a
+// readlink (the file a link to a bulletin names, whose directory gets the
+// new file, as a run follows it: symbolic_links.h), access with W_OK | X_OK
+// (whether a file can be made in a
 // directory, read-only filesystems included) and W_OK (whether a file can be
 // added to); setlocale/nl_langinfo through
 // locale_charset.h.
@@ -17,11 +18,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include "platform/linux/locale_charset.h"
+#include "platform/linux/symbolic_links.h"
 
 namespace callroll {
 namespace {
@@ -44,25 +43,18 @@ WriteAccess directoryAccess(const std::string& directory) {
   return WriteAccess::Possible;
 }
 
-// The file a symbolic link names, whose directory is the one that matters.
-std::string resolved(const std::string& path) {
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
-                                                         &std::free);
-  return real ? std::string(real.get()) : path;
-}
-
 }  // namespace
 
 WriteAccess LinuxBoardDirectory::replaceAccess(const std::string& path) {
-  struct stat entry {};
-  if (stat(path.c_str(), &entry) != 0) {
-    if (errno == ENOTDIR) return WriteAccess::NotADirectory;
-    return directoryAccess(directoryOf(path));
+  // A run makes the new file beside the one the links name, existing or not.
+  LinkTarget target;
+  if (const int error = followLinks(path, &target)) {
+    return error == ENOTDIR ? WriteAccess::NotADirectory : WriteAccess::DirectoryMissing;
   }
-  if (S_ISDIR(entry.st_mode)) return WriteAccess::FileIsADirectory;
-  const WriteAccess directory = directoryAccess(directoryOf(resolved(path)));
-  if (directory != WriteAccess::Possible) return directory;
-  if ((entry.st_mode & 0222) == 0) return WriteAccess::FileReadOnly;
+  const WriteAccess directory = directoryAccess(directoryOf(target.path));
+  if (!target.exists || directory != WriteAccess::Possible) return directory;
+  if (S_ISDIR(target.status.st_mode)) return WriteAccess::FileIsADirectory;
+  if ((target.status.st_mode & 0222) == 0) return WriteAccess::FileReadOnly;
   return WriteAccess::Possible;
 }
 

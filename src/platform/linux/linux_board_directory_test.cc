@@ -30,6 +30,10 @@ TEST(LinuxBoardDirectory, WriteAccessOfEachKindOfPath) {
   fs::create_directory(dir.file("elsewhere"));
   fs::create_symlink(dir.file("elsewhere/CALLERS.ANS"), dir.file("LINKED.ANS"));
   dir.write("elsewhere/CALLERS.ANS", "list");
+  // Links to files not made yet: a run makes them beside where the link
+  // points, so that directory is the one that counts.
+  fs::create_symlink("elsewhere/NEW.ANS", dir.file("AHEAD.ANS"));
+  fs::create_symlink(dir.file("gone/NEW.ANS"), dir.file("ASTRAY.ANS"));
 
   struct Row {
     std::string path;
@@ -40,6 +44,8 @@ TEST(LinuxBoardDirectory, WriteAccessOfEachKindOfPath) {
       {dir.file("NEW.ANS"), WriteAccess::Possible, false},
       {dir.file("bulletins/NEW.ANS"), WriteAccess::Possible, false},
       {dir.file("LINKED.ANS"), WriteAccess::Possible, false},
+      {dir.file("AHEAD.ANS"), WriteAccess::Possible, false},
+      {dir.file("ASTRAY.ANS"), WriteAccess::DirectoryMissing, false},
       {dir.file("LOCKED.ANS"), WriteAccess::FileReadOnly, false},
       {dir.file("missing/NEW.ANS"), WriteAccess::DirectoryMissing, false},
       {dir.file("plain/NEW.ANS"), WriteAccess::NotADirectory, false},

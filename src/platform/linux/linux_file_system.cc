@@ -1,7 +1,8 @@
 // Files on Linux.
 //
-// System calls: open, read, pread, write, fsync, close; lstat, readlink,
-// stat, fstat and faccessat to follow symbolic links and look at the file; fchmod,
+// System calls: open, read, pread, write, fsync, close; lstat and readlink
+// (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
+// look at the file; fchmod,
 // rename and unlink for the atomic replacement; ftruncate for the log's
 // end-of-file mark; fcntl record locks (record_lock.h): F_SETLK for the
 // log, F_OFD_SETLK (open-file-description locks, which two descriptors of
@@ -30,7 +31,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <new>
 
 #include "core/run_failure.h"
@@ -39,6 +39,7 @@
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/record_lock.h"
 #include "platform/linux/signals.h"
+#include "platform/linux/symbolic_links.h"
 #include "platform/linux/temporary_files.h"
 
 namespace callroll {
@@ -54,7 +55,6 @@ constexpr std::chrono::milliseconds kCommitLockLimit{2000};
 constexpr std::chrono::milliseconds kCommitLockGrace{250};
 constexpr off_t kListLockByte = 0;
 constexpr off_t kCommitLockByte = 1;
-constexpr int kMaxLinkHops = 40;  // the kernel's own limit
 constexpr int kTemporaryNameTries = 100;
 // Writes of this size cost least here: bench/minimal_door.c was timed with
 // buffers from 4 KiB to whole files (README.md, "Performance").
@@ -206,45 +206,6 @@ template <typename Commit>
   return commit();
 }
 
-// The path up to and including its last slash: the directory a relative
-// name beside it is taken in.
-std::string directoryPrefix(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The file that path names once its symbolic links are followed; it may not
-// exist yet.
-struct Target {
-  std::string path;
-  bool exists = false;
-  struct stat status {};
-};
-
-// 0, or the errno that stopped the links from being followed.
-[[nodiscard]] int followLinks(const std::string& path, Target* target) {
-  target->path = path;
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    if (::lstat(target->path.c_str(), &target->status) != 0) {
-      if (errno != ENOENT) return errno;
-      target->exists = false;
-      return 0;
-    }
-    if (!S_ISLNK(target->status.st_mode)) {
-      target->exists = true;
-      return 0;
-    }
-    char link[PATH_MAX];
-    const ssize_t length = ::readlink(target->path.c_str(), link, sizeof link);
-    if (length < 0) return errno;
-    if (static_cast<std::size_t>(length) == sizeof link) return ENAMETOOLONG;
-    const std::string linked(link, static_cast<std::size_t>(length));
-    const bool absolute = !linked.empty() && linked.front() == '/';
-    target->path = absolute ? linked : directoryPrefix(target->path) + linked;
-  }
-  return ELOOP;
-}
-
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
 [[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
@@ -276,7 +237,7 @@ struct Target {
 
 // Fills the open temporary file, whose mode is now created; the bytes are
 // on the disk when it answers 0.
-[[nodiscard]] int fillTemporary(FileDescriptor& file, mode_t created, const Target& target,
+[[nodiscard]] int fillTemporary(FileDescriptor& file, mode_t created, const LinkTarget& target,
                                 const ContentWriter& contents) {
   const mode_t kept = target.status.st_mode & 07777;
   if (target.exists && (created & 07777) != kept && ::fchmod(file.get(), kept) != 0) return errno;
@@ -287,7 +248,7 @@ struct Target {
 
 // 0, kNewerInPlace or the errno that left the old file in place. With a
 // precondition, *written becomes the version put in place.
-[[nodiscard]] int replaceRegularFile(const Target& target, const ContentWriter& contents,
+[[nodiscard]] int replaceRegularFile(const LinkTarget& target, const ContentWriter& contents,
                                      const Precondition* precondition,
                                      std::unique_ptr<LinuxFileVersion>* written) {
   std::string temporary;
@@ -329,7 +290,7 @@ struct Target {
 [[nodiscard]] int replace(const std::string& path, const ContentWriter& contents,
                           const Precondition* precondition,
                           std::unique_ptr<LinuxFileVersion>* written, std::string* failedPath) {
-  Target target;
+  LinkTarget target;
   *failedPath = path;
   if (int error = followLinks(path, &target)) return error;
   *failedPath = target.path;
@@ -491,7 +452,7 @@ void LinuxFileSystem::removeStaleTemporaries(const std::vector<std::string>& pat
   try {
     std::vector<std::string> targets;
     for (const std::string& path : paths) {
-      Target target;
+      LinkTarget target;
       if (isUsablePath(path) && followLinks(path, &target) == 0) targets.push_back(target.path);
     }
     removeStaleTemporariesBeside(targets);
