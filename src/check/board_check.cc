@@ -75,18 +75,51 @@ std::optional<CallerInfo> checkDropFile(const RunConfig& config, FileSystem& fil
   return caller;
 }
 
-void checkReplaceable(std::string_view what, const std::string& path, BoardDirectory& directory,
-                      CheckReport& report) {
+// The colour bulletin as a run finds it.
+struct FoundList {
+  int readFailure = kOk;
+  int damage = kOk;  // what reading the list met, when the file was read
+  std::size_t keptCallers = 0;
+
+  // A run that starts the list over writes both bulletins from the reset,
+  // where a failure is no trap's: the run shows it and ends. Otherwise a
+  // failed write is logged.
+  bool startsOver() const {
+    return readFailure == kOk ? damage != kOk : startsListOver(readFailure);
+  }
+  std::string_view failedWrite() const {
+    return startsOver() ? "a run shows the failure on the local screen and ends"
+                        : "a run logs the failure";
+  }
+};
+
+FoundList findList(const RunConfig& config, FileSystem& files) {
+  FoundList list;
+  std::string bytes;
+  list.readFailure = files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes);
+  if (list.readFailure != kOk) return list;
+  BulletinHistory history;
+  try {
+    parseHistory(std::move(bytes), config.callerCount, history);
+    list.keptCallers = history.entries.size();
+  } catch (const RunFailure& damage) {
+    list.damage = damage.number();
+  }
+  return list;
+}
+
+void checkReplaceable(std::string_view what, const std::string& path, const FoundList& list,
+                      BoardDirectory& directory, CheckReport& report) {
   if (path.empty()) {
-    report.fail(std::string(what) + ": no path given; a run logs the failure");
+    report.fail(std::string(what) + ": no path given; " + std::string(list.failedWrite()));
     return;
   }
   const std::string problem = writeProblem(directory.replaceAccess(path));
   if (problem.empty()) {
     report.detail("a run can replace it");
   } else {
-    report.fail(std::string(what) + " " + quoted(path) + " cannot be replaced: " + problem +
-                "; a run logs the failure");
+    report.fail(std::string(what) + " " + quoted(path) + " cannot be replaced: " + problem + "; " +
+                std::string(list.failedWrite()));
   }
 }
 
@@ -110,29 +143,23 @@ void checkListReadsBack(const RunConfig& config, CheckReport& report) {
       "(a character of the board name or the head code marks a line of the list)");
 }
 
-void checkColourBulletin(const RunConfig& config, FileSystem& files, BoardDirectory& directory,
+void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDirectory& directory,
                          CheckReport& report) {
   report.item("Colour bulletin " + quoted(config.colourBulletinPath));
-  std::string bytes;
-  const int failure = files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes);
-  if (failure == kFileNotFound) {
+  if (list.readFailure == kFileNotFound) {
     report.detail("not there yet: a run starts a new list");
-  } else if (failure != kOk && !startsListOver(failure)) {
-    report.fail("the colour bulletin cannot be read: " + failureText(failure) +
+  } else if (list.readFailure != kOk && !startsListOver(list.readFailure)) {
+    report.fail("the colour bulletin cannot be read: " + failureText(list.readFailure) +
                 "; a run logs the failure and leaves both bulletins as they are");
-  } else if (failure == kOk) {
-    BulletinHistory history;
-    try {
-      parseHistory(bytes, config.callerCount, history);
-      report.detail("holds " + std::to_string(history.entries.size()) + " kept caller" +
-                    (history.entries.size() == 1 ? "" : "s"));
-    } catch (const RunFailure& damage) {
-      report.warn("the colour bulletin is damaged (" + failureText(damage.number()) +
-                  "): a run starts the list over and the callers kept in it are lost");
-    }
+  } else if (list.damage != kOk) {
+    report.warn("the colour bulletin is damaged (" + failureText(list.damage) +
+                "): a run starts the list over and the callers kept in it are lost");
+  } else if (list.readFailure == kOk) {
+    report.detail("holds " + std::to_string(list.keptCallers) + " kept caller" +
+                  (list.keptCallers == 1 ? "" : "s"));
   }
   checkListReadsBack(config, report);
-  checkReplaceable("the colour bulletin", config.colourBulletinPath, directory, report);
+  checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
 }
 
 void checkFiles(const RunConfig& config, FileSystem& files, BoardDirectory& directory,
@@ -140,8 +167,9 @@ void checkFiles(const RunConfig& config, FileSystem& files, BoardDirectory& dire
   report.section("Files");
   caller = checkDropFile(config, files, report);
   report.item("Plain bulletin " + quoted(config.plainBulletinPath));
-  checkReplaceable("the plain bulletin", config.plainBulletinPath, directory, report);
-  checkColourBulletin(config, files, directory, report);
+  const FoundList list = findList(config, files);
+  checkReplaceable("the plain bulletin", config.plainBulletinPath, list, directory, report);
+  checkColourBulletin(config, list, directory, report);
   report.item("Error log " + quoted(kErrorLogName));
   const std::string problem = writeProblem(directory.appendAccess(std::string(kErrorLogName)));
   if (problem.empty()) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_board_directory.h"
 #include "fakes/fake_platform.h"
 #include "support/board_files.h"
+#include "support/bulletin_bytes.h"
 
 namespace callroll {
 namespace {
@@ -162,6 +164,34 @@ TEST_F(BoardCheckTest, ColourBulletinThatCannotBeReadNowFails) {
   EXPECT_FALSE(check.runWouldSucceed);
   EXPECT_NE(std::string::npos, check.report.find("FAILS: the colour bulletin cannot be read: "))
       << check.report;
+}
+
+// A bulletin that cannot be replaced fails the check either way; where the
+// failure goes depends on the list: a list that starts over is written by
+// the reset, whose failures the run shows, and a kept list's are logged.
+TEST_F(BoardCheckTest, AFailedReplacementGoesWhereTheRunWouldPutIt) {
+  directory.access["CALLERS.ASC"] = WriteAccess::DirectoryMissing;
+  const std::string failure =
+      "FAILS: the plain bulletin \"CALLERS.ASC\" cannot be replaced: its directory does not "
+      "exist; ";
+  struct Row {
+    const char* board;
+    std::optional<std::string> colourBulletin;
+    const char* where;
+  } const rows[] = {
+      {"no list yet", std::nullopt, "a run shows the failure on the local screen and ends"},
+      {"a damaged list", "damaged", "a run shows the failure on the local screen and ends"},
+      {"a kept list", testkit::sampleBoardBulletin(BulletinVariant::Colour, {}),
+       "a run logs the failure"},
+  };
+  for (const Row& row : rows) {
+    files.files.erase("CALLERS.ANS");
+    if (row.colourBulletin) files.files["CALLERS.ANS"] = *row.colourBulletin;
+    const BoardCheck check = run();
+    EXPECT_FALSE(check.runWouldSucceed) << row.board;
+    EXPECT_NE(std::string::npos, check.report.find(failure + row.where + "\n")) << row.board << "\n"
+                                                                                << check.report;
+  }
 }
 
 TEST_F(BoardCheckTest, CallersLine) {

@@ -110,7 +110,7 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
          exampleBoard(b, {{3, "gone/CALLERS.ASC"}});
        },
        "      FAILS: the plain bulletin \"gone/CALLERS.ASC\" cannot be replaced: its directory "
-       "does not exist; a run logs the failure\n",
+       "does not exist; a run shows the failure on the local screen and ends\n",
        kFails, 1},
       {"read-only bulletin",
        [](auto& b) {
@@ -119,7 +119,7 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
          fs::permissions(b.file("CALLERS.ASC"), fs::perms::owner_read);
        },
        "      FAILS: the plain bulletin \"CALLERS.ASC\" cannot be replaced: it is read-only; a run "
-       "logs the failure\n",
+       "shows the failure on the local screen and ends\n",
        kFails, 1},
       {"drop file missing", [](auto& b) { b.write("callroll.cfg", configFile()); },
        "      FAILS: the drop file cannot be read: File not found (53); a run shows the drop-file "
