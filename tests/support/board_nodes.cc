@@ -30,11 +30,12 @@ std::string makeNode(const ScopedTempDir& board, int node, const LineChanges& co
 }
 
 ::testing::AssertionResult bothBulletinsList(const ScopedTempDir& board,
-                                             std::vector<std::string> expected) {
+                                             std::vector<std::string> expected,
+                                             const std::string& below) {
   std::sort(expected.begin(), expected.end());
   for (const auto& [name, variant] : {std::pair{"CALLERS.ANS", BulletinVariant::Colour},
                                       std::pair{"CALLERS.ASC", BulletinVariant::Plain}}) {
-    const std::string bulletin = board.read(name);
+    const std::string bulletin = board.read(below + name);
     if (auto whole = wellFormedBulletin(bulletin, variant); !whole) return whole << " in " << name;
     std::vector<std::string> listed = listedNames(bulletin, variant);
     std::sort(listed.begin(), listed.end());

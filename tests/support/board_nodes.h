@@ -25,11 +25,12 @@ std::string nodeCaller(int node);
 std::string makeNode(const ScopedTempDir& board, int node, const LineChanges& config = {},
                      const LineChanges& drop = {});
 
-// The callers on the list of both bulletins of the board, each sorted, or a
-// failure naming the bulletin that is not whole or lists others than
-// expected (in any order).
+// The callers on the list of both bulletins of the board (in its directory
+// below, "" or a name ending in '/'), each sorted, or a failure naming the
+// bulletin that is not whole or lists others than expected (in any order).
 ::testing::AssertionResult bothBulletinsList(const ScopedTempDir& board,
-                                             std::vector<std::string> expected);
+                                             std::vector<std::string> expected,
+                                             const std::string& below = "");
 
 // Some process holds the list lock (byte 0 of the lock file) or the commit
 // lock (byte 1) of the list at lockPath, as F_OFD_GETLK sees it.

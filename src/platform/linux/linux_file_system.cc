@@ -104,6 +104,15 @@ class FileSink final : public ByteSink {
 // the run: a run that goes on without the lock loses nothing.
 bool toldToEndOrHungUp() { return terminationRequested() || hangUpReceived(); }
 
+// The lock file of the list kept at path. The locks belong to the file that
+// is replaced, so it lies beside the file that the path's links lead to (or
+// will be made at): nodes that name one list by different paths, through
+// links or not, lock the same file.
+std::string lockFileOf(const std::string& listPath) {
+  LinkTarget target;
+  return (followLinks(listPath, &target) == 0 ? target.path : listPath) + ".lock";
+}
+
 // One version of a file, or its absence.
 class LinuxFileVersion : public FileVersion {
  public:
@@ -196,7 +205,7 @@ template <typename Commit>
   const bool held = precondition->heldLockFile >= 0;
   const FileDescriptor opened =
       held ? FileDescriptor()
-           : openDescriptor(precondition->watchedPath + ".lock", O_RDWR | O_CREAT, 0666);
+           : openDescriptor(lockFileOf(precondition->watchedPath), O_RDWR | O_CREAT, 0666);
   const CommitLockRelease release{held ? precondition->heldLockFile : -1};
   if (const int lockFile = held ? precondition->heldLockFile : opened.get(); lockFile >= 0) {
     lockWithin(lockFile, F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
@@ -474,7 +483,7 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
                                                     std::chrono::milliseconds limit) {
   if (!isUsablePath(path)) return nullptr;
   try {
-    FileDescriptor file = openDescriptor(path + ".lock", O_RDWR | O_CREAT, 0666);
+    FileDescriptor file = openDescriptor(lockFileOf(path), O_RDWR | O_CREAT, 0666);
     if (!file.valid() || !lockWithin(file.get(), F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit,
                                      {toldToEndOrHungUp})) {
       return nullptr;

@@ -32,7 +32,7 @@ class LinuxFileSystem : public FileSystem {
   [[nodiscard]] int replaceFileWith(const std::string& path,
                                     const ContentWriter& writeContents) override;
   // The check and the rename are serialised by a commit lock on byte 1 of
-  // watchedPath + ".lock", waited for up to 2 s (then the check alone; 250 ms
+  // watchedPath's lock file (see lockList), waited for up to 2 s (then the check alone; 250 ms
   // once the process is told to end or hung up).
   [[nodiscard]] int replaceFileIfCurrentWith(const std::string& path,
                                              const ContentWriter& writeContents,
@@ -44,8 +44,9 @@ class LinuxFileSystem : public FileSystem {
   // Waits briefly for the log's lock; without it the line still goes to the
   // end in one write, but no end-of-file mark is dropped.
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
-  // The lock is an fcntl write lock on byte 0 of path + ".lock", created
-  // beside the list (0666 less the umask) and never deleted; a program that
+  // The lock is an fcntl write lock on byte 0 of the lock file: the file
+  // that path's symbolic links lead to, with ".lock" added, created beside
+  // it (0666 less the umask) and never deleted; a program that
   // locks the whole file keeps the nodes out too. The wait also ends, with
   // nullptr, on SIGTERM, SIGINT or SIGHUP.
   std::unique_ptr<FileLock> lockList(const std::string& path,

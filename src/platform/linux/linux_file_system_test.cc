@@ -524,6 +524,33 @@ TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
   ::close(ready[1]);
 }
 
+// A list named through a link, a chain of links or a linked directory
+// locks beside the file the links lead to, also before it is made, so every
+// name of one list keeps the others out.
+TEST_F(LinuxFileSystemTest, EveryNameOfOneListTakesTheSameLock) {
+  fs::create_directory(dir.file("shared"));
+  fs::create_directory_symlink("shared", dir.file("shared-link"));
+  fs::create_directory(dir.file("node"));
+  fs::create_symlink("../shared-link/bulletin.ans", dir.file("node/link.ans"));
+  fs::create_symlink("node/link.ans", dir.file("chain.ans"));
+  const std::string names[] = {dir.file("node/link.ans"), dir.file("chain.ans"),
+                               dir.file("shared-link/bulletin.ans"),
+                               dir.file("shared/../shared/bulletin.ans")};
+  for (const std::string& held : names) {
+    auto lock = files.lockList(held, milliseconds(0));
+    ASSERT_NE(lock, nullptr) << held;
+    for (const std::string& other : names) {
+      EXPECT_EQ(inChild([&] { return files.lockList(other, milliseconds(0)) != nullptr ? 1 : 0; }),
+                0)
+          << held << " held, " << other << " locked";
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir.file("shared/bulletin.ans.lock")));
+  EXPECT_FALSE(fs::exists(dir.file("shared/bulletin.ans")));
+  EXPECT_EQ(dir.names("node"), std::vector<std::string>{"link.ans"});
+  EXPECT_FALSE(fs::exists(dir.file("chain.ans.lock")));
+}
+
 TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
   EXPECT_EQ(files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0)), nullptr);
   EXPECT_EQ(files.lockList("", milliseconds(0)), nullptr);
