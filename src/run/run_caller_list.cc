@@ -156,9 +156,16 @@ std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform) {
   }
 }
 
-void showAndMaybeStop(RunState& state, Platform& platform) {
-  showBulletin(state, platform);
-  if (state.display.stopRequested) throw GoToEndStep{};
+// Shows the bulletin of the pass when it is due. False when the showing
+// ended the call's showings: the caller asked to stop at a prompt, or is
+// gone (the carrier lost, the keyboard ended, no key for 10 minutes).
+[[nodiscard]] bool showingGoesOn(RunState& state, Platform& platform) {
+  try {
+    showBulletin(state, platform);
+  } catch (const GoToEndStep&) {
+    return false;
+  }
+  return !state.display.stopRequested;
 }
 
 // Everything before the end step. Leaves by returning, by GoToEndStep or by a RunFailure.
@@ -176,16 +183,18 @@ void runSteps(RunState& state, Platform& platform) {
                                          damagedCopyPath(state.config)});
   const std::unique_ptr<FileVersion> listWritten = writeNewList(state, platform);
   if (showingDue(state)) listLock.reset();
-  showAndMaybeStop(state, platform);
+  const bool goesOn = showingGoesOn(state, platform);
   {
     StepScope step(state, RunStep::BulletinPass);
     setUpPass(2, state);
   }
-  // Once a newer list is in place, its node writes the plain bulletin: this
-  // run's, from an older list, would take callers off it.
+  // Written however the showing ended, so that the plain bulletin never
+  // lacks a caller the colour one lists. Once a newer list is in place, its
+  // node writes the plain bulletin: this run's, from an older list, would
+  // take callers off it.
   writeBulletin(state, platform, *listWritten);
   listLock.reset();
-  showAndMaybeStop(state, platform);
+  if (goesOn) showBulletin(state, platform);
 }
 
 // The failure that the exception being handled stands for: memory running

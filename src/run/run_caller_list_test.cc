@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -169,16 +171,46 @@ TEST_F(RunCallerList, NothingIsShownOrOpenedUnlessAsked) {
   }
 }
 
-TEST_F(RunCallerList, AColourCallerWhoStopsLeavesThePlainBulletinAsItWas) {
+// A colour caller whose showing ends at the first MORE prompt, by asking to
+// stop or by hanging up there, is sent nothing more, yet the run still
+// writes the plain bulletin before its end step: both list the caller.
+TEST_F(RunCallerList, AColourShowingEndedEarlyStillWritesThePlainBulletin) {
   // Enough blank lines that the list runs past its first page.
   seedBulletins({{11, "25"}});
-  board({{11, "25"}}, {{1, "COM1:"}});
-  fake.files.files["CALLERS.ASC"] = "old plain list\r\n";
-  fake.port.input = {-1, 'S'};
-  run();
-  EXPECT_EQ("old plain list\r\n", file("CALLERS.ASC"));
-  EXPECT_EQ((Strings{"\x20\x0a", "\x20"}), Strings(fake.port.sent.end() - 2, fake.port.sent.end()));
-  EXPECT_EQ("close", fake.port.calls.back());
+  const std::string prompt = "\rMORE;(S)top,  or Continue.. ";
+  const auto callEndedAtThePrompt = [&](std::deque<int> input, int carrierLostFromCheck) {
+    auto call = std::make_unique<testkit::FakePlatform>();
+    call->files.files = fake.files.files;
+    call->files.files["callroll.cfg"] = configFile({{11, "25"}});
+    call->files.files["DOOR.SYS"] = dropFile({{1, "COM1:"}, {10, "DORA EVANS"}});
+    call->files.files["CALLERS.ASC"] = "old plain list\r\n";
+    call->port.input = std::move(input);
+    call->port.carrierLostFromCheck = carrierLostFromCheck;
+    runCallerList(call->platform);
+    EXPECT_EQ(0u, call->files.files.count("CALLROLL.Err"));
+    for (const char* bulletin : {"CALLERS.ANS", "CALLERS.ASC"}) {
+      EXPECT_EQ(1u, count(call->files.files[bulletin], "DORA EVANS")) << bulletin;
+      EXPECT_EQ(1u, count(call->files.files[bulletin], "BOB CARTER")) << bulletin;
+    }
+    EXPECT_EQ(1, std::count(call->port.sent.begin(), call->port.sent.end(), prompt));
+    EXPECT_EQ("close", call->port.calls.back());
+    return call;
+  };
+
+  // Each call ends with the sign-off.
+  const Strings signOff = {"\x20\x0a", "\x20"};
+  const auto stopped = callEndedAtThePrompt({-1, 'S'}, 0);
+  EXPECT_EQ(signOff, Strings(stopped->port.sent.end() - 2, stopped->port.sent.end()));
+
+  // The same call losing its carrier at the prompt's second look: nothing
+  // goes out after the prompt but the sign-off, which the line drops.
+  const auto& calls = stopped->port.calls;
+  const auto firstLook = std::find(calls.begin(), calls.end(), std::string("inputWaiting"));
+  const auto checksToThePrompt =
+      static_cast<int>(std::count(calls.begin(), firstLook, "carrierLost"));
+  const auto hungUp = callEndedAtThePrompt({-1, -1, -1}, checksToThePrompt + 2);
+  const Strings expectedEnd = {prompt, signOff[0], signOff[1]};
+  EXPECT_EQ(expectedEnd, Strings(hungUp->port.sent.end() - 3, hungUp->port.sent.end()));
 }
 
 TEST_F(RunCallerList, APlainCallerSeesThePlainBulletinOnly) {
@@ -200,7 +232,7 @@ TEST_F(RunCallerList, ALocalCallerWhoseKeyboardEndsGoesToTheEndStep) {
   EXPECT_TRUE(fake.port.calls.empty());
   EXPECT_EQ("clear", fake.console.events.back());
   EXPECT_FALSE(has("CALLROLL.Err"));
-  EXPECT_EQ("\r\n", file("CALLERS.ASC")) << "pass 2 never ran";
+  EXPECT_EQ(1u, count(file("CALLERS.ASC"), "ALICE BAKER")) << "pass 2 ran all the same";
 }
 
 TEST_F(RunCallerList, ABulletinThatCannotBeWrittenIsLogged) {

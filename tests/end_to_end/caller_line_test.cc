@@ -72,14 +72,13 @@ TEST_F(CallerLine, OnACom1LinkAScriptedCallerGetsTheShowingAndTheLineIsLeftAsFou
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 
-TEST_F(CallerLine, AHangUpAtThePromptEndsTheRunAtOnceLeavingThePlainBulletinAsItWas) {
-  const std::string plainBefore = board_.read("CALLERS.ASC");
+TEST_F(CallerLine, AHangUpAtThePromptEndsTheRunAtOnceWithTheCallerInBothBulletins) {
   ChildProcess run(ChildSetup(board_.path()).line(line_.slaveFd()).inTerminalSession());
   ASSERT_TRUE(waitForEnding(line_, kPagePrompt));
   line_.hangUp();
   EXPECT_EQ(0, run.waitForExit(std::chrono::seconds(10)));
   EXPECT_TRUE(listHoldsTheCaller());
-  EXPECT_TRUE(bytesEqual(plainBefore, board_.read("CALLERS.ASC")));
+  EXPECT_TRUE(sameCallersInBoth(board_.read("CALLERS.ANS"), board_.read("CALLERS.ASC")));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 

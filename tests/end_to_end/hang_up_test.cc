@@ -3,8 +3,8 @@
 // pseudo-terminal, and on the board's own connection (standard input and
 // output) with and without that terminal as the controlling one. Each run
 // ends at once through the end step, logs nothing, leaves both bulletins
-// whole with the caller on the colour one, and sent the caller nothing but
-// the showing's own bytes up to the cut.
+// whole with the caller on top of both, and sent the caller nothing but the
+// showing's own bytes up to the cut.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,11 +86,10 @@ TEST_P(HangUp, TheRunEndsAtOnceWithTheListsWholeAndNothingLogged) {
   const auto names = listedNames(colour, BulletinVariant::Colour);
   ASSERT_EQ(static_cast<std::size_t>(kListLength), names.size());
   EXPECT_EQ("DORA EVANS", names.front());
-  // A cut during the colour showing leaves the plain list as it was; only a
-  // run that got through pass 2 rewrote it, with the caller on top.
-  if (plain != plainBefore) {
-    EXPECT_EQ("DORA EVANS", listedNames(plain, BulletinVariant::Plain).front());
-  }
+  // The showing ended early or not, the plain list was rewritten with the
+  // caller on top and the same callers as the colour one.
+  EXPECT_NE(plainBefore, plain);
+  EXPECT_EQ(names, listedNames(plain, BulletinVariant::Plain));
 
   const std::string showing = remoteColourShowing(colour);
   ASSERT_EQ(total, showing.size());
@@ -110,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(AcrossTheShowing, HangUp,
                                   std::to_string(std::get<1>(info.param));
                          });
 
-// The carrier is already gone when the port is opened: the run goes to the
-// end step without showing a line.
+// The carrier is already gone when the port is opened: the run writes the
+// plain bulletin and goes to the end step without showing a line.
 TEST(HangUpBeforeTheShowing, ADeadCom1LineEndsTheRunAtTheCarrierCheck) {
   ScopedTempDir board;
   writeNode(board.path(), kConfig, kCaller);
@@ -122,8 +121,8 @@ TEST(HangUpBeforeTheShowing, ADeadCom1LineEndsTheRunAtTheCarrierCheck) {
   EXPECT_EQ(0, run.waitForExit(std::chrono::seconds(10)));
   EXPECT_FALSE(board.exists("CALLROLL.Err"));
   EXPECT_TRUE(wellFormedBulletin(board.read("CALLERS.ANS"), BulletinVariant::Colour));
-  // The plain pass never ran: the list's reset left its one empty line.
-  EXPECT_EQ("\r\n", board.read("CALLERS.ASC"));
+  EXPECT_EQ((std::vector<std::string>{"DORA EVANS"}),
+            listedNames(board.read("CALLERS.ASC"), BulletinVariant::Plain));
 }
 
 }  // namespace

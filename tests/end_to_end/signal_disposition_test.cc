@@ -55,7 +55,6 @@ class EndingSignal : public ::testing::TestWithParam<int> {
 
 TEST_P(EndingSignal, AtARemotePromptEndsTheRunWithTheLineRestored) {
   ASSERT_TRUE(fillList(board_.path(), 44, {{6, "45"}}, {{1, "COM1:"}, {10, "DORA EVANS"}}));
-  const std::string plainBefore = board_.read("CALLERS.ASC");
   PseudoTerminal line;
   const termios before = line.slaveSettings();
   ChildProcess run(ChildSetup(board_.path()).line(line.slaveFd()).inTerminalSession());
@@ -65,7 +64,7 @@ TEST_P(EndingSignal, AtARemotePromptEndsTheRunWithTheLineRestored) {
   EXPECT_EQ(0, run.waitForExit(kPrompt));
   EXPECT_TRUE(sameLineSettings(before, line.slaveSettings()));
   expectNewestCaller(board_.read("CALLERS.ANS"), BulletinVariant::Colour);
-  EXPECT_TRUE(bytesEqual(plainBefore, board_.read("CALLERS.ASC")));
+  EXPECT_TRUE(sameCallersInBoth(board_.read("CALLERS.ANS"), board_.read("CALLERS.ASC")));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 

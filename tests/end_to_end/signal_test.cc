@@ -108,7 +108,6 @@ TEST_P(Signal, AtARemoteCallersPromptOnStandardInputAndOutputTheRunEndsAndTheLin
   const LineChanges config = {{6, "45"}};
   const LineChanges caller = {{1, "COM1:"}, {10, "DORA EVANS"}};
   ASSERT_TRUE(fillList(board_.path(), 44, config, caller));
-  const std::string plainBefore = board_.read("CALLERS.ASC");
   PseudoTerminal line;
   const termios before = line.slaveSettings();
   ChildProcess run(ChildSetup(board_.path()).line(line.slaveFd()).inTerminalSession());
@@ -117,7 +116,7 @@ TEST_P(Signal, AtARemoteCallersPromptOnStandardInputAndOutputTheRunEndsAndTheLin
   EXPECT_EQ(0, run.waitForExit(kPrompt));
   EXPECT_TRUE(sameLineSettings(before, line.slaveSettings()));
   EXPECT_TRUE(holdsTheCallerOnTop(board_.read("CALLERS.ANS"), BulletinVariant::Colour));
-  EXPECT_TRUE(bytesEqual(plainBefore, board_.read("CALLERS.ASC")));
+  EXPECT_TRUE(sameCallersInBoth(board_.read("CALLERS.ANS"), board_.read("CALLERS.ASC")));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 
@@ -130,7 +129,6 @@ class SignalAtAComLinkPrompt : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fillList(board_.path(), 44, {{6, "45"}}, {{1, "COM1:"}, {10, "DORA EVANS"}}));
     ASSERT_EQ(0, symlink(line_.slavePath().c_str(), board_.file("COM1").c_str()));
-    plainBefore_ = board_.read("CALLERS.ASC");
     lineBefore_ = line_.slaveSettings();
     // Closing leaves HUPCL cleared for good, so that it never hangs up the call.
     lineBefore_.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
@@ -139,7 +137,6 @@ class SignalAtAComLinkPrompt : public ::testing::Test {
   ScopedTempDir board_;
   PseudoTerminal line_;
   CapturedOutput console_;
-  std::string plainBefore_;
   termios lineBefore_{};
 };
 
@@ -150,7 +147,7 @@ TEST_F(SignalAtAComLinkPrompt, SigtermEndsTheRunAndLeavesTheLineAsFound) {
   EXPECT_EQ(0, run.waitForExit(kPrompt));
   EXPECT_TRUE(sameLineSettings(lineBefore_, line_.slaveSettings()));
   EXPECT_TRUE(holdsTheCallerOnTop(board_.read("CALLERS.ANS"), BulletinVariant::Colour));
-  EXPECT_TRUE(bytesEqual(plainBefore_, board_.read("CALLERS.ASC")));
+  EXPECT_TRUE(sameCallersInBoth(board_.read("CALLERS.ANS"), board_.read("CALLERS.ASC")));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 

@@ -141,7 +141,6 @@ TEST_F(SocketLine, AHangUpAtTheMorePromptEndsTheRunWithinASecond) {
   } ways[] = {{"closed", [](TcpCall& c) { c.hangUp(); }}, {"reset", [](TcpCall& c) { c.reset(); }}};
   for (const auto& [name, hangUp] : ways) {
     freshBoard();
-    const std::string plainBefore = board->read("CALLERS.ASC");
     TcpCall call;
     ChildProcess run(door({"-s", std::to_string(kHandle)}, call.boardFd()));
     ASSERT_TRUE(waitForEnding(call, kPagePrompt)) << name;
@@ -150,7 +149,7 @@ TEST_F(SocketLine, AHangUpAtTheMorePromptEndsTheRunWithinASecond) {
     EXPECT_EQ(0, run.waitForExit(1s)) << name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << name;
     EXPECT_TRUE(listHoldsTheCaller()) << name;
-    EXPECT_TRUE(bytesEqual(plainBefore, board->read("CALLERS.ASC"))) << name;
+    EXPECT_TRUE(sameCallersInBoth(board->read("CALLERS.ANS"), board->read("CALLERS.ASC"))) << name;
   }
 }
 

@@ -151,4 +151,15 @@ std::vector<std::string> listedNames(std::string_view bytes, BulletinVariant var
   return names;
 }
 
+::testing::AssertionResult sameCallersInBoth(std::string_view colour, std::string_view plain) {
+  if (auto whole = wellFormedBulletin(colour, BulletinVariant::Colour); !whole) return whole;
+  if (auto whole = wellFormedBulletin(plain, BulletinVariant::Plain); !whole) return whole;
+  const std::vector<std::string> coloured = listedNames(colour, BulletinVariant::Colour);
+  const std::vector<std::string> plainly = listedNames(plain, BulletinVariant::Plain);
+  if (coloured == plainly) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the colour bulletin lists " << coloured.size() << " callers, the plain one "
+         << plainly.size() << (coloured.size() == plainly.size() ? ", not the same" : "");
+}
+
 }  // namespace callroll::testkit

@@ -22,4 +22,8 @@ namespace callroll::testkit {
 // Empty unless the bulletin is well formed.
 std::vector<std::string> listedNames(std::string_view bytes, BulletinVariant variant);
 
+// Both bulletins are whole and list the same callers in the same order: the
+// plain one lags the colour one by no call.
+::testing::AssertionResult sameCallersInBoth(std::string_view colour, std::string_view plain);
+
 }  // namespace callroll::testkit
