@@ -8,10 +8,10 @@
 // log, F_OFD_SETLK (open-file-description locks, which two descriptors of
 // one process do not share) for the list.
 //
-// The list's lock file carries two locks on bytes of their own: the list
-// lock (byte 0), held from reading the list to writing it, and the commit
-// lock (byte 1), held only while a checked replacement compares the version
-// in place with the one it expects and renames. A version is the file's
+// The list's lock file (list_lock.h) carries the list lock, held from
+// reading the list to writing it, and the commit lock, held only while a
+// checked replacement compares the version in place with the one it
+// expects and renames. A version is the file's
 // device, inode, size and modification time, with the file kept open so
 // that its inode number cannot pass to a newer file meanwhile.
 // Every call that the signals can interrupt is retried on EINTR, but a read
@@ -20,8 +20,8 @@
 // writer reads as empty.
 //
 // Left out: fsync of the directory after a rename (a crash may bring the old
-// bulletin back, which is whole), keeping the owner of a replaced file (it
-// becomes the runner's), and F_SETLKW, which cannot be given a time limit.
+// bulletin back, which is whole), and keeping the owner of a replaced file
+// (it becomes the runner's).
 
 #include "platform/linux/linux_file_system.h"
 
@@ -37,6 +37,7 @@
 #include "core/text_lines.h"
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/list_lock.h"
 #include "platform/linux/record_lock.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/symbolic_links.h"
@@ -53,8 +54,6 @@ constexpr std::chrono::milliseconds kLogLockLimit{2000};
 // needs at most.
 constexpr std::chrono::milliseconds kCommitLockLimit{2000};
 constexpr std::chrono::milliseconds kCommitLockGrace{250};
-constexpr off_t kListLockByte = 0;
-constexpr off_t kCommitLockByte = 1;
 constexpr int kTemporaryNameTries = 100;
 // Writes of this size cost least here: bench/minimal_door.c was timed with
 // buffers from 4 KiB to whole files (README.md, "Performance").
@@ -484,8 +483,7 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
   if (!isUsablePath(path)) return nullptr;
   try {
     FileDescriptor file = openDescriptor(lockFileOf(path), O_RDWR | O_CREAT, 0666);
-    if (!file.valid() || !lockWithin(file.get(), F_OFD_SETLK, writeLockOn(kListLockByte, 1), limit,
-                                     {toldToEndOrHungUp})) {
+    if (!file.valid() || !takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
       return nullptr;
     }
     return std::make_unique<ListLock>(std::move(file), heldListLocks_, path);

@@ -1,9 +1,10 @@
 #pragma once
 
-// Taking an fcntl record lock within a time limit. F_SETLKW cannot be given
-// a limit, so a lock held by another is tried again after short pauses; a
-// wait can also be told to give way (the process is told to end) and then
-// lasts at most a grace period more.
+// Taking an fcntl record lock within a time limit. A lock held by another is
+// waited for in the kernel (F_SETLKW, F_OFD_SETLKW), so that it passes to a
+// waiter the moment it is given back; a timer interrupts the wait at its
+// limit, and a wait can also be told to give way (the process is told to
+// end) and then lasts at most a grace period more.
 
 #include <fcntl.h>
 
@@ -22,10 +23,14 @@ struct GivingWay {
 };
 
 // Takes the lock of request on fd with command (F_SETLK or F_OFD_SETLK),
-// trying again while another holds it, until limit has passed or the wait
-// has given way. True when it is held; false at the limit or when fcntl
-// fails for another reason than the lock being held.
+// waiting while another holds it, until limit has passed or the wait has
+// given way. True when it is held; false at the limit or when fcntl fails
+// for another reason than the lock being held.
 bool lockWithin(int fd, int command, struct flock request, std::chrono::milliseconds limit,
                 GivingWay givingWay);
+
+// The signal whose timer ends a lock wait: it only interrupts the blocked
+// fcntl (its handler does nothing), so it is not one that ends the run.
+int lockTimerSignal();
 
 }  // namespace callroll
