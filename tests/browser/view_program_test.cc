@@ -148,7 +148,8 @@ TEST_F(ViewProgram, HtmlShowsTheControlCodeLineOnlyWhenAsked) {
   // A file without a title line is titled with its name.
   dir_.write("OTHER.ANS", "no title here\r\n");
   EXPECT_NE(std::string::npos,
-            view({"--html", dir_.file("OTHER.ANS")}).output.find("<title>OTHER.ANS</title>"));
+            view({"--html", dir_.file("OTHER.ANS")})
+                .output.find("<title>Last callers \xe2\x80\x93 OTHER.ANS</title>"));
 }
 
 TEST_F(ViewProgram, NeverOverwritesTheBulletinItself) {
