@@ -81,6 +81,13 @@ TEST_F(ViewProgram, HelpGoesToStandardOutput) {
   EXPECT_EQ("", result.errors);
 }
 
+TEST_F(ViewProgram, VersionIsTheDoors) {
+  const CommandResult result = view({"--version"});
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ("callroll-view " CALLROLL_EXPECTED_VERSION "\n", result.output);
+  EXPECT_EQ("", result.errors);
+}
+
 TEST_F(ViewProgram, UnreadableBulletinFailsNamingIt) {
   struct Row {
     std::string path;
