@@ -12,6 +12,10 @@ door=$!
 trap 'kill -HUP $door' HUP
 trap 'kill -TERM $door' TERM INT
 while kill -0 "$door" 2>/dev/null; do wait "$door"; done
+# The page, and the list as data beside it for scripts and feeds, each
+# replaced whole; a damaged list gives no JSON and leaves the last in place.
 callroll-view --html -o /var/www/html/callers.html.new CALLERS.ANS &&
   mv /var/www/html/callers.html.new /var/www/html/callers.html
+callroll-view --json -o /var/www/html/callers.json.new CALLERS.ANS &&
+  mv /var/www/html/callers.json.new /var/www/html/callers.json
 exit 0

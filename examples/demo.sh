@@ -2,14 +2,23 @@
 # Builds the door and plays a few calls by different callers on a copy of the
 # example board: the list grows, each new caller on top in the next colour.
 # Then shows the colour bulletin as a caller's screen would, with
-# callroll-view when it is built, else converted with iconv.
+# callroll-view when it is built, else converted with iconv. The board is a
+# temporary directory, removed at the end; with --keep it is left and named.
 set -euo pipefail
+keep=false
+[ "${1:-}" = --keep ] && keep=true
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target callroll >/dev/null
 cmake --build --preset dev --target callroll-view >/dev/null 2>&1 || true
 
 board="$(mktemp -d)"
+if $keep; then
+  trap 'echo; echo "The board is left in $board"' EXIT
+else
+  trap 'rm -rf "$board"' EXIT
+fi
 cp "$repo"/examples/board/* "$board"
 cd "$board"
 
@@ -33,7 +42,7 @@ call "DAVE EVANS" "AUSTIN, TX" 115200 2
 call "ERIN FOX" "BANGOR, ME" 9600 1
 
 echo
-echo "The colour bulletin after these calls ($board/CALLERS.ANS):"
+echo "The colour bulletin after these calls:"
 viewer=""
 for candidate in "$repo/build/callroll-view" "$repo/build/src/viewer/callroll-view"; do
   if [ -x "$candidate" ]; then

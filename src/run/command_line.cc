@@ -62,7 +62,7 @@ constexpr Option kOptions[] = {
     {"door32", 0, "PATH", applyDoor32, "the caller's line is the one DOOR32.SYS at PATH names"},
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
     {"dir", 0, "PATH", applyDir, "with --check: the board directory to report on"},
-    {"help", 0, "", applyHelp, "show this help and exit"},
+    {"help", 'h', "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };
 

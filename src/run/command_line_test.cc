@@ -58,6 +58,7 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"--dir", "board", "--check"}, checkOf("board")},
       {{"--check", "--version"}, only(Action::Version)},
       {{"--help"}, only(Action::Help)},
+      {{"-h"}, only(Action::Help)},
       {{"--version"}, only(Action::Version)},
       {{"--version", "--help"}, only(Action::Help)},
       {{"--help", "--version"}, only(Action::Help)},
@@ -110,7 +111,7 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
 TEST(CommandLineText, UsageListsEveryOptionAndVersionIsOneLine) {
   const std::string usage = usageText();
   for (const std::string_view option :
-       {"  -s, --socket=N ", "      --door32=PATH ", "      --help ", "      --version "}) {
+       {"  -s, --socket=N ", "      --door32=PATH ", "  -h, --help ", "      --version "}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

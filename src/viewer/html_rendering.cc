@@ -12,13 +12,20 @@ namespace {
 
 std::string pixels(int count) { return std::to_string(count) + "px"; }
 
-// Foregrounds are classes f0 to f15, backgrounds b0 to b7.
+// Foregrounds are classes f0 to f15, backgrounds b0 to b7. Narrower than
+// kHtmlFullWidth, the padding and the font shrink with the width, so that a
+// phone shows all 80 columns without the page scrolling sideways; a font
+// wider than expected scrolls inside the list's own box, never the page.
 std::string styleSheet() {
   const std::string black(kHtmlPalette[0]);
-  std::string css = "html,body{margin:0;background:" + black + "}\n";
-  css += "pre{margin:0;padding:" + pixels(kHtmlPagePadding) +
-         ";font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",monospace;font-size:" +
-         pixels(kHtmlFontSize) + ";line-height:" + pixels(kHtmlLineHeight) +
+  const std::string padding = "min(" + pixels(kHtmlPagePadding) + ",2vw)";
+  std::string css = "html,body{margin:0;background:" + black +
+                    ";-webkit-text-size-adjust:100%;text-size-adjust:100%}\n";
+  css += "pre{margin:0;padding:" + padding +
+         ";overflow-x:auto;font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",monospace;"
+         "font-size:min(" +
+         pixels(kHtmlFontSize) + ",calc((100vw - 2 * " + padding + ") / " +
+         std::string(kHtmlLineEms) + "));line-height:" + std::string(kHtmlLineHeightEms) +
          ";color:" + std::string(kHtmlPalette[7]) + ";background:" + black + "}\n";
   for (std::size_t colour = 0; colour < 16; ++colour) {
     css += ".f" + std::to_string(colour) + "{color:" + std::string(kHtmlPalette[colour]) + "}\n";
@@ -72,9 +79,11 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
-std::string renderHtml(std::string_view bulletin, std::string_view title) {
-  std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  page += escapeHtml(title);
+std::string renderHtml(std::string_view bulletin, std::string_view boardName) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  page += escapeHtml(std::string(kHtmlTitleWords) + std::string(boardName));
   // The parser drops the line end right after <pre>, so an empty first row stays.
   page += "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body><pre>\n";
   for (const std::vector<TextRun>& row : rowRuns(interpretAnsi(scanAnsi(bulletin)))) {

@@ -44,11 +44,16 @@ TEST(HtmlRendering, RowsAndColouredRuns) {
 
 TEST(HtmlRendering, SelfContainedPageOnBlack) {
   const std::string page = renderHtml("x", "A<B>&C.ANS");
-  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n"));
   EXPECT_NE(std::string::npos, page.find("<meta charset=\"utf-8\">"));
-  EXPECT_NE(std::string::npos, page.find("<title>A&lt;B&gt;&amp;C.ANS</title>"));
-  EXPECT_NE(std::string::npos, page.find("html,body{margin:0;background:#000000}"));
-  EXPECT_NE(std::string::npos, page.find("monospace;font-size:16px;line-height:19px"));
+  // A phone lays the page out at its own width, not a desktop's (the
+  // browser test shows the list fitting it).
+  EXPECT_NE(std::string::npos,
+            page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
+  // The title says what the page is, the board's name after an en dash.
+  EXPECT_NE(std::string::npos,
+            page.find("<title>Last callers \xe2\x80\x93 A&lt;B&gt;&amp;C.ANS</title>"));
+  EXPECT_NE(std::string::npos, page.find("html,body{margin:0;background:#000000;"));
   for (const char* rule : {".f0{color:#000000}", ".f3{color:#aa5500}", ".f7{color:#aaaaaa}",
                            ".f8{color:#555555}", ".f11{color:#ffff55}", ".f15{color:#ffffff}",
                            ".b4{background:#0000aa}", ".b7{background:#aaaaaa}"}) {

@@ -1,5 +1,6 @@
-// callroll-view: shows a bulletin on the sysop's terminal or writes it as an
-// HTML page. Only wires the command line to the renderings and the files.
+// callroll-view: shows a bulletin on the sysop's terminal, writes it as an
+// HTML page or writes its list of callers as JSON. Only wires the command
+// line to the renderings and the files.
 
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 
 #include "core/text_lines.h"
 #include "viewer/bulletin_title.h"
+#include "viewer/caller_list.h"
 #include "viewer/control_code_line.h"
 #include "viewer/html_rendering.h"
+#include "viewer/json_rendering.h"
 #include "viewer/terminal_rendering.h"
 #include "viewer/viewer_files.h"
 #include "viewer/viewer_options.h"
@@ -18,7 +21,7 @@
 namespace {
 
 constexpr int kShown = 0;
-constexpr int kFileFailed = 1;
+constexpr int kFileFailed = 1;  // also a damaged list for --json
 constexpr int kWrongCommandLine = 2;
 
 int complain(const std::string& message, int status) {
@@ -43,9 +46,9 @@ int main(int argc, char** argv) {
                     kWrongCommandLine);
   }
   const callroll::ViewerOptions& options = parsed.options;
-  if (options.help) {
-    const std::string usage = callroll::viewerUsage();
-    return callroll::writeOutput("", "", usage).empty() ? kShown : kFileFailed;
+  if (options.help || options.version) {
+    const std::string text = options.help ? callroll::viewerUsage() : callroll::viewerVersionText();
+    return callroll::writeOutput("", "", text).empty() ? kShown : kFileFailed;
   }
 
   const callroll::FileContents file = callroll::readWholeFile(options.bulletinPath);
@@ -53,12 +56,19 @@ int main(int argc, char** argv) {
   // A board shows a text file up to its end-of-file mark, as the door reads it.
   const std::string_view text =
       std::string_view(file.bytes).substr(0, file.bytes.find(callroll::kEndOfFileMark));
-  const std::string shown = callroll::withControlCodeLine(text, options.controlCodeLine);
-  const std::string output =
-      options.html
-          ? callroll::renderHtml(
-                shown, callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath)))
-          : callroll::renderTerminal(shown);
+  std::string output;
+  if (options.json) {
+    const callroll::CallerListReading reading = callroll::readCallerList(text);
+    if (!reading.error.empty()) {
+      return complain(options.bulletinPath + ": " + reading.error, kFileFailed);
+    }
+    output = callroll::renderJson(reading.list);
+  } else {
+    const std::string shown = callroll::withControlCodeLine(text, options.controlCodeLine);
+    output = options.html ? callroll::renderHtml(shown, callroll::boardNameOfTitle(text).value_or(
+                                                            baseName(options.bulletinPath)))
+                          : callroll::renderTerminal(shown);
+  }
   const std::string error = callroll::writeOutput(options.outputPath, options.bulletinPath, output);
   if (!error.empty()) {
     const std::string where = options.outputPath.empty() ? "standard output" : options.outputPath;

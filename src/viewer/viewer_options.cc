@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "viewer/version.h"
+
 namespace callroll {
 namespace {
 
@@ -13,7 +15,7 @@ class OptionReader {
 
   ParsedOptions read() {
     bool optionsEnded = false;
-    while (next_ < arguments_.size() && parsed_.error.empty() && !parsed_.options.help) {
+    while (next_ < arguments_.size() && parsed_.error.empty() && !finished()) {
       const std::string_view argument = arguments_[next_++];
       if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
         takeBulletin(argument);
@@ -23,8 +25,11 @@ class OptionReader {
         takeOption(argument);
       }
     }
-    if (parsed_.error.empty() && !parsed_.options.help && parsed_.options.bulletinPath.empty()) {
+    if (parsed_.error.empty() && !finished() && parsed_.options.bulletinPath.empty()) {
       parsed_.error = "no bulletin file given";
+    }
+    if (parsed_.error.empty() && parsed_.options.html && parsed_.options.json) {
+      parsed_.error = "--html and --json each make the whole output: choose one";
     }
     // A web page is for callers: the head code meant for the board stays out
     // unless asked for.
@@ -34,6 +39,9 @@ class OptionReader {
   }
 
  private:
+  // --help and --version answer at once, whatever follows them.
+  bool finished() const { return parsed_.options.help || parsed_.options.version; }
+
   void takeBulletin(std::string_view argument) {
     if (!parsed_.options.bulletinPath.empty()) {
       parsed_.error = "only one bulletin file can be shown at a time";
@@ -52,8 +60,12 @@ class OptionReader {
                                          : std::optional(argument.substr(equals + 1));
     if ((name == "--help" || name == "-h") && !attached) {
       parsed_.options.help = true;
+    } else if (name == "--version" && !attached) {
+      parsed_.options.version = true;
     } else if (name == "--html" && !attached) {
       parsed_.options.html = true;
+    } else if (name == "--json" && !attached) {
+      parsed_.options.json = true;
     } else if (name == "--codes") {
       if (const auto value = valueOf(name, attached)) takeCodes(*value);
     } else if (name == "--output" || (name == "-o" && !attached)) {
@@ -113,11 +125,16 @@ std::string viewerUsage() {
          "  --codes=skip   leave the control code line out; the default for --html\n"
          "  --html         write a self-contained HTML page instead, in colour,\n"
          "                 titled with the board name from the bulletin's title\n"
+         "  --json         write the list of callers as JSON instead (its fields are\n"
+         "                 in the manual page); a damaged list is an error\n"
          "  -o, --output=FILE  write to FILE instead of standard output\n"
          "  -h, --help     show this help and exit\n"
+         "      --version  show the version and exit\n"
          "\n"
-         "Exit status: 0 when shown, 1 when a file cannot be read or written,\n"
-         "2 for a wrong command line.\n";
+         "Exit status: 0 when shown, 1 when a file cannot be read or written\n"
+         "or, with --json, holds a damaged list, 2 for a wrong command line.\n";
 }
+
+std::string viewerVersionText() { return std::string("callroll-view ") + kVersion + "\n"; }
 
 }  // namespace callroll

@@ -2,7 +2,8 @@
 
 // The command line of callroll-view:
 //
-//   callroll-view [--codes=show|skip] [--html] [-o FILE] BULLETIN
+//   callroll-view [--codes=show|skip] [--html | --json] [-o FILE] BULLETIN
+//   callroll-view --help | --version
 //
 // Options and the bulletin may come in any order; "--" ends the options.
 // --codes and --output take their value after "=" or as the next argument.
@@ -21,8 +22,10 @@ struct ViewerOptions {
   std::string bulletinPath;
   ControlCodeLine controlCodeLine = ControlCodeLine::Show;
   bool html = false;
+  bool json = false;       // the list as data (json_rendering.h)
   std::string outputPath;  // empty: standard output
   bool help = false;       // set: nothing else was read
+  bool version = false;    // set: nothing else was read
 };
 
 // The options, or a one-line message saying what is wrong with them.
@@ -35,5 +38,8 @@ ParsedOptions parseViewerOptions(std::span<const std::string_view> arguments);
 
 // The text --help prints.
 std::string viewerUsage();
+
+// The text --version prints: "callroll-view", the version and a line end.
+std::string viewerVersionText();
 
 }  // namespace callroll

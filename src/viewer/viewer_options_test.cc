@@ -54,6 +54,28 @@ TEST(ViewerOptions, HelpNeedsNothingElse) {
   }
 }
 
+TEST(ViewerOptions, JsonIsTheListAsData) {
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{"--json", "A"}, {"A", "--json", "-o", "list.json"}}) {
+    const ParsedOptions parsed = parse(arguments);
+    EXPECT_EQ("", parsed.error);
+    EXPECT_TRUE(parsed.options.json);
+    EXPECT_FALSE(parsed.options.html);
+    EXPECT_EQ("A", parsed.options.bulletinPath);
+  }
+}
+
+TEST(ViewerOptions, VersionNeedsNothingElse) {
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{"--version"}, {"A", "--version", "--bogus"}}) {
+    const ParsedOptions parsed = parse(arguments);
+    EXPECT_TRUE(parsed.options.version);
+    EXPECT_EQ("", parsed.error);
+  }
+  EXPECT_TRUE(viewerVersionText().starts_with("callroll-view "));
+  EXPECT_TRUE(viewerVersionText().ends_with("\n"));
+}
+
 TEST(ViewerOptions, WrongCommandLines) {
   struct Row {
     std::vector<std::string_view> arguments;
@@ -72,14 +94,17 @@ TEST(ViewerOptions, WrongCommandLines) {
       {{"A", "-o"}, "-o needs a value"},
       {{"A", "--output="}, "the output file name is empty"},
       {{"-o=page.html", "A"}, "unknown option '-o=page.html'"},
+      {{"--html", "--json", "A"}, "--html and --json each make the whole output: choose one"},
+      {{"--json=yes", "A"}, "unknown option '--json=yes'"},
+      {{"--version=1"}, "unknown option '--version=1'"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.error, parse(row.arguments).error) << row.error;
 }
 
 TEST(ViewerOptions, UsageNamesEveryOption) {
   const std::string usage = viewerUsage();
-  for (const char* option :
-       {"--codes=show", "--codes=skip", "--html", "-o, --output=FILE", "-h, --help"}) {
+  for (const char* option : {"--codes=show", "--codes=skip", "--html", "--json",
+                             "-o, --output=FILE", "-h, --help", "--version"}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
 }

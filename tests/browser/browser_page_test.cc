@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_run.h"
+#include "support/bulletin_bytes.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
 #include "viewer/html_rendering.h"
@@ -130,6 +132,43 @@ struct Band {
   }
 };
 
+std::string chromiumPath() { return findOnPath({"chromium", "chromium-browser"}); }
+
+// The page in a headless Chromium window of width x height pixels, or none
+// when that failed.
+std::optional<Image> screenshot(const std::string& chromium, const ScopedTempDir& dir,
+                                const std::string& page, int width, int height) {
+  const std::string name = "page" + std::to_string(width);
+  const std::string profile = dir.file(name + "-profile");
+  EXPECT_EQ(0, runCommand({"mkdir", profile}).exitStatus);
+  const std::string png = dir.file(name + ".png");
+  std::vector<std::string> command = {chromium,
+                                      "--headless",
+                                      "--disable-gpu",
+                                      "--disable-quic",
+                                      "--no-first-run",
+                                      "--disable-background-networking",
+                                      "--disable-component-update",
+                                      "--disable-sync",
+                                      "--user-data-dir=" + profile};
+  // Chromium will not start as root with its sandbox; a sysop's user keeps it.
+  if (geteuid() == 0) command.push_back("--no-sandbox");
+  command.insert(command.end(),
+                 {"--force-device-scale-factor=1", "--hide-scrollbars",
+                  "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                  "--screenshot=" + png, "file://" + page});
+  const CommandResult shot = runCommand(command, std::chrono::seconds(90));
+  EXPECT_EQ(0, shot.exitStatus) << shot.errors;
+  const CommandResult decoded =
+      runCommand({"python3", CALLROLL_PNG_TO_PPM, png, dir.file(name + ".ppm")});
+  EXPECT_EQ(0, decoded.exitStatus) << decoded.errors;
+  Image image = readPpm(readFile(dir.file(name + ".ppm")));
+  EXPECT_EQ(width, image.width);
+  EXPECT_EQ(height, image.height);
+  if (image.width != width || image.height != height) return std::nullopt;
+  return image;
+}
+
 class BrowserPage : public ::testing::Test {
  protected:
   BrowserPage() {
@@ -147,7 +186,7 @@ class BrowserPage : public ::testing::Test {
 TEST_F(BrowserPage, PageTextHoldsTitleFrameAndEntries) {
   const std::string html = readFile(page_);
   // A page for the web: titled with the board name, without the head code.
-  EXPECT_NE(std::string::npos, html.find("<title>Example Board</title>"));
+  EXPECT_NE(std::string::npos, html.find("<title>Last callers \xe2\x80\x93 Example Board</title>"));
   EXPECT_NE(std::string::npos, html.find(kExampleTitle));
   EXPECT_EQ(std::string::npos, html.find("{NS"));
   // The frame lines, 77 columns each.
@@ -163,35 +202,11 @@ TEST_F(BrowserPage, PageTextHoldsTitleFrameAndEntries) {
 }
 
 TEST_F(BrowserPage, ScreenshotShowsTheEntryColours) {
-  const std::string chromium = findOnPath({"chromium", "chromium-browser"});
+  const std::string chromium = chromiumPath();
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: apt-get install chromium";
-
-  const std::string profile = dir_.file("profile");
-  ASSERT_EQ(0, runCommand({"mkdir", profile}).exitStatus);
-  const std::string screenshot = dir_.file("page.png");
-  std::vector<std::string> command = {chromium,
-                                      "--headless",
-                                      "--disable-gpu",
-                                      "--disable-quic",
-                                      "--no-first-run",
-                                      "--disable-background-networking",
-                                      "--disable-component-update",
-                                      "--disable-sync",
-                                      "--user-data-dir=" + profile};
-  // Chromium will not start as root with its sandbox; a sysop's user keeps it.
-  if (geteuid() == 0) command.push_back("--no-sandbox");
-  command.insert(command.end(),
-                 {"--force-device-scale-factor=1", "--hide-scrollbars", "--window-size=900,260",
-                  "--screenshot=" + screenshot, "file://" + page_});
-  const CommandResult shot = runCommand(command, std::chrono::seconds(90));
-  ASSERT_EQ(0, shot.exitStatus) << shot.errors;
-
-  const CommandResult decoded =
-      runCommand({"python3", CALLROLL_PNG_TO_PPM, screenshot, dir_.file("page.ppm")});
-  ASSERT_EQ(0, decoded.exitStatus) << decoded.errors;
-  const Image image = readPpm(readFile(dir_.file("page.ppm")));
-  ASSERT_EQ(900, image.width);
-  ASSERT_EQ(260, image.height);
+  const std::optional<Image> shot = screenshot(chromium, dir_, page_, 900, 260);
+  if (!shot) return;
+  const Image& image = *shot;
 
   const Band title{image, kTitleLine};
   const Band header{image, kHeaderLine};
@@ -213,6 +228,157 @@ TEST_F(BrowserPage, ScreenshotShowsTheEntryColours) {
   EXPECT_EQ(0, bob.count(kBrightMagenta)) << "no magenta on BOB CARTER's line";
   EXPECT_EQ(bob.extent(kCyan), alice.extent(kCyan)) << "both entries in the same frame";
 }
+
+// The colour as a glyph drawn smaller than a pixel's grid shows it: each
+// pixel some part of the way from black to the colour, no other hue.
+bool shadeOf(Colour pixel, Colour colour) {
+  const double dot = pixel.red * colour.red + pixel.green * colour.green + pixel.blue * colour.blue;
+  const double square =
+      colour.red * colour.red + colour.green * colour.green + colour.blue * colour.blue;
+  const double part = dot / square;
+  if (part < 0.45 || part > 1.1) return false;
+  constexpr double kTolerance = 20;
+  return std::abs(pixel.red - part * colour.red) <= kTolerance &&
+         std::abs(pixel.green - part * colour.green) <= kTolerance &&
+         std::abs(pixel.blue - part * colour.blue) <= kTolerance;
+}
+
+// A list of 24 callers, shown at a desktop's width and at a phone's. Whatever
+// the width, the whole frame lies in the window (nothing is cut off at its
+// right, so there is nothing to scroll to) and every entry shows, in its own
+// colour, from its name to its last column.
+class BrowserList : public ::testing::TestWithParam<int> {
+ protected:
+  static constexpr int kEntries = 24;
+
+  // Entry n from the bottom: kept entries keep any colour, and these are
+  // the twelve whose shades cannot be taken for each other (grey and white
+  // can), neighbours always different.
+  static int intensityOf(int n) { return (n / 6) % 2; }
+  static int foregroundOf(int n) { return 31 + n % 6; }
+  static Colour paletteColour(int n) {
+    const std::string_view hex = kHtmlPalette[foregroundOf(n) - 30 + 8 * intensityOf(n)];
+    const auto channel = [&](std::size_t at) {
+      int value = 0;
+      std::from_chars(hex.data() + at, hex.data() + at + 2, value, 16);
+      return value;
+    };
+    return {channel(1), channel(3), channel(5)};
+  }
+
+  BrowserList() {
+    std::vector<ListLine> lines;
+    for (int n = kEntries; n >= 1; --n) {
+      lines.push_back({entryPrefix(intensityOf(n), foregroundOf(n)),
+                       entryBody("CALLER " + std::to_string(n), "DAYTON, OH", " Jan. 5", " 9:05p",
+                                 " 9600", "  " + std::to_string(n % 10) + " ")});
+    }
+    dir_.write("CALLERS.ANS", sampleBoardBulletin(BulletinVariant::Colour, lines));
+    page_ = dir_.file("CALLERS.html");
+    const CommandResult result =
+        runCommand({viewerPath(), "--html", "-o", page_, dir_.file("CALLERS.ANS")});
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+  }
+
+  ScopedTempDir dir_;
+  std::string page_;
+};
+
+// Rows top to bottom that hold a colour, in runs of neighbouring rows.
+struct RowRun {
+  int first;
+  int last;
+};
+
+TEST_P(BrowserList, EveryEntryShowsWholeAtThisWidth) {
+  const std::string chromium = chromiumPath();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: apt-get install chromium";
+  const int width = GetParam();
+  const std::optional<Image> shot = screenshot(chromium, dir_, page_, width, 700);
+  ASSERT_TRUE(shot.has_value());
+  const Image& image = *shot;
+
+  // The frame: its left and right edge, and the rows its borders and its
+  // separator draw across it (over most of its width, in cyan).
+  int left = image.width;
+  int right = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (!shadeOf(image.at(x, y), kCyan)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_GE(right, 0) << "no frame on the page";
+  EXPECT_GT(left, 0) << "the frame touches the window's left edge";
+  EXPECT_LT(right, image.width - 2) << "the frame runs past the window's right edge";
+  // The two lines of a double border are one crossing.
+  const double column = (right - left) / 76.0;  // the edges stand in columns 1 and 77
+  std::vector<RowRun> crossings;
+  for (int y = 0; y < image.height; ++y) {
+    int cyan = 0;
+    for (int x = left; x <= right; ++x) cyan += shadeOf(image.at(x, y), kCyan) ? 1 : 0;
+    if (cyan < (right - left) * 6 / 10) continue;
+    if (!crossings.empty() && y - crossings.back().last < column) {
+      crossings.back().last = y;
+    } else {
+      crossings.push_back({y, y});
+    }
+  }
+  ASSERT_EQ(3u, crossings.size()) << "top border, separator and bottom border";
+
+  // Between the separator and the bottom border, each row of pixels is
+  // given the entry colour it holds most of in the names' columns (3 to
+  // 13); neighbouring rows of one colour are one entry.
+  const auto columnX = [&](double at) { return left + static_cast<int>((at - 1) * column); };
+  std::vector<int> shown;         // the entries' numbers, top to bottom
+  std::vector<RowRun> entryRows;  // where each stands
+  for (int y = crossings[1].last + 1; y < crossings[2].first; ++y) {
+    int best = 0;
+    int bestCount = 0;
+    for (int n = 1; n <= kEntries; ++n) {
+      int count = 0;
+      for (int x = columnX(3); x < columnX(14); ++x) {
+        count += shadeOf(image.at(x, y), paletteColour(n)) ? 1 : 0;
+      }
+      if (count > bestCount) {
+        best = n;
+        bestCount = count;
+      }
+    }
+    if (best == 0) continue;
+    // Entries of one colour stand 12 apart: the same colour here is the same entry.
+    if (!shown.empty() && paletteColour(shown.back()).red == paletteColour(best).red &&
+        paletteColour(shown.back()).green == paletteColour(best).green &&
+        paletteColour(shown.back()).blue == paletteColour(best).blue) {
+      entryRows.back().last = y;
+      continue;
+    }
+    shown.push_back(best);
+    entryRows.push_back({y, y});
+  }
+  ASSERT_EQ(static_cast<std::size_t>(kEntries), shown.size()) << "one band for each entry";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int n = kEntries - static_cast<int>(i);
+    EXPECT_EQ(foregroundOf(n), foregroundOf(shown[i])) << "entry " << i;
+    EXPECT_EQ(intensityOf(n), intensityOf(shown[i])) << "entry " << i;
+    // Its node, the last column (72 to 75 on the screen), shows in the entry's colour too.
+    int node = 0;
+    for (int y = entryRows[i].first; y <= entryRows[i].last; ++y) {
+      for (int x = columnX(72); x < columnX(76); ++x) {
+        node += shadeOf(image.at(x, y), paletteColour(n)) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(node, 0) << "entry " << i << ": its node column does not show";
+  }
+}
+
+// A desktop window wider than the page's full size, and a phone's.
+INSTANTIATE_TEST_SUITE_P(Widths, BrowserList, ::testing::Values(900, 390),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return (info.param >= kHtmlFullWidth ? "Desktop" : "Phone") +
+                                  std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace callroll::testkit

@@ -81,6 +81,13 @@ TEST_F(ViewProgram, HelpGoesToStandardOutput) {
   EXPECT_EQ("", result.errors);
 }
 
+TEST_F(ViewProgram, VersionIsTheDoors) {
+  const CommandResult result = view({"--version"});
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ("callroll-view " CALLROLL_EXPECTED_VERSION "\n", result.output);
+  EXPECT_EQ("", result.errors);
+}
+
 TEST_F(ViewProgram, UnreadableBulletinFailsNamingIt) {
   struct Row {
     std::string path;
@@ -148,7 +155,8 @@ TEST_F(ViewProgram, HtmlShowsTheControlCodeLineOnlyWhenAsked) {
   // A file without a title line is titled with its name.
   dir_.write("OTHER.ANS", "no title here\r\n");
   EXPECT_NE(std::string::npos,
-            view({"--html", dir_.file("OTHER.ANS")}).output.find("<title>OTHER.ANS</title>"));
+            view({"--html", dir_.file("OTHER.ANS")})
+                .output.find("<title>Last callers \xe2\x80\x93 OTHER.ANS</title>"));
 }
 
 TEST_F(ViewProgram, NeverOverwritesTheBulletinItself) {

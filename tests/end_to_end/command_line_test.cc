@@ -27,6 +27,7 @@ TEST(CommandLineRun, HelpVersionAndBadOptionsAnswerWithoutTouchingTheBoard) {
     std::string errorStart;   // standard error begins so; empty: nothing
   } cases[] = {
       {{"--help"}, 0, "Usage: callroll [OPTION]...\n", ""},
+      {{"-h"}, 0, "Usage: callroll [OPTION]...\n", ""},
       {{"--version"}, 0, "callroll " CALLROLL_EXPECTED_VERSION "\n", ""},
       {{"--bogus"}, 2, "", "callroll: unknown option '--bogus'\nUsage: callroll [OPTION]...\n"},
       {{"--socket=x"}, 2, "", "callroll: bad value 'x' for '--socket=x'\nUsage: "},

@@ -34,7 +34,10 @@ grep -q "^ Description: last-callers door for bulletin-board systems" <<<"$info"
 contents="$(dpkg-deb -c "$deb")"
 for file in ./usr/bin/callroll ./usr/bin/callroll-view ./usr/share/man/man1/callroll.1.gz \
             ./usr/share/man/man1/callroll-view.1.gz ./usr/share/doc/callroll/sysop-guide.md \
-            ./usr/share/doc/callroll/copyright ./usr/share/doc/callroll/changelog.gz; do
+            ./usr/share/doc/callroll/copyright ./usr/share/doc/callroll/changelog.gz \
+            ./usr/share/doc/callroll/examples/socket-board.py \
+            ./usr/share/bash-completion/completions/callroll \
+            ./usr/share/bash-completion/completions/callroll-view; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 grep -q -- "-rwxr-xr-x root/root .* ./usr/bin/callroll\$" <<<"$contents" ||

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` of the build tree into a fresh prefix: the door and the
 # viewer in bin/, their manual pages compressed in share/man/man1/, the
-# guide, copyright and changelog in share/doc/callroll/, and the pages render
-# with `man -l`.
+# guide, copyright, changelog and examples in share/doc/callroll/, the bash
+# completion of both in share/bash-completion/completions/, and the pages
+# render with `man -l`.
 set -euo pipefail
 build="$1"
 command -v man >/dev/null || { echo "SKIPPED: man (man-db) is not installed"; exit 77; }
@@ -18,6 +19,15 @@ for file in sysop-guide.md copyright changelog.gz; do
   [ -f "$prefix/share/doc/callroll/$file" ] || fail "share/doc/callroll/$file is missing"
 done
 gzip -t "$prefix/share/doc/callroll/changelog.gz" || fail "the changelog is not gzip data"
+for file in examples/socket-board.py examples/web-page-wrapper.sh examples/board/callroll.cfg; do
+  [ -f "$prefix/share/doc/callroll/$file" ] || fail "share/doc/callroll/$file is missing"
+done
+for program in callroll callroll-view; do
+  completion="$prefix/share/bash-completion/completions/$program"
+  [ -f "$completion" ] || fail "share/bash-completion/completions/$program is missing"
+  bash -c 'source "$1" && complete -p "$2"' - "$completion" "$program" >/dev/null ||
+    fail "the completion installed as $program does not complete it"
+done
 
 # The installed door runs: with no configuration it shows its configuration screen.
 board="$prefix/board"
@@ -26,9 +36,11 @@ screen="$(cd "$board" && "$prefix/bin/callroll" </dev/null)"
 grep -q "Something is WRONG with  CALLROLL.CFG." <<<"$screen" ||
   fail "the installed door did not show its configuration screen"
 
-# One version everywhere: the door's --version and the page's header.
+# One version everywhere: the door's --version, the viewer's and the pages' header.
 version="$("$prefix/bin/callroll" --version)"
 [[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+[ "$("$prefix/bin/callroll-view" --version)" = "callroll-view ${version#callroll }" ] ||
+  fail "callroll-view --version printed '$("$prefix/bin/callroll-view" --version)'"
 for page in callroll callroll-view; do
   zgrep -q "\"CALLROLL ${version#callroll }\"" "$prefix/share/man/man1/$page.1.gz" ||
     fail "the page of $page does not carry ${version#callroll }"

@@ -1,0 +1,40 @@
+#pragma once
+
+// A bulletin's list of callers (caller_list.h) as JSON, for programs that
+// feed it to web pages, chat bots or other boards. The layout is kept
+// stable: a program may rely on every field below, and a change that would
+// break such a program comes with a new version number.
+//
+//   {
+//     "version": 1,
+//     "board": "Example Board",        (null when the bulletin has no title)
+//     "count": 2,                      (the number of entries in "callers")
+//     "callers": [                     (newest first, one entry a line)
+//       {"name": "ALICE BAKER", "place": "SPRINGFIELD, IL", "date": "Jan. 5",
+//        "time": "9:05p", "columns": [{"heading": "Baud", "text": "2400"},
+//        {"heading": "Node", "text": "1"}], "colour": [1, 35]},
+//       ...
+//     ]
+//   }
+//
+// Texts are UTF-8, code page 437 converted, without their padding blanks;
+// "colour" is the parameters of the entry's ANSI colour sequence, or null.
+// Control bytes, '"' and '\' are escaped, so the text is plain JSON
+// whatever a bulletin holds.
+
+#include <string>
+#include <string_view>
+
+#include "viewer/caller_list.h"
+
+namespace callroll {
+
+// The version of the layout above.
+inline constexpr int kJsonListVersion = 1;
+
+std::string renderJson(const CallerList& list);
+
+// text, already UTF-8, as a JSON string with its quotes.
+std::string jsonString(std::string_view text);
+
+}  // namespace callroll
