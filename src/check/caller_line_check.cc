@@ -94,7 +94,7 @@ void handedLine(std::string_view what, int handle, CheckReport& report) {
 
 bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& caller,
                  FileReader& files, BoardDirectory& directory, CheckReport& report) {
-  report.item("DOOR32.SYS " + pathAndTarget(path, directory));
+  report.item("DOOR32.SYS at " + pathAndTarget(path, directory));
   std::string bytes;
   if (const int failure = files.readFile(path, kDoor32ReadLimit, &bytes); failure != kOk) {
     if (failure == kFileNotFound) {

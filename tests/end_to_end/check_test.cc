@@ -3,13 +3,12 @@
 // status say whether a run would succeed, and the directory is left exactly
 // as it was.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <ctime>
-
 #include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,8 +128,7 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
        kFails, 1},
       {"drop file written for each call, none now",
        [](auto& b) { b.write("callroll.cfg", configFile()); },
-       "      NOTE: not there now: the board writes it for each call",
-       kSucceedsOnceWritten, 0},
+       "      NOTE: not there now: the board writes it for each call", kSucceedsOnceWritten, 0},
       {"drop file that cannot be read",
        [](auto& b) {
          exampleBoard(b);
@@ -182,7 +180,8 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
          exampleBoard(b);
          b.write("DOOR.SYS", dropFile({{1, "COM1:"}, {2, "2147483647"}}));
        },
-       "      WARNING: line 2, the connect speed \"2147483647\", is too large for a port", kSucceedsWithOneWarning, 0},
+       "      WARNING: line 2, the connect speed \"2147483647\", is too large for a port",
+       kSucceedsWithOneWarning, 0},
       {"bulletin shared through a hard link",
        [](auto& b) {
          exampleBoard(b);
@@ -196,7 +195,8 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
          fs::create_symlink("/srv/nowhere/CALLERS.ANS", b.file("CALLERS.ANS"));
        },
        "      FAILS: the colour bulletin \"CALLERS.ANS\" -> \"/srv/nowhere/CALLERS.ANS\" cannot "
-       "be replaced: that directory does not exist;", kFails, 1},
+       "be replaced: that directory does not exist;",
+       kFails, 1},
       {"drop file in other letter case",
        [](auto& b) {
          b.write("callroll.cfg", configFile());
@@ -306,8 +306,8 @@ std::map<std::string, std::string> snapshot(const ScopedTempDir& board) {
     lstat(path.c_str(), &status);
     std::ostringstream held;
     held << std::oct << status.st_mode << std::dec << ' ' << status.st_mtim.tv_sec << '.'
-         << status.st_mtim.tv_nsec << ' ' << status.st_ctim.tv_sec << '.'
-         << status.st_ctim.tv_nsec << ' ';
+         << status.st_mtim.tv_nsec << ' ' << status.st_ctim.tv_sec << '.' << status.st_ctim.tv_nsec
+         << ' ';
     if (fs::is_symlink(fs::symlink_status(path))) {
       held << fs::read_symlink(path).string();
     } else if (fs::is_regular_file(fs::symlink_status(path))) {
