@@ -35,14 +35,16 @@ bool print(int fd, std::string_view text) { return callroll::writeAll(fd, text) 
 constexpr int kRunWouldSucceed = 0;
 constexpr int kRunWouldFail = 1;
 
-int checkBoardDirectory(const std::optional<std::string>& directory) {
+int checkBoardDirectory(const callroll::CommandLine& command) {
+  const std::optional<std::string>& directory = command.checkDirectory;
   if (directory && ::chdir(directory->c_str()) != 0) {
     print(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
     return kRunWouldFail;
   }
   callroll::LinuxFileSystem files;
   callroll::LinuxBoardDirectory board;
-  const callroll::BoardCheck check = callroll::checkBoard(files, board);
+  const callroll::BoardCheck check = callroll::checkBoard(
+      files, board, {command.dropPath, command.socketDescriptor, command.door32Path});
   return print(STDOUT_FILENO, check.report) && check.runWouldSucceed ? kRunWouldSucceed
                                                                      : kRunWouldFail;
 }
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
       print(STDERR_FILENO, "callroll: " + command.error + "\n" + callroll::usageText());
       return 2;
     case CommandLine::Action::Check:
-      return checkBoardDirectory(command.checkDirectory);
+      return checkBoardDirectory(command);
     case CommandLine::Action::Run:
       break;
   }

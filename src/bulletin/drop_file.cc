@@ -16,7 +16,7 @@ constexpr std::size_t kLineTableSize = 60;
 
 CallerInfo parseDropFile(std::string_view fileBytes) {
   std::array<std::string, kLineTableSize> lines;
-  TextLines file(fileBytes);
+  TextLines file(withoutByteOrderMark(fileBytes));
   for (std::size_t number = 0; !file.atEnd(); ++number) {
     std::string line(file.next());
     if (number < kLineTableSize) lines[number] = std::move(line);

@@ -5,33 +5,31 @@
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/bulletin_history.h"
 #include "bulletin/caller_entry_format.h"
-#include "bulletin/drop_file.h"
 #include "bulletin/history_reader.h"
+#include "check/caller_line_check.h"
 #include "check/check_report.h"
 #include "check/config_check.h"
+#include "check/drop_file_check.h"
 #include "config/config_reader.h"
 #include "core/cp437_utf8.h"
-#include "core/lenient_number.h"
 #include "core/run_failure.h"
 #include "core/text.h"
 
 namespace callroll {
 namespace {
 
-constexpr int kPortCount = 9;
 constexpr std::string_view kErrorLogName = "CALLROLL.Err";
+// What a reset leaves in both bulletins: one empty line.
+constexpr std::string_view kResetLeftover = "\r\n";
 
-std::string failureText(int number) {
-  return std::string(failureMessage(number)) + " (" + std::to_string(number) + ")";
-}
-
-// Why a file could not be replaced, or empty when it could.
-std::string writeProblem(WriteAccess access) {
+// Why a file could not be replaced, or empty when it could; a link's
+// target is named before it, so "that directory" is the target's.
+std::string writeProblem(WriteAccess access, bool linked) {
   switch (access) {
     case WriteAccess::Possible:
       return "";
     case WriteAccess::DirectoryMissing:
-      return "its directory does not exist";
+      return linked ? "that directory does not exist" : "its directory does not exist";
     case WriteAccess::NotADirectory:
       return "a part of its path is a file, not a directory";
     case WriteAccess::DirectoryNotWritable:
@@ -44,41 +42,11 @@ std::string writeProblem(WriteAccess access) {
   return "";
 }
 
-// The caller the drop file names, or nothing when a run shows the drop-file screen.
-std::optional<CallerInfo> checkDropFile(const RunConfig& config, FileSystem& files,
-                                        CheckReport& report) {
-  report.item("Drop file " + quoted(config.dropFilePath));
-  std::string bytes;
-  if (const int failure = files.readFile(config.dropFilePath, kDropFileReadLimit, &bytes);
-      failure != kOk) {
-    report.fail("the drop file cannot be read: " + failureText(failure) +
-                "; a run shows the drop-file screen");
-    return std::nullopt;
-  }
-  const CallerInfo caller = parseDropFile(bytes);
-  report.detail("caller " + quoted(trimTrailingBlanks(caller.name)) + " from " +
-                quoted(trimTrailingBlanks(caller.place)) + ", level " + quoted(caller.levelText) +
-                ", port " + quoted(caller.portText) + ", graphics " + quoted(caller.graphicsText));
-  try {
-    const float level = readNumber(caller.levelText);
-    if (levelListed(config.excludedLevels, level)) {
-      report.detail("this level is on the excluded list: a run leaves the caller out");
-    } else if (levelListed(config.hiddenLevels, level)) {
-      report.detail("this level is on the hidden list: listed, shown nothing");
-    }
-    formatCallerEntry(config, caller, LocalTime{});
-  } catch (const RunFailure&) {
-    report.fail(
-        "the drop file holds a number too large to be held; a run shows the drop-file screen");
-    return std::nullopt;
-  }
-  return caller;
-}
-
 // The colour bulletin as a run finds it.
 struct FoundList {
   int readFailure = kOk;
-  int damage = kOk;  // what reading the list met, when the file was read
+  int damage = kOk;            // what reading the list met, when the file was read
+  bool resetLeftover = false;  // empty, or the one empty line a reset leaves
   std::size_t keptCallers = 0;
 
   // A run that starts the list over writes both bulletins from the reset,
@@ -93,11 +61,12 @@ struct FoundList {
   }
 };
 
-FoundList findList(const RunConfig& config, FileSystem& files) {
+FoundList findList(const RunConfig& config, FileReader& files) {
   FoundList list;
   std::string bytes;
   list.readFailure = files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes);
   if (list.readFailure != kOk) return list;
+  list.resetLeftover = bytes.empty() || bytes == kResetLeftover;
   BulletinHistory history;
   try {
     parseHistory(std::move(bytes), config.callerCount, history);
@@ -114,12 +83,19 @@ void checkReplaceable(std::string_view what, const std::string& path, const Foun
     report.fail(std::string(what) + ": no path given; " + std::string(list.failedWrite()));
     return;
   }
-  const std::string problem = writeProblem(directory.replaceAccess(path));
+  const bool linked = !directory.linkTarget(path).empty();
+  const std::string problem = writeProblem(directory.replaceAccess(path), linked);
   if (problem.empty()) {
     report.detail("a run can replace it");
   } else {
-    report.fail(std::string(what) + " " + quoted(path) + " cannot be replaced: " + problem + "; " +
-                std::string(list.failedWrite()));
+    report.fail(std::string(what) + " " + pathAndTarget(path, directory) +
+                " cannot be replaced: " + problem + "; " + std::string(list.failedWrite()));
+  }
+  if (const unsigned names = directory.nameCount(path); names > 1) {
+    report.warn("the file has " + std::to_string(names) +
+                " names (hard links): a run replaces it with a new file under this name only, "
+                "so after the first call the other names keep the old list; link them "
+                "symbolically instead");
   }
 }
 
@@ -145,15 +121,19 @@ void checkListReadsBack(const RunConfig& config, CheckReport& report) {
 
 void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDirectory& directory,
                          CheckReport& report) {
-  report.item("Colour bulletin " + quoted(config.colourBulletinPath));
+  report.item("Colour bulletin " + pathAndTarget(config.colourBulletinPath, directory));
   if (list.readFailure == kFileNotFound) {
     report.detail("not there yet: a run starts a new list");
+    hintOtherCase(config.colourBulletinPath, directory, report);
   } else if (list.readFailure != kOk && !startsListOver(list.readFailure)) {
-    report.fail("the colour bulletin cannot be read: " + failureText(list.readFailure) +
+    report.fail("the colour bulletin cannot be read: " + failureInWords(list.readFailure) +
                 "; a run logs the failure and leaves both bulletins as they are");
+  } else if (list.resetLeftover) {
+    report.detail("holds only the empty line a reset leaves: a run starts a new list");
   } else if (list.damage != kOk) {
-    report.warn("the colour bulletin is damaged (" + failureText(list.damage) +
-                "): a run starts the list over and the callers kept in it are lost");
+    report.warn("the colour bulletin is damaged (" + failureInWords(list.damage) +
+                "): a run starts the list over, keeping the old file as " +
+                quoted(damagedCopyPath(config)));
   } else if (list.readFailure == kOk) {
     report.detail("holds " + std::to_string(list.keptCallers) + " kept caller" +
                   (list.keptCallers == 1 ? "" : "s"));
@@ -162,74 +142,81 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
 }
 
-void checkFiles(const RunConfig& config, FileSystem& files, BoardDirectory& directory,
-                CheckReport& report, std::optional<CallerInfo>& caller) {
+std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions& options,
+                                     FileReader& files, BoardDirectory& directory,
+                                     CheckReport& report) {
   report.section("Files");
-  caller = checkDropFile(config, files, report);
-  report.item("Plain bulletin " + quoted(config.plainBulletinPath));
+  const DropFileFound drop = checkDropFile(config, options.dropPath, files, directory, report);
+  if (drop.absentBetweenCalls) report.succeedsOnlyAfter("once the board has written the drop file");
+  report.item("Plain bulletin " + pathAndTarget(config.plainBulletinPath, directory));
   const FoundList list = findList(config, files);
   checkReplaceable("the plain bulletin", config.plainBulletinPath, list, directory, report);
   checkColourBulletin(config, list, directory, report);
   report.item("Error log " + quoted(kErrorLogName));
-  const std::string problem = writeProblem(directory.appendAccess(std::string(kErrorLogName)));
+  const std::string problem =
+      writeProblem(directory.appendAccess(std::string(kErrorLogName)), false);
   if (problem.empty()) {
     report.detail("a run can write it");
   } else {
     report.warn("the error log cannot be written: " + problem + "; failures would go unrecorded");
   }
+  return drop.caller;
 }
 
-void checkCallersLine(const RunConfig& config, const std::optional<CallerInfo>& caller,
-                      BoardDirectory& directory, CheckReport& report) {
-  report.section("The caller's line");
-  const int callerPort = caller ? portNumberOf(caller->portText) : 0;
-  for (int port = 1; port <= kPortCount; ++port) {
-    const PortLink link = directory.portLink(port);
-    const std::string name = "COM" + std::to_string(port);
-    if (link == PortLink::Dangling) {
-      report.item(name + " is a link to something that does not exist");
-      report.warn("a caller on port " + std::to_string(port) +
-                  " gets nothing: the port cannot be opened and the run ends at once");
-    } else if (link == PortLink::Present && port == callerPort) {
-      report.item(name + " is here: the caller's line is the port it names");
-    } else if (link == PortLink::Absent && port == callerPort) {
-      report.item("no " + name + " here: the caller's line is standard input and output");
-    }
+void checkLocalScreen(const RunConfig& config, bool callerAtConsole, const LocaleLook& locale,
+                      CheckReport& report) {
+  report.section("The local screen");
+  const std::string name = locale.name.empty() ? "the default" : quoted(locale.name);
+  if (!locale.installed) {
+    report.item("locale " + name + ": not installed here");
+    report.warn(
+        "a run falls back to the C locale, so the local screen gets code page 437 as it "
+        "is and a UTF-8 console shows its box characters as other characters; install "
+        "the locale or name one that is (locale -a lists them)");
+    return;
   }
-  if (!caller) return;
-  if (callerPort == 0) {
-    report.item("the drop file names no port (" + quoted(caller->portText) +
-                "): the caller sits at the local screen");
-    if (config.showToCaller && directory.localeSpeaksUtf8()) {
-      report.warn(
-          "the locale's character set is UTF-8: on a terminal the list is shown in UTF-8, so a "
-          "caller on standard input and output under COM0: gets UTF-8, not code page 437; run "
-          "the door with LC_ALL=C");
-    }
+  if (!locale.speaksUtf8) {
+    report.item("locale " + name + ": not UTF-8, so the local screen gets code page 437 as it is");
+    return;
+  }
+  report.item("locale " + name + ": UTF-8");
+  if (callerAtConsole && config.showToCaller) {
+    report.note(
+        "the local screen gets the list in UTF-8, as a sysop's UTF-8 console wants; but "
+        "this caller is on standard input and output (COM0:) and would get UTF-8, not "
+        "code page 437: run the door with LC_ALL=C for such calls");
+  } else {
+    report.note(
+        "the local screen gets the list in UTF-8, as a sysop's UTF-8 console wants; a "
+        "board that puts the caller on standard input and output with COM0: wants the "
+        "door run with LC_ALL=C instead");
   }
 }
 
 }  // namespace
 
-BoardCheck checkBoard(FileSystem& files, BoardDirectory& directory) {
+BoardCheck checkBoard(FileReader& files, BoardDirectory& directory, const CheckOptions& options) {
   CheckReport report;
   report.section(kConfigFileName);
   std::string bytes;
   std::optional<RunConfig> config;
   if (const int failure = files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes);
       failure != kOk) {
-    report.fail("callroll.cfg cannot be read: " + failureText(failure) +
+    report.fail("callroll.cfg cannot be read: " + failureInWords(failure) +
                 "; a run shows the configuration screen");
+    if (failure == kFileNotFound) hintOtherCase(std::string(kConfigFileName), directory, report);
   } else {
     config = checkConfig(bytes, report);
   }
+  const LocaleLook locale = directory.locale();
   if (config) {
-    std::optional<CallerInfo> caller;
-    checkFiles(*config, files, directory, report, caller);
-    checkCallersLine(*config, caller, directory, report);
+    const std::optional<CallerInfo> caller = checkFiles(*config, options, files, directory, report);
+    const bool callerAtConsole = checkCallersLine(
+        caller, {options.socketDescriptor, options.door32Path}, files, directory, report);
+    checkLocalScreen(*config, callerAtConsole, locale, report);
   }
   BoardCheck check{report.finished(), report.runWouldSucceed()};
-  if (directory.localeSpeaksUtf8()) check.report = cp437ToUtf8(check.report, false);
+  if (locale.speaksUtf8) check.report = cp437ToUtf8(check.report, false);
   return check;
 }
 

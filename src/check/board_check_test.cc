@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "check/caller_line_check.h"
 #include "fakes/fake_board_directory.h"
 #include "fakes/fake_platform.h"
+#include "platform/linux/door32_file.h"
 #include "support/board_files.h"
 #include "support/bulletin_bytes.h"
 
@@ -87,7 +89,8 @@ TEST_F(BoardCheckTest, LineWarnings) {
       {15,
        "7",
        {"a run uses: no board type: no head code",
-        "WARNING: beyond 5: no board type, no head code"}},
+        "WARNING: beyond 5: no board type, no head code (6 to 16 count on into the month "
+        "names)"}},
       {13, "Yes", {"a run uses: no", "WARNING: \"Yes\": only Y or N belongs here; read as N"}},
       {13, "y", {"a run uses: yes"}},
       {14, "", {"a run uses: no", "WARNING: empty: only Y or N belongs here; read as N"}},
@@ -112,8 +115,12 @@ TEST_F(BoardCheckTest, LineWarnings) {
       {1, "0", {"a run uses: \"[+-------+---------+--------+]\""}},
       {12,
        "31",
-       {"FAILS: line 12: a count past the 30 built-in words (1 to 13 are the colours); "
-        "a run shows the configuration screen"}},
+       {"FAILS: line 12: no such title colour: 1 to 13 are the colours, and past 30 a run finds "
+        "nothing to count; a run shows the configuration screen"}},
+      {15,
+       "17",
+       {"FAILS: line 15: no such board type: 1 to 4 are the board types, and past 16 a run "
+        "finds nothing to count; a run shows the configuration screen"}},
       {9,
        "1E39",
        {"FAILS: line 9: a number too large to be held; a run shows the configuration "
@@ -194,35 +201,330 @@ TEST_F(BoardCheckTest, AFailedReplacementGoesWhereTheRunWouldPutIt) {
   }
 }
 
+// Each kind of COM<n> the caller may be on, named through its link.
 TEST_F(BoardCheckTest, CallersLine) {
   files.files["DOOR.SYS"] = dropFile({{1, "COM1:"}});
-  directory.links[2] = PortLink::Dangling;
-  std::string report = run().report;
-  EXPECT_NE(std::string::npos,
-            report.find("  no COM1 here: the caller's line is standard input and output\n"))
-      << report;
-  EXPECT_NE(std::string::npos, report.find("  COM2 is a link to something that does not exist\n"));
-  directory.links[1] = PortLink::Present;
-  report = run().report;
-  EXPECT_NE(std::string::npos,
-            report.find("  COM1 is here: the caller's line is the port it names\n"))
-      << report;
-  // On a port the console is not the caller's line: the locale does not matter.
-  directory.utf8Locale = true;
-  EXPECT_EQ(std::string::npos, run().report.find("the locale's character set"));
+  const struct {
+    PortLook look;
+    std::string item;
+    std::string warning;  // empty: none
+  } rows[] = {
+      {{}, "  no COM1 here: the caller's line is standard input and output\n", ""},
+      {{PortLink::Present, "/dev/ttyUSB0", "", ""},
+       "  COM1 -> \"/dev/ttyUSB0\": a terminal, the caller's line\n",
+       ""},
+      {{PortLink::Dangling, "/dev/ttyUSB9", "", ""},
+       "  COM1 -> \"/dev/ttyUSB9\": that device does not exist\n",
+       "WARNING: a caller on port 1 gets nothing: the port cannot be opened"},
+      {{PortLink::NotATerminal, "/dev/null", "a device that is no terminal", ""},
+       "  COM1 -> \"/dev/null\": a device that is no terminal, not a terminal\n",
+       "WARNING: a caller on port 1 is shown nothing: the port cannot be set up as a line"},
+      {{PortLink::NotATerminal, "", "a regular file", ""},
+       "  COM1: a regular file, not a terminal\n",
+       "WARNING: a caller on port 1 is shown nothing"},
+      {{PortLink::NoAccess, "/dev/ttyS1", "", "dialout"},
+       "  COM1 -> \"/dev/ttyS1\": a terminal this user may not both read and write\n",
+       "WARNING: a caller on port 1 gets nothing: the door's user cannot open the port; the group "
+       "\"dialout\" may: add the board's user to it\n"},
+      {{PortLink::NoAccess, "", "", ""},
+       "  COM1: a terminal this user may not both read and write\n",
+       "; give it read and write permission\n"},
+  };
+  for (const auto& row : rows) {
+    directory.ports[1] = row.look;
+    const BoardCheck check = run();
+    EXPECT_NE(std::string::npos, check.report.find(row.item)) << row.item << check.report;
+    if (row.warning.empty()) {
+      EXPECT_EQ(std::string::npos, check.report.find("WARNING")) << row.item << check.report;
+    } else {
+      EXPECT_NE(std::string::npos, check.report.find(row.warning)) << row.item << check.report;
+    }
+    EXPECT_TRUE(check.runWouldSucceed) << row.item;
+  }
+  // A port the caller is not on is judged all the same: the next call may be on it.
+  directory.ports[1] = {PortLink::Present, "", "", ""};
+  directory.ports[3] = {PortLink::Dangling, "/dev/ttyUSB3", "", ""};
+  EXPECT_NE(std::string::npos, run().report.find("WARNING: a caller on port 3 gets nothing"));
 }
 
-TEST_F(BoardCheckTest, Utf8LocaleMattersOnlyWhenTheListIsShownAtTheConsole) {
-  directory.utf8Locale = true;
-  EXPECT_NE(std::string::npos, run().report.find("WARNING: the locale's character set is UTF-8"));
-  setConfig({{13, "N"}});
-  EXPECT_EQ(std::string::npos, run().report.find("WARNING: the locale's character set is UTF-8"));
+// The drop file's lines that make a run go other than the board meant.
+TEST_F(BoardCheckTest, DropFileFindings) {
+  const struct {
+    LineChanges changes;
+    std::string finding;
+  } rows[] = {
+      {{{20, "RIP"}},
+       "WARNING: the graphics mode \"RIP\" is none of GR, NG or 7E (line 20): the "
+       "caller is shown nothing\n"},
+      {{{15, "abc"}},
+       "WARNING: the level \"abc\" is not a number: it reads as 0, which is on no "
+       "level list"},
+      {{{1, "COM1:"}, {2, "99999999999"}},
+       "WARNING: line 2, the connect speed \"99999999999\", is too large for a port: a run that "
+       "shows the list logs the failure (error 6) when it opens the port and shows the caller "
+       "nothing\n"},
+      {{{1, "COM1:"}, {2, "2147483647"}}, "WARNING: line 2, the connect speed \"2147483647\""},
+      {{{10, "\xE5\x90\x8D\xE5\x89\x8D \xC3\xA9"}},
+       "WARNING: 2 characters of the caller's name and place cannot be written in code page 437 "
+       "and become '?'\n"},
+  };
+  for (const auto& row : rows) {
+    files.files["DOOR.SYS"] = dropFile(row.changes);
+    const BoardCheck check = run();
+    EXPECT_NE(std::string::npos, check.report.find(row.finding)) << row.finding << check.report;
+    EXPECT_TRUE(check.runWouldSucceed) << row.finding;
+  }
+  // Only the line the port is opened at counts.
+  files.files["DOOR.SYS"] = dropFile({{1, "COM1:"}, {2, "2147483647"}});
+  setConfig({{14, "Y"}});
+  files.files["DOOR.SYS"] = dropFile({{1, "COM1:"}, {2, "2147483647"}});
+  EXPECT_EQ(std::string::npos, run().report.find("the connect speed")) << run().report;
+  // A local caller's port is never opened.
+  files.files["DOOR.SYS"] = dropFile({{2, "99999999999"}});
+  EXPECT_EQ(std::string::npos, run().report.find("too large for a port"));
+  files.files["DOOR.SYS"] = "";
+  EXPECT_NE(std::string::npos,
+            run().report.find("WARNING: the drop file is empty: a run puts a blank entry on the "
+                              "list\n"));
+  files.files["DOOR.SYS"] = "\xEF\xBB\xBF" + dropFile();
+  const std::string report = run().report;
+  EXPECT_NE(std::string::npos, report.find("NOTE: the drop file starts with a UTF-8 byte-order "
+                                           "mark; a run skips it"));
+  EXPECT_NE(std::string::npos, report.find("port \"COM0:\"")) << report;
+}
+
+// Boards that write the drop file for each call remove it between calls.
+TEST_F(BoardCheckTest, DropFileBetweenCalls) {
+  files.files.erase("DOOR.SYS");
+  directory.otherCase["DOOR.SYS"] = "door.sys";
+  BoardCheck check = run();
+  EXPECT_TRUE(check.runWouldSucceed) << check.report;
+  EXPECT_NE(std::string::npos, check.report.find("NOTE: not there now: the board writes it for "
+                                                 "each call"));
+  EXPECT_NE(std::string::npos,
+            check.report.find("NOTE: there is \"door.sys\": Linux tells letter case apart"));
+  EXPECT_TRUE(check.report.ends_with(
+      "Verdict: a run would succeed once the board has written the drop file, with no "
+      "warnings.\n"))
+      << check.report;
+  // The rest of the board is judged all the same.
+  directory.access["CALLERS.ASC"] = WriteAccess::FileReadOnly;
+  EXPECT_FALSE(run().runWouldSucceed);
+  directory.access.clear();
+
+  // A saved drop file in its place, and one that is named but missing.
+  files.files["saved/DOOR.SYS"] = dropFile({{20, "XX"}});
+  check = checkBoard(files, directory, {"saved/DOOR.SYS", std::nullopt, std::nullopt});
+  EXPECT_NE(std::string::npos,
+            check.report.find("  Drop file \"saved/DOOR.SYS\", in place of \"DOOR.SYS\"\n"));
+  EXPECT_NE(std::string::npos, check.report.find("graphics mode \"XX\""));
+  check = checkBoard(files, directory, {"saved/NONE.SYS", std::nullopt, std::nullopt});
+  EXPECT_FALSE(check.runWouldSucceed);
+
+  // A drop file that is there but cannot be read still fails.
+  files.files["DOOR.SYS"] = dropFile();
+  files.readFailures["DOOR.SYS"] = 70;
+  check = run();
+  EXPECT_FALSE(check.runWouldSucceed);
+  EXPECT_NE(std::string::npos, check.report.find("FAILS: the drop file cannot be read: this user "
+                                                 "may not read it (error 70)"));
+}
+
+// What the check reads in DOOR32.SYS is what the run reads there.
+TEST_F(BoardCheckTest, Door32ReadAsTheRunReadsIt) {
+  const struct {
+    std::string bytes;
+    std::string why;
+  } rows[] = {
+      {"2\r\n7\r\n", ""},
+      {"1\n5\n", ""},
+      {" 2 \r 12 \r", ""},
+      {"0\r\n-1\r\n", ""},
+      {"0", ""},
+      {"", "the file is empty"},
+      {"3\r\n7\r\n", "the comm type \"3\" (line 1) is none of 0, 1 or 2"},
+      {"telnet\r\n7\r\n", "the comm type \"telnet\" (line 1) is none of 0, 1 or 2"},
+      {"2\r\n", "there is no handle (line 2)"},
+      {"2\r\n-1\r\n", "the handle \"-1\" (line 2) is not a whole number from 0 up"},
+      {"2\r\nsock\r\n", "the handle \"sock\" (line 2) is not a whole number from 0 up"},
+  };
+  for (const auto& row : rows) {
+    const Door32Reading reading = readDoor32(row.bytes);
+    const CallerLine line = callerLineFromDoor32(row.bytes);
+    EXPECT_EQ(row.why, reading.why) << row.bytes;
+    switch (reading.line) {
+      case Door32Reading::Line::Board:
+        EXPECT_EQ(CallerLine{}, line) << row.bytes;
+        break;
+      case Door32Reading::Line::Device:
+        EXPECT_EQ((CallerLine{CallerLine::Kind::Device, reading.handle}), line) << row.bytes;
+        break;
+      case Door32Reading::Line::Socket:
+        EXPECT_EQ((CallerLine{CallerLine::Kind::Socket, reading.handle}), line) << row.bytes;
+        break;
+      case Door32Reading::Line::None:
+        EXPECT_EQ(CallerLine::Kind::Unopened, line.kind) << row.bytes;
+        break;
+    }
+  }
+}
+
+// On a socket board the line is handed over for the call: COM<n> is not used.
+TEST_F(BoardCheckTest, LineHandedByTheBoard) {
+  directory.ports[1] = {PortLink::Dangling, "", "", ""};
+  const std::string handed = "it cannot be looked at outside a call, and COM<n> links are not used";
+  BoardCheck check = checkBoard(files, directory, {std::nullopt, 5, std::nullopt});
+  EXPECT_NE(std::string::npos,
+            check.report.find("  the caller's line is the board's socket on descriptor 5\n"));
+  EXPECT_NE(std::string::npos, check.report.find(handed));
+  EXPECT_EQ(std::string::npos, check.report.find("COM1")) << check.report;
+
+  const struct {
+    std::optional<std::string> bytes;  // nothing: no DOOR32.SYS now
+    std::string finding;
+  } rows[] = {
+      {"2\r\n7\r\n", "  the caller's line is the board's socket on descriptor 7\n"},
+      {"1\r\n4\r\n", "  the caller's line is the board's serial device on descriptor 4\n"},
+      {"0\r\n-1\r\n", "  COM1: that device does not exist\n"},
+      {"9\r\n",
+       "WARNING: the comm type \"9\" (line 1) is none of 0, 1 or 2: a run has no line to "
+       "the caller and shows the caller nothing\n"},
+      {std::nullopt, "NOTE: not there now: the board writes it for each call"},
+  };
+  for (const auto& row : rows) {
+    files.files.erase("DOOR32.SYS");
+    if (row.bytes) files.files["DOOR32.SYS"] = *row.bytes;
+    check = checkBoard(files, directory, {std::nullopt, std::nullopt, "DOOR32.SYS"});
+    EXPECT_NE(std::string::npos, check.report.find(row.finding)) << row.finding << check.report;
+    EXPECT_TRUE(check.runWouldSucceed) << row.finding;
+  }
+}
+
+TEST_F(BoardCheckTest, Bulletins) {
+  // Through a link, the target is named.
+  directory.targets["CALLERS.ASC"] = "/srv/nowhere/CALLERS.ASC";
+  directory.access["CALLERS.ASC"] = WriteAccess::DirectoryMissing;
+  BoardCheck check = run();
+  EXPECT_NE(std::string::npos,
+            check.report.find("FAILS: the plain bulletin \"CALLERS.ASC\" -> "
+                              "\"/srv/nowhere/CALLERS.ASC\" cannot be replaced: that directory "
+                              "does not exist;"))
+      << check.report;
+  directory.targets.clear();
+  directory.access.clear();
+
+  // Hard links part at the first replacement.
+  directory.names["CALLERS.ANS"] = 2;
+  EXPECT_NE(std::string::npos,
+            run().report.find("WARNING: the file has 2 names (hard links): a run replaces it "
+                              "with a new file under this name only"));
+  directory.names.clear();
+
+  // What a reset leaves is a list that starts over; a damaged list is kept.
+  files.files["CALLERS.ANS"] = "\r\n";
+  check = run();
+  EXPECT_NE(std::string::npos,
+            check.report.find("holds only the empty line a reset leaves: a run starts a new "
+                              "list\n"));
+  EXPECT_EQ(std::string::npos, check.report.find("WARNING")) << check.report;
+  files.files["CALLERS.ANS"] = "edited by hand\r\n";
+  EXPECT_NE(std::string::npos,
+            run().report.find("WARNING: the colour bulletin is damaged (it ends before it should "
+                              "(error 62)): a run starts the list over, keeping the old file as "
+                              "\"CALLERS.ANS.damaged\"\n"))
+      << run().report;
+}
+
+TEST_F(BoardCheckTest, ConfigurationFileFindings) {
+  files.files["callroll.cfg"] = "\xEF\xBB\xBF" + configFile();
+  BoardCheck check = run();
+  EXPECT_NE(std::string::npos, check.report.find("NOTE: callroll.cfg starts with a UTF-8 "
+                                                 "byte-order mark"));
+  EXPECT_NE(std::string::npos, check.report.find("a run uses: \"Example Board\"\n"));
+  EXPECT_TRUE(check.report.ends_with("with no warnings.\n")) << check.report;
+
+  files.files["callroll.cfg"] = configFile({}, "\r\r\n");
+  EXPECT_NE(std::string::npos, run().report.find("WARNING: lines end in CR CR LF: CR LF line ends "
+                                                 "converted once more"));
+
+  const struct {
+    int line;
+    std::string text;
+    std::string finding;
+  } rows[] = {
+      {9, "100000", "a run uses: sounds for 54.9 seconds where a speaker exists (100000)\n"},
+      {9, "100000", "WARNING: the alarm sounds for 54.9 seconds where a speaker exists"},
+      {9, "1", "a run uses: sounds for 0.3 seconds where a speaker exists (1)\n"},
+      {1, std::string(36, 'B'),
+       "WARNING: the board name is 36 characters long: the title line is "
+       "81 columns wide, past the screen's 80 (35 characters fit)\n"},
+      {1, "Caf\xC3\xA9 \xE2\x82\xAC",
+       "WARNING: 1 character of the board name cannot be written in "
+       "code page 437 and becomes '?'\n"},
+      {1, "Caf\xC3\xA9", "  Line 1, board name, in the bulletin title: \"Caf\x82\"\n"},
+      {12, "20",
+       "WARNING: beyond 14: no title colour (15 to 30 count on into the board types and "
+       "the month names)\n"},
+  };
+  for (const auto& row : rows) {
+    setConfig({{row.line, row.text}});
+    check = run();
+    EXPECT_NE(std::string::npos, check.report.find(row.finding)) << row.finding << check.report;
+  }
+  setConfig({{1, std::string(35, 'B')}});
+  EXPECT_EQ(std::string::npos, run().report.find("WARNING")) << run().report;
+  setConfig({{9, "4"}});
+  EXPECT_EQ(std::string::npos, run().report.find("WARNING")) << run().report;
+
+  files.files.erase("callroll.cfg");
+  directory.otherCase["callroll.cfg"] = "CALLROLL.CFG";
+  EXPECT_NE(std::string::npos, run().report.find("NOTE: there is \"CALLROLL.CFG\""));
+}
+
+TEST_F(BoardCheckTest, LocalScreen) {
+  const struct {
+    LocaleLook locale;
+    LineChanges drop;
+    std::string finding;
+    bool warned;
+  } rows[] = {
+      {{"C", true, false},
+       {},
+       "  locale \"C\": not UTF-8, so the local screen gets code page 437 "
+       "as it is\n",
+       false},
+      {{"fr_FR.UTF-8", false, false}, {}, "  locale \"fr_FR.UTF-8\": not installed here\n", true},
+      {{"C.UTF-8", true, true},
+       {},
+       "NOTE: the local screen gets the list in UTF-8, as a sysop's "
+       "UTF-8 console wants; but this caller is on standard input "
+       "and output (COM0:)",
+       false},
+      {{"C.UTF-8", true, true},
+       {{1, "COM1:"}},
+       "a board that puts the caller on standard input "
+       "and output with COM0: wants the door run with "
+       "LC_ALL=C instead",
+       false},
+  };
+  for (const auto& row : rows) {
+    directory.localeLook = row.locale;
+    directory.ports[1] = {PortLink::Present, "", "", ""};
+    files.files["DOOR.SYS"] = dropFile(row.drop);
+    const BoardCheck check = run();
+    EXPECT_NE(std::string::npos, check.report.find(row.finding)) << row.finding << check.report;
+    EXPECT_EQ(row.warned, check.report.find("WARNING") != std::string::npos) << check.report;
+  }
 }
 
 TEST_F(BoardCheckTest, ReportInUtf8ForAUtf8Screen) {
   setConfig({{1, "Caf\x82"}});
-  directory.utf8Locale = true;
+  directory.localeLook = {"C.UTF-8", true, true};
   EXPECT_NE(std::string::npos, run().report.find("a run uses: \"Caf\xC3\xA9\""));
+  // Typed in UTF-8, shown as typed.
+  setConfig({{1, "Caf\xC3\xA9"}});
+  EXPECT_NE(std::string::npos,
+            run().report.find("board name, in the bulletin title: \"Caf\xC3\xA9\""));
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "check/config_check.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <string>
 
+#include "bulletin/bulletin_composer.h"
 #include "bulletin/caller_entry_format.h"
+#include "config/alarm_length.h"
 #include "config/built_in_words.h"
+#include "config/config_lines.h"
 #include "config/config_reader.h"
+#include "core/cp437_utf8.h"
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
 #include "core/text.h"
@@ -16,63 +22,29 @@
 namespace callroll {
 namespace {
 
-constexpr std::array<std::string_view, kConfigLineCount> kPurposes = {
-    "board name, in the bulletin title",
-    "drop file the board writes for each call",
-    "plain bulletin",
-    "colour bulletin, which also keeps the list",
-    "levels left out of the list",
-    "callers in the list",
-    "fifth column",
-    "sixth column",
-    "alarm at the local speaker",
-    "head code Y (Y) or head code N (N)",
-    "line ends between the head code and the title",
-    "title colour",
-    "show the list to the caller (Y/N)",
-    "open the port at the locked speed (Y/N)",
-    "board type, which gives the head codes",
-    "levels listed but shown nothing",
-    "drive the port through a FOSSIL driver (Y/N)",
-};
+// Past this an alarm keeps the caller waiting at a blank screen.
+constexpr std::chrono::seconds kAlarmThatHoldsTheNode{10};
+constexpr std::size_t kTitleWidth = 80;
 
-enum class Kind { Text, Number, YesNo, YesNoCapitalOnly, LevelList };
+bool whole(float value) { return value == std::floor(value); }
 
-constexpr std::array<Kind, kConfigLineCount> kKinds = {
-    Kind::Text,   Kind::Text,   Kind::Text,   Kind::Text,      Kind::LevelList,        Kind::Number,
-    Kind::Number, Kind::Number, Kind::Number, Kind::YesNo,     Kind::Number,           Kind::Number,
-    Kind::YesNo,  Kind::YesNo,  Kind::Number, Kind::LevelList, Kind::YesNoCapitalOnly,
-};
-
-// The title colours by the sequence the reader resolved, for the sysop's eyes.
-struct ColourName {
-  std::string_view sequence;
-  std::string_view name;
-};
-constexpr std::array<ColourName, 13> kColourNames = {{
-    {"\x1b[1;37;40m", "bright white"},
-    {"\x1b[1;33;40m", "yellow"},
-    {"\x1b[1;30;40m", "dark grey"},
-    {"\x1b[1;32;40m", "light green"},
-    {"\x1b[1;36;40m", "light cyan"},
-    {"\x1b[1;34;40m", "light blue"},
-    {"\x1b[1;35;40m", "light magenta"},
-    {"\x1b[1;31;40m", "light red"},
-    {"\x1b[0;33;40m", "brown"},
-    {"\x1b[0;32;40m", "green"},
-    {"\x1b[0;36;40m", "cyan"},
-    {"\x1b[0;34;40m", "blue"},
-    {"\x1b[0;31;40m", "red"},
-}};
-
-// A number as a sysop wrote it: whole numbers without a point.
+// A number as a sysop wrote it: whole numbers in digits, without a point or
+// an exponent; others in their shortest form.
 std::string shown(float value) {
+  if (whole(value) && std::fabs(value) < 1e15f) {
+    return std::to_string(static_cast<long long>(value));
+  }
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   return std::string(buffer, end);
 }
 
-bool whole(float value) { return value == std::floor(value); }
+// An alarm's length in seconds, to a tenth.
+std::string alarmSeconds(float alarm) {
+  const auto tenths =
+      std::chrono::duration_cast<std::chrono::milliseconds>(alarmLength(alarm)).count() / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " seconds";
+}
 
 std::string levelsText(const LevelList& list) {
   std::string text;
@@ -92,8 +64,10 @@ std::string columnText(const RunConfig& config, bool fifth) {
 }
 
 std::string titleColourText(const RunConfig& config) {
-  for (const ColourName& colour : kColourNames) {
-    if (colour.sequence == config.titleColourSequence) return std::string(colour.name);
+  for (const TitleColour& colour : kTitleColours) {
+    if ("\x1b[" + std::string(colour.parameters) + ";40m" == config.titleColourSequence) {
+      return std::string(colour.name);
+    }
   }
   return "none: the title keeps the colour before it";
 }
@@ -124,7 +98,9 @@ std::string valueText(int number, const std::string& line, const RunConfig& conf
     case 8:
       return columnText(config, false);
     case 9:
-      return config.alarm > 0 ? "sounds (" + shown(config.alarm) + ")" : "silent";
+      return config.alarm > 0 ? "sounds for " + alarmSeconds(config.alarm) +
+                                    " where a speaker exists (" + shown(config.alarm) + ")"
+                              : "silent";
     case 10:
       return "head code " + quoted(config.headCode());
     case 11:
@@ -159,9 +135,11 @@ std::string failureText(int number, const std::string& line, int failure) {
     case 6:
       return "the caller count must be a whole number from 1 to 9999";
     case 12:
-      return "a count past the 30 built-in words (1 to 13 are the colours)";
+      return "no such title colour: 1 to 13 are the colours, and past 30 a run finds nothing to "
+             "count";
     case 15:
-      return "a count past the 30 built-in words (1 to 4 are the board types)";
+      return "no such board type: 1 to 4 are the board types, and past 16 a run finds nothing to "
+             "count";
     default:
       return quoted(line) + " cannot be read: " + std::string(failureMessage(failure));
   }
@@ -190,19 +168,33 @@ void warnNumber(int number, const std::string& line, CheckReport& report) {
                     std::string(number == 7 ? "connect speed" : "node") + " is shown");
       }
       break;
+    case 9:
+      if (alarmLength(value) > kAlarmThatHoldsTheNode) {
+        report.warn("the alarm sounds for " + alarmSeconds(value) +
+                    " where a speaker exists, and the node waits for it before the list is "
+                    "written or shown");
+      }
+      break;
     case 11:
       if (value < 1) report.warn("below 1: raised to 1");
       if (value > 1 && !whole(value)) report.warn("a fraction: only the whole part counts");
       break;
     case 12:
       if (!whole(value)) report.warn("a fraction: only the whole part counts");
-      if (value > 14 && value <= 30)
-        report.warn("beyond 14: a count into the other built-in words");
+      if (value > 14 && value <= 30) {
+        report.warn(
+            "beyond 14: no title colour (15 to 30 count on into the board types and the "
+            "month names)");
+      }
       if (value < 0) report.warn("below 0: no title colour");
       break;
     case 15:
       if (!whole(value)) report.warn("a fraction: only the whole part counts");
-      if (value > 5 && value <= 16) report.warn("beyond 5: no board type, no head code");
+      if (value > 5 && value <= 16) {
+        report.warn(
+            "beyond 5: no board type, no head code (6 to 16 count on into the month "
+            "names)");
+      }
       if (value < 0) report.warn("below 0: no board type, no head code");
       break;
     default:
@@ -271,6 +263,47 @@ void warnLinesAfter(std::string_view fileBytes, CheckReport& report) {
   }
 }
 
+// A byte-order mark is skipped; line ends converted twice split every line.
+void noteLineEnds(std::string_view fileBytes, CheckReport& report) {
+  if (fileBytes.starts_with(kByteOrderMark)) {
+    report.note(
+        "callroll.cfg starts with a UTF-8 byte-order mark, as Windows editors write; a "
+        "run skips it");
+  }
+  if (fileBytes.find("\r\r\n") != std::string_view::npos) {
+    report.warn(
+        "lines end in CR CR LF: CR LF line ends converted once more (a transfer in text "
+        "mode, or unix2dos on a file that had them), so each line is followed by an "
+        "empty one and the settings move down; convert the file back to CR LF or LF");
+  }
+}
+
+// Characters that code page 437 does not hold, and a title too wide.
+void warnBoardName(const std::string& line, const RunConfig& config, CheckReport& report) {
+  const auto lost = questionMarksAdded(line, config.boardName);
+  if (lost > 0) {
+    report.warn(std::to_string(lost) + " character" + (lost == 1 ? "" : "s") +
+                " of the board name cannot be written in code page 437 and become" +
+                (lost == 1 ? "s" : "") + " '?'");
+  }
+  const CallerEntry entry = formatCallerEntry(config, CallerInfo{}, LocalTime{});
+  const BulletinHistory none;
+  const std::string plain =
+      composeBulletin(BulletinVariant::Plain, config, none, entry,
+                      listCountText(static_cast<std::size_t>(config.callerCount)));
+  TextLines lines(plain);
+  while (!lines.atEnd()) {
+    const std::string_view text = lines.next();
+    if (text.find(config.boardName) != std::string_view::npos && text.size() > kTitleWidth) {
+      report.warn("the board name is " + std::to_string(config.boardName.size()) +
+                  " characters long: the title line is " + std::to_string(text.size()) +
+                  " columns wide, past the screen's " + std::to_string(kTitleWidth) +
+                  " (35 characters fit)");
+      return;
+    }
+  }
+}
+
 int lineCount(std::string_view fileBytes) {
   TextLines file(fileBytes);
   int count = 0;
@@ -281,6 +314,7 @@ int lineCount(std::string_view fileBytes) {
 }  // namespace
 
 std::optional<RunConfig> checkConfig(std::string_view fileBytes, CheckReport& report) {
+  noteLineEnds(fileBytes, report);
   ConfigLines lines;
   try {
     lines = readConfigLines(fileBytes);
@@ -314,8 +348,8 @@ std::optional<RunConfig> checkConfig(std::string_view fileBytes, CheckReport& re
   for (int number = 1; number <= kConfigLineCount; ++number) {
     const auto index = static_cast<std::size_t>(number - 1);
     const std::string& line = lines[index];
-    report.item("Line " + std::to_string(number) + ", " + std::string(kPurposes[index]) + ": " +
-                quoted(line));
+    report.item("Line " + std::to_string(number) + ", " + std::string(kConfigLines[index].purpose) +
+                ": " + quoted(cp437FromUtf8(line)));
     if (failures[index] != kOk) {
       report.fail("line " + std::to_string(number) + ": " +
                   failureText(number, line, failures[index]) +
@@ -324,20 +358,21 @@ std::optional<RunConfig> checkConfig(std::string_view fileBytes, CheckReport& re
       continue;
     }
     report.detail("a run uses: " + valueText(number, line, config));
-    switch (kKinds[index]) {
-      case Kind::Number:
+    switch (kConfigLines[index].kind) {
+      case LineKind::Number:
         warnNumber(number, line, report);
         break;
-      case Kind::YesNo:
+      case LineKind::YesNo:
         warnYesNo(line, false, report);
         break;
-      case Kind::YesNoCapitalOnly:
+      case LineKind::YesNoCapitalOnly:
         warnYesNo(line, true, report);
         break;
-      case Kind::LevelList:
+      case LineKind::LevelList:
         warnLevelList(line, report);
         break;
-      case Kind::Text:
+      case LineKind::Text:
+        if (number == 1) warnBoardName(line, config, report);
         break;
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "config/built_in_words.h"
+#include "config/config_lines.h"
 #include "core/cp437_utf8.h"
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
@@ -19,12 +20,9 @@ bool yFlag(std::string_view line) { return upperCase(line) == "Y"; }
 std::string titleColourSequence(float count) {
   const auto word = builtInWord(WordGroup::TitleColours, count);
   if (!word) return "";
-  static constexpr std::array<std::string_view, 13> kSequences = {
-      "1;37", "1;33", "1;30", "1;32", "1;36", "1;34", "1;35",
-      "1;31", "0;33", "0;32", "0;36", "0;34", "0;31"};
   const std::string letter = upperCase(*word);
   if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'M') return "";
-  return "\x1b[" + std::string(kSequences[letter[0] - 'A']) + ";40m";
+  return "\x1b[" + std::string(kTitleColours[letter[0] - 'A'].parameters) + ";40m";
 }
 
 void setHeadCodes(float count, RunConfig& config) {
@@ -61,7 +59,7 @@ int blankLines(float value) {
 
 ConfigLines readConfigLines(std::string_view fileBytes) {
   ConfigLines lines;
-  TextLines file(fileBytes);
+  TextLines file(withoutByteOrderMark(fileBytes));
   for (std::string& line : lines) {
     const std::string_view raw = file.next();
     line = std::string(trimTrailingBlanks(std::string_view(raw).substr(0, raw.find(';'))));
@@ -70,6 +68,8 @@ ConfigLines readConfigLines(std::string_view fileBytes) {
 }
 
 void interpretConfigLine(int number, const std::string& line, RunConfig& config) {
+  const LineKind kind = kConfigLines[static_cast<std::size_t>(number - 1)].kind;
+  const float value = kind == LineKind::Number ? readNumber(line) : 0;
   switch (number) {
     case 1:
       config.boardName =
@@ -85,25 +85,25 @@ void interpretConfigLine(int number, const std::string& line, RunConfig& config)
       config.colourBulletinPath = line;
       break;
     case 6:
-      config.callerCount = callerCount(readNumber(line));
+      config.callerCount = callerCount(value);
       break;
     case 7:
-      config.column1Choice = readNumber(line);
+      config.column1Choice = value;
       break;
     case 8:
-      config.column2Choice = readNumber(line);
+      config.column2Choice = value;
       break;
     case 9:
-      config.alarm = readNumber(line);
+      config.alarm = value;
       break;
     case 10:
       config.useHeadCodeY = yFlag(line);
       break;
     case 11:
-      config.blankLines = blankLines(readNumber(line));
+      config.blankLines = blankLines(value);
       break;
     case 12:
-      config.titleColourSequence = titleColourSequence(readNumber(line));
+      config.titleColourSequence = titleColourSequence(value);
       break;
     case 13:
       config.showToCaller = yFlag(line);
@@ -112,7 +112,7 @@ void interpretConfigLine(int number, const std::string& line, RunConfig& config)
       config.useLockedSpeed = yFlag(line);
       break;
     case 15:
-      setHeadCodes(readNumber(line), config);
+      setHeadCodes(value, config);
       break;
     case 17:
       config.useFossil = line == "Y";

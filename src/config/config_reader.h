@@ -1,6 +1,8 @@
 #pragma once
 
-// "callroll.cfg": seventeen settings, one per line, known by position. Each
+// "callroll.cfg": seventeen settings, one per line, known by position (what
+// each is for: config_lines.h). A UTF-8 byte-order mark at the start, as
+// Windows editors write, is skipped. Each
 // line is cut at its first ";" and loses its trailing blanks; leading blanks
 // stay part of the value. Lines after the seventeenth are ignored.
 //

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "config/built_in_words.h"
+#include "config/config_lines.h"
 #include "core/run_failure.h"
 #include "support/board_files.h"
 
@@ -146,6 +149,39 @@ TEST(ReadConfig, TitleColours) {
     EXPECT_EQ(c.sequence, readWith(12, c.line).titleColourSequence) << c.line;
   }
   EXPECT_TRUE(failsWith(12, "31"));
+}
+
+// Each colour's name says its ANSI sequence: bright, light, dark and
+// yellow are the bold intensity 1, brown and the plain colours 0; the
+// colour's number is 30 plus black 0 (grey), red 1, green 2, yellow or
+// brown 3, blue 4, magenta 5, cyan 6, white 7.
+TEST(ReadConfig, TitleColourNamesSayTheirSequences) {
+  const std::pair<std::string_view, int> kColours[] = {{"grey", 0},    {"red", 1},   {"green", 2},
+                                                       {"yellow", 3},  {"brown", 3}, {"blue", 4},
+                                                       {"magenta", 5}, {"cyan", 6},  {"white", 7}};
+  for (std::size_t index = 0; index < kTitleColours.size(); ++index) {
+    const std::string_view name = kTitleColours[index].name;
+    const bool bold = name.starts_with("bright") || name.starts_with("light") ||
+                      name.starts_with("dark") || name == "yellow";
+    int colour = -1;
+    for (const auto& [word, number] : kColours) {
+      if (name.ends_with(word)) colour = number;
+    }
+    ASSERT_GE(colour, 0) << name;
+    const std::string expected =
+        "\x1b[" + std::to_string(bold ? 1 : 0) + ";" + std::to_string(30 + colour) + ";40m";
+    EXPECT_EQ(expected, readWith(12, std::to_string(index + 1)).titleColourSequence) << name;
+  }
+}
+
+// A line the table calls a number is read as one (a number too large fails
+// the file); the others are not.
+TEST(ReadConfig, LineKindsAreHowTheLinesAreRead) {
+  for (int number = 1; number <= kConfigLineCount; ++number) {
+    const bool numberLine =
+        kConfigLines[static_cast<std::size_t>(number - 1)].kind == LineKind::Number;
+    EXPECT_EQ(numberLine, failsWith(number, "1E39")) << "line " << number;
+  }
 }
 
 TEST(ReadConfig, BoardTypes) {

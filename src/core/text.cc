@@ -39,4 +39,8 @@ int wholeNumber(std::string_view text) {
   return !text.empty() && error == std::errc{} && stop == end && value >= 0 ? value : -1;
 }
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+  return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 }  // namespace callroll

@@ -27,4 +27,9 @@ std::string numberText(long value);
 // a lenient reading would take bad text as 0; -1 for any other text.
 int wholeNumber(std::string_view text);
 
+// The UTF-8 byte-order mark that Windows editors write at the start of a
+// text file, and the text without it where it starts with one.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+std::string_view withoutByteOrderMark(std::string_view text);
+
 }  // namespace callroll

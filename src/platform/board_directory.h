@@ -1,8 +1,8 @@
 #pragma once
 
 // What a sysop's check of a board directory asks of the system beyond
-// reading files: whether a run could replace a file, what a port link
-// points at, and how the local screen would show code page 437. Abstract so
+// reading files: whether a run could replace a file, where links lead, what
+// a port link points at, and how the local screen would show code page 437. Abstract so
 // that the check is tested against recorded answers as well as real
 // directories. Nothing here creates, changes or locks a file.
 
@@ -22,11 +22,31 @@ enum class WriteAccess {
   FileIsADirectory,      // the path names a directory
 };
 
-// What "COM<n>" in the current directory is.
+// What "COM<n>" in the current directory is, judged without opening it.
 enum class PortLink {
-  Absent,    // nothing of that name: the caller's line is standard input and output
-  Dangling,  // a link to something that does not exist: the port cannot be opened
-  Present,   // something that can be opened as the caller's line
+  Absent,        // nothing of that name: the caller's line is standard input and output
+  Dangling,      // a link to something that does not exist: the port cannot be opened
+  Present,       // a terminal device this user may read and write
+  NotATerminal,  // a regular file, a directory or a device that is no terminal
+  NoAccess,      // a terminal device this user may not both read and write
+};
+
+struct PortLook {
+  PortLink link = PortLink::Absent;
+  // Where COM<n> leads when it is a symbolic link, followed to the end.
+  std::string target;
+  // For NotATerminal: what it is ("a regular file", "a directory", ...).
+  std::string kind;
+  // For NoAccess: the device's group when its members may read and write
+  // it, else empty.
+  std::string group;
+};
+
+// How the environment's locale would show code page 437 on the local screen.
+struct LocaleLook {
+  std::string name;         // as the environment names it; empty for the default
+  bool installed = true;    // false: the system has no such locale, so C is used
+  bool speaksUtf8 = false;  // code page 437 is converted to UTF-8 for the screen
 };
 
 class BoardDirectory {
@@ -37,10 +57,17 @@ class BoardDirectory {
   virtual WriteAccess replaceAccess(const std::string& path) = 0;
   // An existing file needs only its own write permission to be added to.
   virtual WriteAccess appendAccess(const std::string& path) = 0;
-  virtual PortLink portLink(int port) = 0;
-  // True when the locale the environment names has the character set UTF-8,
-  // so that the local screen would get code page 437 converted to UTF-8.
-  virtual bool localeSpeaksUtf8() = 0;
+  // The file a path's symbolic links lead to, or empty when the path is no
+  // link (or its links cannot be followed).
+  virtual std::string linkTarget(const std::string& path) = 0;
+  // How many names the file that path leads to has (hard links); 0 when
+  // there is no such file.
+  virtual unsigned nameCount(const std::string& path) = 0;
+  // A file in the directory of path whose name differs from path's last
+  // part only in letter case, or empty when there is none.
+  virtual std::string otherCaseName(const std::string& path) = 0;
+  virtual PortLook port(int number) = 0;
+  virtual LocaleLook locale() = 0;
 };
 
 }  // namespace callroll

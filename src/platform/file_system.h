@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/byte_sink.h"
+#include "platform/file_reader.h"
 
 namespace callroll {
 
@@ -36,16 +37,8 @@ class FileVersion {
   virtual ~FileVersion() = default;
 };
 
-class FileSystem {
+class FileSystem : public FileReader {
  public:
-  virtual ~FileSystem() = default;
-
-  // Reads the file at path into *contents, at most its first limit bytes:
-  // the rest is never read, so that a device without end or a huge file
-  // costs no more than limit. On failure *contents is empty.
-  [[nodiscard]] virtual int readFile(const std::string& path, std::size_t limit,
-                                     std::string* contents) = 0;
-
   // Reads like readFile and sets *version to the version read, also when
   // the file or its directory is missing (53, 76). After any other failure
   // *version is null.

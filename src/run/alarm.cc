@@ -1,15 +1,6 @@
 #include "run/alarm.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace callroll {
-
-int alarmCycles(float alarm) {
-  constexpr float kMaxCycles = 1000;  // about 55 seconds of tones
-  if (!(alarm > 0)) return 0;
-  return static_cast<int>(std::min(kMaxCycles, std::ceil(alarm + 5.0f)));
-}
 
 void soundAlarm(float alarm, Platform& platform) {
   platform.console.clearScreen();

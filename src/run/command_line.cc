@@ -38,6 +38,12 @@ bool applyDir(CommandLine& line, std::string_view value) {
   return true;
 }
 
+bool applyDrop(CommandLine& line, std::string_view value) {
+  if (value.empty()) return false;
+  line.dropPath = std::string(value);
+  return true;
+}
+
 bool applyHelp(CommandLine& line, std::string_view) {
   line.action = CommandLine::Action::Help;
   return true;
@@ -62,6 +68,8 @@ constexpr Option kOptions[] = {
     {"door32", 0, "PATH", applyDoor32, "the caller's line is the one DOOR32.SYS at PATH names"},
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
     {"dir", 0, "PATH", applyDir, "with --check: the board directory to report on"},
+    {"drop", 0, "PATH", applyDrop,
+     "with --check: a saved drop file to judge in place of the board's"},
     {"help", 'h', "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };
@@ -139,9 +147,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   if (error.empty() && line.checkDirectory && line.action != CommandLine::Action::Check) {
     error = "--dir names the board directory for --check";
   }
-  if (error.empty() && line.action == CommandLine::Action::Check &&
-      (line.socketDescriptor || line.door32Path)) {
-    error = "--check looks at a board directory, not at a caller's line";
+  if (error.empty() && line.dropPath && line.action != CommandLine::Action::Check) {
+    error = "--drop names a saved drop file for --check";
   }
   if (!error.empty()) {
     CommandLine usage;

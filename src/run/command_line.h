@@ -21,6 +21,8 @@ struct CommandLine {
   std::optional<std::string> door32Path;
   // --dir, with --check: the board directory to check instead of the current one.
   std::optional<std::string> checkDirectory;
+  // --drop, with --check: a saved drop file to check in place of the configured one.
+  std::optional<std::string> dropPath;
   // For Action::Usage: what was wrong, one line without a line end.
   std::string error;
 
@@ -28,9 +30,9 @@ struct CommandLine {
 };
 
 // arguments excludes the program's name. An unknown option, a missing or bad
-// value, an argument that is no option, two options naming the line, --dir
-// without --check or --check with an option naming the line gives
-// Action::Usage with the error; --help and --version win over everything else.
+// value, an argument that is no option, two options naming the line, or --dir
+// or --drop without --check gives Action::Usage with the error; --help and --version win over
+// everything else.
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
 // The options, one per line, for --help and after a usage error.

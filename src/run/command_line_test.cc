@@ -32,6 +32,14 @@ CommandLine checkOf(std::optional<std::string> directory) {
   return line;
 }
 
+// --check with one field of the rest set.
+template <typename Field, typename Value>
+CommandLine checkWith(Field CommandLine::*field, Value value) {
+  CommandLine line = checkOf(std::nullopt);
+  line.*field = std::move(value);
+  return line;
+}
+
 CommandLine only(Action action) {
   CommandLine line;
   line.action = action;
@@ -57,6 +65,11 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"--check", "--dir=/srv/bbs/node1"}, checkOf("/srv/bbs/node1")},
       {{"--dir", "board", "--check"}, checkOf("board")},
       {{"--check", "--version"}, only(Action::Version)},
+      {{"--check", "--drop=saved/DOOR.SYS"},
+       checkWith(&CommandLine::dropPath, std::optional<std::string>("saved/DOOR.SYS"))},
+      {{"--check", "--socket=3"}, checkWith(&CommandLine::socketDescriptor, std::optional<int>(3))},
+      {{"--door32", "DOOR32.SYS", "--check"},
+       checkWith(&CommandLine::door32Path, std::optional<std::string>("DOOR32.SYS"))},
       {{"--help"}, only(Action::Help)},
       {{"-h"}, only(Action::Help)},
       {{"--version"}, only(Action::Version)},
@@ -94,7 +107,10 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"--door32"}, "option '--door32' needs a value"},
       {{"--dir=board"}, "--dir names the board directory for --check"},
       {{"--check", "--dir="}, "bad value '' for '--dir='"},
-      {{"--check", "--socket=3"}, "--check looks at a board directory, not at a caller's line"},
+      {{"--drop=DOOR.SYS"}, "--drop names a saved drop file for --check"},
+      {{"--check", "--drop="}, "bad value '' for '--drop='"},
+      {{"--check", "--socket=3", "--door32=DOOR32.SYS"},
+       "--socket and --door32 both name the caller's line"},
       {{"--check", "--bogus"}, "unknown option '--bogus'"},
       {{"--help=yes"}, "option '--help=yes' takes no value"},
       {{"--bogus", "--socket=x"}, "unknown option '--bogus'"},

@@ -3,10 +3,12 @@
 // status say whether a run would succeed, and the directory is left exactly
 // as it was.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +36,8 @@ using testkit::ScopedTempDir;
 constexpr std::string_view kSucceedsCleanly = "Verdict: a run would succeed, with no warnings.\n";
 constexpr std::string_view kSucceedsWithOneWarning =
     "Verdict: a run would succeed, with 1 warning.\n";
+constexpr std::string_view kSucceedsOnceWritten =
+    "Verdict: a run would succeed once the board has written the drop file, with no warnings.\n";
 constexpr std::string_view kFails = "Verdict: a run would fail: ";
 
 // The example board: its configuration and drop file, no bulletins yet.
@@ -77,8 +81,9 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
        [](auto& b) {
          exampleBoard(b, {{12, "20"}});
        },
-       "      WARNING: beyond 14: a count into the other built-in words\n", kSucceedsWithOneWarning,
-       0},
+       "      WARNING: beyond 14: no title colour (15 to 30 count on into the board types and the "
+       "month names)\n",
+       kSucceedsWithOneWarning, 0},
       {"level list cut short",
        [](auto& b) {
          exampleBoard(b, {{5, "10 20,25 30"}});
@@ -121,13 +126,19 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
        "      FAILS: the plain bulletin \"CALLERS.ASC\" cannot be replaced: it is read-only; a run "
        "shows the failure on the local screen and ends\n",
        kFails, 1},
-      {"drop file missing", [](auto& b) { b.write("callroll.cfg", configFile()); },
-       "      FAILS: the drop file cannot be read: File not found (53); a run shows the drop-file "
-       "screen\n",
-       kFails, 1},
+      {"drop file written for each call, none now",
+       [](auto& b) { b.write("callroll.cfg", configFile()); },
+       "      NOTE: not there now: the board writes it for each call", kSucceedsOnceWritten, 0},
+      {"drop file that cannot be read",
+       [](auto& b) {
+         exampleBoard(b);
+         fs::remove(b.file("DOOR.SYS"));
+         fs::create_directory(b.file("DOOR.SYS"));
+       },
+       "      FAILS: the drop file cannot be read: ", kFails, 1},
       {"no configuration", [](auto& b) { b.write("DOOR.SYS", dropFile()); },
-       "      FAILS: callroll.cfg cannot be read: File not found (53); a run shows the "
-       "configuration screen\n",
+       "      FAILS: callroll.cfg cannot be read: there is no such file (error 53); a run shows "
+       "the configuration screen\n",
        kFails, 1},
       {"sixteen lines",
        [](auto& b) {
@@ -142,14 +153,70 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
          exampleBoard(b);
          fs::create_symlink("/dev/ttyUSB-unplugged", b.file("COM2"));
        },
-       "  COM2 is a link to something that does not exist\n", kSucceedsWithOneWarning, 0},
+       "  COM2 -> \"/dev/ttyUSB-unplugged\": that device does not exist\n", kSucceedsWithOneWarning,
+       0},
+      {"COM link to /dev/null on the caller's port",
+       [](auto& b) {
+         exampleBoard(b);
+         b.write("DOOR.SYS", dropFile({{1, "COM1:"}}));
+         fs::create_symlink("/dev/null", b.file("COM1"));
+       },
+       "  COM1 -> \"/dev/null\": a device that is no terminal, not a terminal\n",
+       kSucceedsWithOneWarning, 0},
+      {"COM a regular file",
+       [](auto& b) {
+         exampleBoard(b);
+         b.write("COM1", "");
+       },
+       "  COM1: a regular file, not a terminal\n", kSucceedsWithOneWarning, 0},
+      {"COM a directory",
+       [](auto& b) {
+         exampleBoard(b);
+         fs::create_directory(b.file("COM4"));
+       },
+       "  COM4: a directory, not a terminal\n", kSucceedsWithOneWarning, 0},
+      {"speed too large for the port",
+       [](auto& b) {
+         exampleBoard(b);
+         b.write("DOOR.SYS", dropFile({{1, "COM1:"}, {2, "2147483647"}}));
+       },
+       "      WARNING: line 2, the connect speed \"2147483647\", is too large for a port",
+       kSucceedsWithOneWarning, 0},
+      {"bulletin shared through a hard link",
+       [](auto& b) {
+         exampleBoard(b);
+         b.write("CALLERS.ASC", "\r\n");
+         fs::create_hard_link(b.file("CALLERS.ASC"), b.file("WEB.ASC"));
+       },
+       "      WARNING: the file has 2 names (hard links)", kSucceedsWithOneWarning, 0},
+      {"bulletin linked into a missing directory",
+       [](auto& b) {
+         exampleBoard(b);
+         fs::create_symlink("/srv/nowhere/CALLERS.ANS", b.file("CALLERS.ANS"));
+       },
+       "      FAILS: the colour bulletin \"CALLERS.ANS\" -> \"/srv/nowhere/CALLERS.ANS\" cannot "
+       "be replaced: that directory does not exist;",
+       kFails, 1},
+      {"drop file in other letter case",
+       [](auto& b) {
+         b.write("callroll.cfg", configFile());
+         b.write("door.sys", dropFile());
+       },
+       "      NOTE: there is \"door.sys\": Linux tells letter case apart", kSucceedsOnceWritten, 0},
+      {"empty drop file",
+       [](auto& b) {
+         exampleBoard(b);
+         b.write("DOOR.SYS", "");
+       },
+       "      WARNING: the drop file is empty: a run puts a blank entry on the list\n",
+       kSucceedsWithOneWarning, 0},
       {"damaged colour bulletin",
        [](auto& b) {
          exampleBoard(b);
          b.write("CALLERS.ANS", "edited by hand\r\nno frame at all\r\n");
        },
-       "      WARNING: the colour bulletin is damaged (Input past end of file (62)): a run starts "
-       "the list over and the callers kept in it are lost\n",
+       "      WARNING: the colour bulletin is damaged (it ends before it should (error 62)): a run "
+       "starts the list over, keeping the old file as \"CALLERS.ANS.damaged\"\n",
        kSucceedsWithOneWarning, 0},
   };
   for (const BoardRow& row : rows) {
@@ -167,13 +234,49 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
 }
 
 // A board that shows the list at the console on a UTF-8 locale hands a
-// caller on standard input and output UTF-8.
-TEST(CheckCommand, Utf8LocaleWithALocalCallerIsWarned) {
+// caller on standard input and output UTF-8: worth a note, as a sysop's
+// console wants it.
+TEST(CheckCommand, Utf8LocaleWithALocalCallerIsNoted) {
   if (!localeExists("C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale here";
   const ScopedTempDir board;
   exampleBoard(board);
   const ProgramResult result = check(board, {{"LC_ALL", "C.UTF-8"}});
-  EXPECT_NE(std::string::npos, result.output.find("WARNING: the locale's character set is UTF-8"))
+  EXPECT_NE(std::string::npos, result.output.find("NOTE: the local screen gets the list in UTF-8"))
+      << result.output;
+  EXPECT_NE(std::string::npos, result.output.find(kSucceedsCleanly)) << result.output;
+  EXPECT_EQ(0, result.exitStatus);
+}
+
+TEST(CheckCommand, LocaleThatIsNotInstalledIsWarned) {
+  const ScopedTempDir board;
+  exampleBoard(board);
+  const ProgramResult result = check(board, {{"LC_ALL", "xx_NOWHERE.UTF-8"}});
+  EXPECT_NE(std::string::npos, result.output.find("  locale \"xx_NOWHERE.UTF-8\": not installed "
+                                                  "here\n"))
+      << result.output;
+  EXPECT_EQ(0, result.exitStatus);
+}
+
+// A saved drop file in place of the board's, and the line a socket board
+// hands over, which the check names without looking at it.
+TEST(CheckCommand, SavedDropFileAndHandedLine) {
+  const ScopedTempDir board;
+  board.write("callroll.cfg", configFile());
+  board.write("saved.sys", dropFile({{20, "RIP"}}));
+  board.write("DOOR32.SYS", "2\r\n9\r\n");
+  const EnvironmentSettings locale = {{"LC_ALL", "C"}};
+  ProgramResult result = runProgram(board.path(), {"--check", "--drop=saved.sys"}, locale);
+  EXPECT_NE(std::string::npos, result.output.find("graphics mode \"RIP\"")) << result.output;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(1, runProgram(board.path(), {"--check", "--drop=none.sys"}, locale).exitStatus);
+  result = runProgram(board.path(), {"--check", "--door32=DOOR32.SYS"}, locale);
+  EXPECT_NE(std::string::npos,
+            result.output.find("  the caller's line is the board's socket on descriptor 9\n"))
+      << result.output;
+  EXPECT_EQ(0, result.exitStatus);
+  result = runProgram(board.path(), {"--check", "--socket=4"}, locale);
+  EXPECT_NE(std::string::npos,
+            result.output.find("  the caller's line is the board's socket on descriptor 4\n"))
       << result.output;
   EXPECT_EQ(0, result.exitStatus);
 }
@@ -192,23 +295,56 @@ TEST(CheckCommand, DirOptionChecksThatDirectory) {
              .exitStatus);
 }
 
-// Every entry below the directory: its kind, permission bits, bytes or link target.
+// The directory and every entry below it: its kind and permission bits,
+// its modification and change times (a file made and removed again changes
+// the directory's), and its bytes or link target. Access times are left
+// out: reading a file may set them.
 std::map<std::string, std::string> snapshot(const ScopedTempDir& board) {
   std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(board.path())) {
+  auto look = [&](const fs::path& path) {
     struct stat status {};
-    lstat(entry.path().c_str(), &status);
+    lstat(path.c_str(), &status);
     std::ostringstream held;
-    held << std::oct << status.st_mode << ' ';
-    if (entry.is_symlink()) {
-      held << fs::read_symlink(entry.path()).string();
-    } else if (entry.is_regular_file()) {
-      std::ifstream file(entry.path(), std::ios::binary);
+    held << std::oct << status.st_mode << std::dec << ' ' << status.st_mtim.tv_sec << '.'
+         << status.st_mtim.tv_nsec << ' ' << status.st_ctim.tv_sec << '.' << status.st_ctim.tv_nsec
+         << ' ';
+    if (fs::is_symlink(fs::symlink_status(path))) {
+      held << fs::read_symlink(path).string();
+    } else if (fs::is_regular_file(fs::symlink_status(path))) {
+      std::ifstream file(path, std::ios::binary);
       held << file.rdbuf();
     }
-    entries[fs::relative(entry.path(), board.path()).string()] = held.str();
-  }
+    entries[fs::relative(path, board.path()).string()] = held.str();
+  };
+  look(board.path());
+  for (const auto& entry : fs::recursive_directory_iterator(board.path())) look(entry.path());
   return entries;
+}
+
+// Sets the modification time of path (not a link's target) a day back, so
+// that any write after it shows even where times are coarse.
+void backdate(const fs::path& path) {
+  timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 86400, 0}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+// A fresh board that no run has touched, so no lock file: every file of it,
+// its links, and the directory itself keep their bytes, modes and times.
+TEST(CheckCommand, LeavesAFreshBoardAsItWas) {
+  const ScopedTempDir board;
+  exampleBoard(board);
+  board.write("CALLERS.ANS", "\r\n");
+  board.write("CALLERS.ASC", "\r\n");
+  board.write("CALLROLL.Err", "");
+  fs::create_symlink("/dev/null", board.file("COM1"));
+  fs::create_directory(board.file("bulletins"));
+  for (const auto& entry : fs::recursive_directory_iterator(board.path())) backdate(entry.path());
+  backdate(board.path());
+  const auto before = snapshot(board);
+  ASSERT_FALSE(board.exists("CALLERS.ANS.lock"));
+  const ProgramResult result = check(board);
+  EXPECT_NE(std::string::npos, result.output.find("Verdict: ")) << result.output;
+  EXPECT_EQ(before, snapshot(board));
 }
 
 // A board after a few calls, with a damaged plain bulletin, a dangling link

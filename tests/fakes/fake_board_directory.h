@@ -22,16 +22,28 @@ class FakeBoardDirectory : public BoardDirectory {
     const auto found = access.find(path);
     return found == access.end() ? WriteAccess::Possible : found->second;
   }
-  PortLink portLink(int port) override {
-    const auto found = links.find(port);
-    return found == links.end() ? PortLink::Absent : found->second;
+  std::string linkTarget(const std::string& path) override { return valueOr(targets, path, {}); }
+  unsigned nameCount(const std::string& path) override { return valueOr(names, path, 1U); }
+  std::string otherCaseName(const std::string& path) override {
+    return valueOr(otherCase, path, {});
   }
-  bool localeSpeaksUtf8() override { return utf8Locale; }
+  PortLook port(int number) override { return valueOr(ports, number, PortLook{}); }
+  LocaleLook locale() override { return localeLook; }
 
-  std::map<std::string, WriteAccess> access;  // Possible where not set
-  std::map<int, PortLink> links;              // Absent where not set
-  bool utf8Locale = false;
+  std::map<std::string, WriteAccess> access;     // Possible where not set
+  std::map<std::string, std::string> targets;    // no link where not set
+  std::map<std::string, unsigned> names;         // one name where not set
+  std::map<std::string, std::string> otherCase;  // none where not set
+  std::map<int, PortLook> ports;                 // Absent where not set
+  LocaleLook localeLook{"C", true, false};
   std::vector<std::string> looked;  // "replace PATH", "append PATH"
+
+ private:
+  template <typename Key, typename Value>
+  static Value valueOr(const std::map<Key, Value>& map, const Key& key, Value otherwise) {
+    const auto found = map.find(key);
+    return found == map.end() ? otherwise : found->second;
+  }
 };
 
 }  // namespace callroll::testkit

@@ -16,6 +16,7 @@ tar -C "$source" --exclude='./.git' --exclude='./build*' -cf - . | tar -C "$tree
 fail() { echo "FAILED: $*"; exit 1; }
 (cd "$tree" && cmake --preset release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCALLROLL_PACKAGE_MAINTAINER="Release Test <release-test@example.org>" \
   >"$work/configure.log" 2>&1) || { cat "$work/configure.log"; fail "the release preset did not configure"; }
 grep -q "^CALLROLL_TESTS:BOOL=OFF$" "$tree/build-release/CMakeCache.txt" ||
   fail "the tests were configured without GoogleTest"
@@ -37,4 +38,16 @@ board="$work/board"
 cp -r "$source/examples/board" "$board"
 (cd "$board" && "$prefix/bin/callroll" </dev/null >/dev/null)
 [ -s "$board/CALLERS.ANS" ] && [ -s "$board/CALLERS.ASC" ] || fail "the call wrote no bulletins"
+# The package the guide has sysops make of this build passes lintian.
+if command -v cpack >/dev/null && command -v lintian >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+  (cd "$tree/build-release" && cpack >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack made no package of the release build"; }
+  packages=("$tree"/build-release/callroll_*.deb)
+  [ -f "${packages[0]}" ] || fail "no callroll_*.deb in build-release"
+  lintian --fail-on error,warning "${packages[0]}" >"$work/lintian.log" 2>&1 ||
+    { grep -v "root privileges" "$work/lintian.log"; fail "lintian found errors or warnings in the release package"; }
+  echo "lintian: the release package has no errors and no warnings"
+else
+  echo "cpack, dpkg-shlibdeps or lintian missing: the release package is not checked"
+fi
 echo "release build without test tools: installed and ran"

@@ -1,24 +1,35 @@
 // The board directory looked at, never changed.
 //
-// System calls: stat and lstat (what a path is, whether a link dangles),
-// readlink (the file a link to a bulletin names, whose directory gets the
-// new file, as a run follows it: symbolic_links.h), access with W_OK | X_OK
-// (whether a file can be made in a
-// directory, read-only filesystems included) and W_OK (whether a file can be
-// added to); setlocale/nl_langinfo through
+// System calls: stat and lstat (what a path is, whether a link dangles, a
+// file's names, a port's device numbers and group), readlink (the file a
+// link names, whose directory gets the new file, as a run follows it:
+// symbolic_links.h), access with W_OK | X_OK (whether a file can be made in
+// a directory, read-only filesystems included), W_OK (whether a file can be
+// added to) and R_OK | W_OK (whether a port can be opened); opendir and
+// readdir (a name in other letter case); reads of /proc/tty/drivers (which
+// devices are terminals) and /etc/group; setlocale/nl_langinfo through
 // locale_charset.h.
 //
 // Left out: nothing is opened for writing, created, locked or removed, not
-// even to try; access answers for the real user, which is the user a board
-// runs its doors as.
+// even to try, and a port's device is never opened (opening a serial line
+// can raise its modem lines); access answers for the real user, which is
+// the user a board runs its doors as.
 
 #include "platform/linux/linux_board_directory.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 
+#include "core/text.h"
+#include "core/text_lines.h"
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/locale_charset.h"
 #include "platform/linux/symbolic_links.h"
 
@@ -41,6 +52,12 @@ WriteAccess directoryAccess(const std::string& directory) {
   if (!S_ISDIR(entry.st_mode)) return WriteAccess::NotADirectory;
   if (access(directory.c_str(), W_OK | X_OK) != 0) return WriteAccess::DirectoryNotWritable;
   return WriteAccess::Possible;
+}
+
+// A small system file, whole; false when it cannot be read.
+bool readSmallFile(const std::string& path, std::string* contents) {
+  const FileDescriptor file = openDescriptor(path, O_RDONLY);
+  return file.valid() && readAll(file.get(), 1024 * 1024, contents) == 0;
 }
 
 }  // namespace
@@ -71,13 +88,116 @@ WriteAccess LinuxBoardDirectory::appendAccess(const std::string& path) {
   return WriteAccess::Possible;
 }
 
-PortLink LinuxBoardDirectory::portLink(int port) {
-  const std::string name = linkDirectory_ + "/COM" + std::to_string(port);
-  struct stat entry {};
-  if (lstat(name.c_str(), &entry) != 0) return PortLink::Absent;
-  return stat(name.c_str(), &entry) == 0 ? PortLink::Present : PortLink::Dangling;
+std::string LinuxBoardDirectory::linkTarget(const std::string& path) {
+  LinkTarget target;
+  if (followLinks(path, &target) != 0 || target.path == path) return "";
+  return target.path;
 }
 
-bool LinuxBoardDirectory::localeSpeaksUtf8() { return environmentLocaleSpeaksUtf8(); }
+unsigned LinuxBoardDirectory::nameCount(const std::string& path) {
+  struct stat entry {};
+  if (stat(path.c_str(), &entry) != 0) return 0;
+  return static_cast<unsigned>(entry.st_nlink);
+}
+
+std::string LinuxBoardDirectory::otherCaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string wanted = upperCase(name);
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(directoryOf(path).c_str()), closedir);
+  if (!entries || name.empty()) return "";
+  while (const dirent* entry = readdir(entries.get())) {
+    const std::string found = entry->d_name;
+    if (found != name && upperCase(found) == wanted) {
+      return slash == std::string::npos ? found : path.substr(0, slash + 1) + found;
+    }
+  }
+  return "";
+}
+
+PortLook LinuxBoardDirectory::port(int number) {
+  const std::string name = linkDirectory_ + "/COM" + std::to_string(number);
+  PortLook look;
+  struct stat entry {};
+  if (lstat(name.c_str(), &entry) != 0) return look;
+  if (S_ISLNK(entry.st_mode)) look.target = linkTarget(name);
+  if (stat(name.c_str(), &entry) != 0) {
+    look.link = PortLink::Dangling;
+    return look;
+  }
+  std::string drivers;
+  const bool driversKnown = readSmallFile(ttyDrivers_, &drivers);
+  if (S_ISDIR(entry.st_mode)) {
+    look.kind = "a directory";
+  } else if (S_ISREG(entry.st_mode)) {
+    look.kind = "a regular file";
+  } else if (!S_ISCHR(entry.st_mode)) {
+    look.kind = "neither a file nor a device";
+  } else if (driversKnown &&
+             !terminalDriverListed(drivers, major(entry.st_rdev), minor(entry.st_rdev))) {
+    look.kind = "a device that is no terminal";
+  }
+  if (!look.kind.empty()) {
+    look.link = PortLink::NotATerminal;
+    return look;
+  }
+  if (access(name.c_str(), R_OK | W_OK) != 0) {
+    look.link = PortLink::NoAccess;
+    std::string groups;
+    if ((entry.st_mode & 060) == 060) {
+      look.group = readSmallFile(groups_, &groups) ? groupName(groups, entry.st_gid)
+                                                   : "group " + std::to_string(entry.st_gid);
+    }
+    return look;
+  }
+  look.link = PortLink::Present;
+  return look;
+}
+
+LocaleLook LinuxBoardDirectory::locale() {
+  const EnvironmentLocale found = environmentLocale();
+  return {found.name, found.installed, found.speaksUtf8};
+}
+
+bool terminalDriverListed(std::string_view ttyDrivers, unsigned major, unsigned minor) {
+  TextLines lines(ttyDrivers);
+  while (!lines.atEnd()) {
+    // The major and the minor range are the third and second fields from
+    // the end: a driver's name may hold blanks.
+    std::vector<std::string_view> words;
+    for (std::string_view rest = trimLeadingBlanks(lines.next()); !rest.empty();) {
+      const std::size_t blank = rest.find(' ');
+      words.push_back(rest.substr(0, blank));
+      rest = blank == std::string_view::npos ? std::string_view()
+                                             : trimLeadingBlanks(rest.substr(blank));
+    }
+    if (words.size() < 4 || wholeNumber(words[words.size() - 3]) != static_cast<int>(major)) {
+      continue;
+    }
+    const std::string_view range = words[words.size() - 2];
+    const std::size_t dash = range.find('-');
+    const int first = wholeNumber(range.substr(0, dash));
+    const int last = dash == std::string_view::npos ? first : wholeNumber(range.substr(dash + 1));
+    if (first >= 0 && static_cast<int>(minor) >= first && static_cast<int>(minor) <= last) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string groupName(std::string_view groups, unsigned gid) {
+  TextLines lines(groups);
+  while (!lines.atEnd()) {
+    const std::string_view line = lines.next();
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first == std::string_view::npos ? first : first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::size_t third = line.find(':', second + 1);
+    if (wholeNumber(line.substr(second + 1, third - second - 1)) == static_cast<int>(gid)) {
+      return std::string(line.substr(0, first));
+    }
+  }
+  return "group " + std::to_string(gid);
+}
 
 }  // namespace callroll

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/pty.h"
 #include "support/temp_dir.h"
 
 namespace callroll {
@@ -79,16 +80,90 @@ TEST(LinuxBoardDirectory, AppendAccess) {
   fs::permissions(dir.file("shut"), fs::perms::owner_all);
 }
 
+// The kernel's table as /proc/tty/drivers gives it, and a group file, so
+// that the judgement does not hang on this machine's devices.
+constexpr std::string_view kTtyDrivers =
+    "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+    "serial_8250          /dev/ttyS       4      64 serial\n"
+    "pty_slave            /dev/pts      136 0-1048575 pty:slave\n"
+    "usb serial           /dev/ttyUSB   188 0-511 serial\n";
+constexpr std::string_view kGroups = "root:x:0:\ndialout:x:20:sysop\ntty:x:5:\n";
+
+TEST(LinuxBoardDirectory, TerminalDriversAndGroups) {
+  const struct {
+    unsigned major, minor;
+    bool terminal;
+  } devices[] = {{5, 0, true},   {5, 1, false}, {4, 64, true},    {4, 63, false},
+                 {136, 7, true}, {1, 3, false}, {188, 511, true}, {188, 512, false}};
+  for (const auto& device : devices) {
+    EXPECT_EQ(device.terminal, terminalDriverListed(kTtyDrivers, device.major, device.minor))
+        << device.major << "," << device.minor;
+  }
+  EXPECT_EQ("dialout", groupName(kGroups, 20));
+  EXPECT_EQ("root", groupName(kGroups, 0));
+  EXPECT_EQ("group 99", groupName(kGroups, 99));
+}
+
+// Each kind of COM<n>, judged by stat and access alone: a pseudo-terminal's
+// slave is a terminal (major 136), /dev/null a device that is none.
 TEST(LinuxBoardDirectory, PortLinks) {
   const ScopedTempDir dir;
+  dir.write("drivers", std::string(kTtyDrivers));
+  dir.write("group", std::string(kGroups));
+  const testkit::PseudoTerminal pty;
   fs::create_symlink("/dev/null", dir.file("COM1"));
   fs::create_symlink(dir.file("gone"), dir.file("COM2"));
   dir.write("COM3", "");
+  fs::create_symlink(pty.slavePath(), dir.file("COM5"));
+  fs::create_directory(dir.file("COM6"));
+  fs::create_symlink("COM5", dir.file("COM7"));
+  LinuxBoardDirectory board(dir.path(), dir.file("drivers"), dir.file("group"));
+  const struct {
+    int port;
+    PortLink link;
+    std::string kind;
+    std::string target;
+  } rows[] = {
+      {1, PortLink::NotATerminal, "a device that is no terminal", "/dev/null"},
+      {2, PortLink::Dangling, "", dir.file("gone")},
+      {3, PortLink::NotATerminal, "a regular file", ""},
+      {4, PortLink::Absent, "", ""},
+      {5, PortLink::Present, "", pty.slavePath()},
+      {6, PortLink::NotATerminal, "a directory", ""},
+      {7, PortLink::Present, "", pty.slavePath()},
+  };
+  for (const auto& row : rows) {
+    const PortLook look = board.port(row.port);
+    EXPECT_EQ(row.link, look.link) << row.port;
+    EXPECT_EQ(row.kind, look.kind) << row.port;
+    EXPECT_EQ(row.target, look.target) << row.port;
+  }
+  // A terminal the user may not open; its group's members may.
+  if (!runsAsRoot()) {
+    ASSERT_EQ(0, ::chmod(pty.slavePath().c_str(), 0060));
+    const PortLook look = board.port(5);
+    EXPECT_EQ(PortLink::NoAccess, look.link);
+    EXPECT_EQ(groupName(kGroups, ::getegid()), look.group);
+    ASSERT_EQ(0, ::chmod(pty.slavePath().c_str(), 0620));
+  }
+}
+
+// The names a file has, a link's target, and a name in other letter case.
+TEST(LinuxBoardDirectory, NamesAndLinks) {
+  const ScopedTempDir dir;
+  dir.write("CALLERS.ANS", "list");
+  fs::create_hard_link(dir.file("CALLERS.ANS"), dir.file("SHARED.ANS"));
+  fs::create_symlink("CALLERS.ANS", dir.file("LINKED.ANS"));
+  dir.write("door.sys", "");
   LinuxBoardDirectory board(dir.path());
-  EXPECT_EQ(PortLink::Present, board.portLink(1));
-  EXPECT_EQ(PortLink::Dangling, board.portLink(2));
-  EXPECT_EQ(PortLink::Present, board.portLink(3));
-  EXPECT_EQ(PortLink::Absent, board.portLink(4));
+  EXPECT_EQ(2U, board.nameCount(dir.file("CALLERS.ANS")));
+  EXPECT_EQ(2U, board.nameCount(dir.file("LINKED.ANS")));
+  EXPECT_EQ(0U, board.nameCount(dir.file("NONE.ANS")));
+  EXPECT_EQ(dir.file("CALLERS.ANS"), board.linkTarget(dir.file("LINKED.ANS")));
+  EXPECT_EQ("", board.linkTarget(dir.file("CALLERS.ANS")));
+  EXPECT_EQ(dir.file("door.sys"), board.otherCaseName(dir.file("DOOR.SYS")));
+  EXPECT_EQ("", board.otherCaseName(dir.file("door.sys")));
+  EXPECT_EQ("", board.otherCaseName(dir.file("DOOR32.SYS")));
 }
 
 // Looking changes nothing: the directory holds what it held.
@@ -98,7 +173,8 @@ TEST(LinuxBoardDirectory, LookingLeavesTheDirectoryAlone) {
   LinuxBoardDirectory board(dir.path());
   board.replaceAccess(dir.file("CALLERS.ANS"));
   board.replaceAccess(dir.file("NEW.ANS"));
-  board.portLink(1);
+  board.port(1);
+  board.otherCaseName(dir.file("callers.ans"));
   EXPECT_EQ(std::vector<std::string>{"CALLERS.ANS"}, dir.names());
 }
 

@@ -1,0 +1,175 @@
+#include "check/caller_line_check.h"
+
+#include "bulletin/drop_file.h"
+#include "check/drop_file_check.h"
+#include "core/run_failure.h"
+#include "core/text.h"
+#include "core/text_lines.h"
+
+namespace callroll {
+namespace {
+
+constexpr int kPortCount = 9;
+// The most of DOOR32.SYS a run reads.
+constexpr std::size_t kDoor32ReadLimit = 64 * 1024;
+
+int numberOnLine(std::string_view text) {
+  return wholeNumber(trimTrailingBlanks(trimLeadingBlanks(text)));
+}
+
+std::string portName(int port, const PortLook& look) {
+  const std::string name = "COM" + std::to_string(port);
+  return look.target.empty() ? name : name + " -> " + quoted(look.target);
+}
+
+// One COM<n> that is there; true when a caller on it would have a line.
+void judgePort(int port, const PortLook& look, bool callers, CheckReport& report) {
+  const std::string name = portName(port, look);
+  const std::string onPort = "a caller on port " + std::to_string(port);
+  switch (look.link) {
+    case PortLink::Absent:
+      if (callers)
+        report.item("no COM" + std::to_string(port) +
+                    " here: the caller's line is standard input and output");
+      return;
+    case PortLink::Dangling:
+      report.item(name + ": that device does not exist");
+      report.warn(onPort + " gets nothing: the port cannot be opened and the run ends at once");
+      return;
+    case PortLink::NotATerminal:
+      report.item(name + ": " + look.kind + ", not a terminal");
+      report.warn(onPort +
+                  " is shown nothing: the port cannot be set up as a line, so a run that shows "
+                  "the list sends nothing, logs nothing and ends before it writes the plain "
+                  "bulletin");
+      return;
+    case PortLink::NoAccess:
+      report.item(name + ": a terminal this user may not both read and write");
+      report.warn(onPort + " gets nothing: the door's user cannot open the port" +
+                  (look.group.empty()
+                       ? std::string("; give it read and write permission")
+                       : "; the group " + quoted(look.group) + " may: add the board's user to it"));
+      return;
+    case PortLink::Present:
+      report.item(name + ": a terminal" + (callers ? ", the caller's line" : ""));
+      return;
+  }
+}
+
+// The COM<n> links, and which is the caller's.
+bool checkPorts(const std::optional<CallerInfo>& caller, BoardDirectory& directory,
+                CheckReport& report) {
+  const int callerPort = caller ? portNumberOf(caller->portText) : 0;
+  bool anyPort = false;
+  for (int port = 1; port <= kPortCount; ++port) {
+    const PortLook look = directory.port(port);
+    anyPort = anyPort || look.link != PortLink::Absent;
+    if (look.link != PortLink::Absent || (caller && port == callerPort)) {
+      judgePort(port, look, caller && port == callerPort, report);
+    }
+  }
+  if (!caller) {
+    report.item(std::string(anyPort ? "which COM<n> is"
+                                    : "no COM<n> here, so a caller on any "
+                                      "port is on standard input and output; "
+                                      "which port is") +
+                " the caller's line the drop file tells, on its first line, for each call");
+    return false;
+  }
+  if (callerPort == 0) {
+    report.item("the drop file names no port (" + quoted(caller->portText) +
+                "): the caller sits at the local screen");
+    return true;
+  }
+  return directory.port(callerPort).link == PortLink::Absent;
+}
+
+void handedLine(std::string_view what, int handle, CheckReport& report) {
+  report.item("the caller's line is " + std::string(what) + " on descriptor " +
+              std::to_string(handle));
+  report.note(
+      "the board hands it to the door for the call; it cannot be looked at outside a call, and "
+      "COM<n> links are not used");
+}
+
+bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& caller,
+                 FileReader& files, BoardDirectory& directory, CheckReport& report) {
+  report.item("DOOR32.SYS at " + pathAndTarget(path, directory));
+  std::string bytes;
+  if (const int failure = files.readFile(path, kDoor32ReadLimit, &bytes); failure != kOk) {
+    if (failure == kFileNotFound) {
+      report.note(
+          "not there now: the board writes it for each call; a run without one has no "
+          "line to the caller and shows the caller nothing");
+      hintOtherCase(path, directory, report);
+    } else {
+      report.warn("it cannot be read: " + failureInWords(failure) +
+                  "; a run has no line to the caller and shows the caller nothing");
+    }
+    return false;
+  }
+  const Door32Reading reading = readDoor32(bytes);
+  switch (reading.line) {
+    case Door32Reading::Line::Board:
+      report.detail("comm type 0, a local caller: the line is as without DOOR32.SYS");
+      return checkPorts(caller, directory, report);
+    case Door32Reading::Line::Device:
+      report.detail("comm type 1, a serial line the board opened");
+      handedLine("the board's serial device", reading.handle, report);
+      return false;
+    case Door32Reading::Line::Socket:
+      report.detail("comm type 2, telnet");
+      handedLine("the board's socket", reading.handle, report);
+      return false;
+    case Door32Reading::Line::None:
+      report.warn(reading.why + ": a run has no line to the caller and shows the caller nothing");
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Door32Reading readDoor32(std::string_view bytes) {
+  Door32Reading reading;
+  TextLines lines(bytes);
+  if (lines.atEnd()) {
+    reading.why = "the file is empty";
+    return reading;
+  }
+  const std::string_view type = lines.next();
+  const int commType = numberOnLine(type);
+  if (commType == 0) {
+    reading.line = Door32Reading::Line::Board;
+    return reading;
+  }
+  if (commType != 1 && commType != 2) {
+    reading.why = "the comm type " + quoted(type) + " (line 1) is none of 0, 1 or 2";
+    return reading;
+  }
+  if (lines.atEnd()) {
+    reading.why = "there is no handle (line 2)";
+    return reading;
+  }
+  const std::string_view handle = lines.next();
+  reading.handle = numberOnLine(handle);
+  if (reading.handle < 0) {
+    reading.why = "the handle " + quoted(handle) + " (line 2) is not a whole number from 0 up";
+    return reading;
+  }
+  reading.line = commType == 2 ? Door32Reading::Line::Socket : Door32Reading::Line::Device;
+  return reading;
+}
+
+bool checkCallersLine(const std::optional<CallerInfo>& caller, const NamedLine& named,
+                      FileReader& files, BoardDirectory& directory, CheckReport& report) {
+  report.section("The caller's line");
+  if (named.socketDescriptor) {
+    handedLine("the board's socket", *named.socketDescriptor, report);
+    return false;
+  }
+  if (named.door32Path) return checkDoor32(*named.door32Path, caller, files, directory, report);
+  return checkPorts(caller, directory, report);
+}
+
+}  // namespace callroll
