@@ -65,13 +65,16 @@ void LinuxConsole::switchSettings() {
   settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
+  faultRestore_.keep(keyboardFd_, savedSettings_);
   settingsSwitched_ = tcsetattr(keyboardFd_, TCSANOW, &settings) == 0;
+  if (!settingsSwitched_) faultRestore_.forget();
 }
 
 void LinuxConsole::restore() {
   if (!settingsSwitched_) return;
   settingsSwitched_ = false;
   tcsetattr(keyboardFd_, TCSANOW, &savedSettings_);
+  faultRestore_.forget();
 }
 
 void LinuxConsole::silence() {

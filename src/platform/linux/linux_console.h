@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/linux/fault_restore.h"
 #include "platform/linux/key_decoder.h"
 
 namespace callroll {
@@ -76,6 +77,7 @@ class LinuxConsole : public Console {
   bool silent_ = false;
   bool settingsSwitched_ = false;
   termios savedSettings_{};
+  FaultRestore faultRestore_;  // savedSettings_, while they are switched
   KeyDecoder decoder_;
 };
 
