@@ -74,7 +74,6 @@ sigset_t makeEndingSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGHUP);
   for (int signalNumber : kTerminating) sigaddset(&set, signalNumber);
-  for (int signalNumber : kCoreDumping) sigaddset(&set, signalNumber);
   for (int signalNumber = SIGRTMIN + 1; signalNumber <= SIGRTMAX; ++signalNumber) {
     sigaddset(&set, signalNumber);
   }

@@ -25,9 +25,11 @@
 // interrupt a write to a stalled pipe or a drain of a slow line, and such a
 // call might then wait forever. Only a wait blocks them, for the short span
 // from its check of the flags to the ppoll that lets them through again, so
-// a signal that arrives in between still ends that ppoll at once. (The C
-// library's two cannot be blocked: one of them arriving in that span is
-// seen when the ppoll wakes.)
+// a signal that arrives in between still ends that ppoll at once. Neither
+// the C library's two (which cannot be blocked) nor the core-dumping ones
+// are among them: a fault while its signal is blocked (a refused ppoll, say)
+// would kill the process at once, the terminals raw. One of those sent in
+// that span is seen when the ppoll wakes, within the wait's round.
 
 #include <signal.h>
 
@@ -41,8 +43,9 @@ bool terminationRequested();
 // SIGHUP has arrived: the terminal (or, on standard input and output, the caller) is gone.
 bool hangUpReceived();
 
-// The signals that set the flags, the set a wait blocks around its check of
-// them and lets through while it sleeps.
+// The signals that set the flags but for the C library's two and the
+// core-dumping ones: the set a wait blocks around its check of them and
+// lets through while it sleeps.
 const sigset_t& endingSignals();
 
 // The real-time signal (SIGRTMIN) kept for the timer that bounds a blocked

@@ -2,8 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +21,7 @@
 
 #include "platform/linux/fault_restore.h"
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/linux_waiter.h"
 #include "support/in_child.h"
 #include "support/pty.h"
 
@@ -80,6 +86,23 @@ void writeToAProtectedPage() {
   *static_cast<volatile char*>(page) = 1;
 }
 
+// A wait whose ppoll the system refuses (a seccomp filter that traps it):
+// the fault comes while the wait holds the ending signals blocked.
+void refusedSystemCallInAWait() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ppoll, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    _exit(4);
+  }
+  sleepUntilReady(nullptr, 0, std::chrono::seconds(5), false);
+}
+
 // Another process sends the signal, as a sysop's kill does.
 std::function<void()> sentByAnotherProcess(int signalNumber) {
   return [signalNumber] {
@@ -99,6 +122,7 @@ const TroubleCase kTroubles[] = {
     {"BusErrorRaised", [] { raise(SIGBUS); }, 128 + SIGBUS},
     {"BreakpointRaised", [] { raise(SIGTRAP); }, 128 + SIGTRAP},
     {"BadSystemCallRaised", [] { raise(SIGSYS); }, 128 + SIGSYS},
+    {"RefusedSystemCallInAWait", refusedSystemCallInAWait, 128 + SIGSYS},
     {"SegvSentByAnotherProcess", sentByAnotherProcess(SIGSEGV), 0},
     {"AbrtSentByAnotherProcess", sentByAnotherProcess(SIGABRT), 0},
     {"FpeSentByAnotherProcess", sentByAnotherProcess(SIGFPE), 0},
