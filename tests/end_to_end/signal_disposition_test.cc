@@ -11,8 +11,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/bulletin_check.h"
 #include "support/bytes.h"
@@ -47,31 +49,82 @@ void expectNewestCaller(const std::string& bulletin, BulletinVariant variant) {
   EXPECT_EQ(listedNames(bulletin, variant).front(), "DORA EVANS");
 }
 
-// The caller on the board's own connection, a terminal the run has made raw.
-class EndingSignal : public ::testing::TestWithParam<int> {
+// Every signal from 1 to 64 but SIGKILL and SIGSTOP, at a page prompt on a
+// terminal the run has made raw: the keyboard of a local caller, or the
+// caller's line on the board's own connection. A signal that would end a
+// process ends the run as SIGTERM does; one the door lives through (ignored
+// on purpose, or by default) leaves it running until the board's SIGTERM.
+// Either way the terminal is left as found and the status is 0.
+struct SignalAtAPrompt {
+  int signalNumber;
+  bool remote;
+};
+
+void PrintTo(const SignalAtAPrompt& row, std::ostream* out) {
+  *out << row.signalNumber << (row.remote ? " remote" : " local");
+}
+
+// What the door is meant to live through: the stops, a closed pipe, a
+// write past the file-size limit, the lock-wait timer's signal, and those
+// whose default action is to go on.
+bool doorGoesOn(int signalNumber) {
+  constexpr int kLivedThrough[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ,
+                                   SIGCHLD, SIGCONT, SIGURG,  SIGWINCH};
+  for (int lived : kLivedThrough) {
+    if (lived == signalNumber) return true;
+  }
+  return signalNumber == SIGRTMIN;
+}
+
+std::vector<SignalAtAPrompt> everySignalAtAPrompt() {
+  std::vector<SignalAtAPrompt> rows;
+  for (bool remote : {false, true}) {
+    for (int signalNumber = 1; signalNumber <= 64; ++signalNumber) {
+      if (signalNumber != SIGKILL && signalNumber != SIGSTOP)
+        rows.push_back({signalNumber, remote});
+    }
+  }
+  return rows;
+}
+
+std::string promptCaseName(const ::testing::TestParamInfo<SignalAtAPrompt>& info) {
+  const char* abbreviation = sigabbrev_np(info.param.signalNumber);
+  const std::string name = abbreviation != nullptr && info.param.signalNumber < SIGRTMIN
+                               ? std::string(abbreviation)
+                               : "Signal" + std::to_string(info.param.signalNumber);
+  return name + (info.param.remote ? "Remote" : "Local");
+}
+
+class EndingSignal : public ::testing::TestWithParam<SignalAtAPrompt> {
  protected:
   ScopedTempDir board_;
 };
 
-TEST_P(EndingSignal, AtARemotePromptEndsTheRunWithTheLineRestored) {
-  ASSERT_TRUE(fillList(board_.path(), 44, {{6, "45"}}, {{1, "COM1:"}, {10, "DORA EVANS"}}));
-  PseudoTerminal line;
-  const termios before = line.slaveSettings();
-  ChildProcess run(ChildSetup(board_.path()).line(line.slaveFd()).inTerminalSession());
-  ASSERT_TRUE(waitForEnding(line, kPagePrompt));
-  ASSERT_EQ(0u, line.slaveSettings().c_lflag & ICANON) << "the line is not raw";
-  run.signal(GetParam());
+TEST_P(EndingSignal, AtAPromptEndsTheRunOrNotWithTheTerminalAsFound) {
+  const SignalAtAPrompt& row = GetParam();
+  LineChanges caller = {{10, "DORA EVANS"}};
+  if (row.remote) caller[1] = "COM1:";
+  ASSERT_TRUE(fillList(board_.path(), 44, {{6, "45"}}, caller));
+  PseudoTerminal terminal;
+  const termios before = terminal.slaveSettings();
+  ChildProcess run(ChildSetup(board_.path()).line(terminal.slaveFd()).inTerminalSession());
+  ASSERT_TRUE(waitForEnding(terminal, kPagePrompt));
+  ASSERT_EQ(0u, terminal.slaveSettings().c_lflag & ICANON) << "the terminal is not raw";
+  run.signal(row.signalNumber);
+  if (doorGoesOn(row.signalNumber)) {
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(run.running()) << "ended by a signal it should live through";
+    run.signal(SIGTERM);
+  }
   EXPECT_EQ(0, run.waitForExit(kPrompt));
-  EXPECT_TRUE(sameLineSettings(before, line.slaveSettings()));
+  EXPECT_TRUE(sameLineSettings(before, terminal.slaveSettings()));
   expectNewestCaller(board_.read("CALLERS.ANS"), BulletinVariant::Colour);
   EXPECT_TRUE(sameCallersInBoth(board_.read("CALLERS.ANS"), board_.read("CALLERS.ASC")));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOneThatEndsAProcess, EndingSignal,
-                         ::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGXCPU,
-                                           SIGVTALRM),
-                         nameOf);
+INSTANTIATE_TEST_SUITE_P(OneToSixtyFour, EndingSignal, ::testing::ValuesIn(everySignalAtAPrompt()),
+                         promptCaseName);
 
 // A caller on a COM1 link; the door shares the test's process group, as under
 // a board's job control, so that the kernel would stop it.

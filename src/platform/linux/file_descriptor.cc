@@ -1,13 +1,15 @@
 // Descriptors and their read and write loops.
 //
 // System calls: open, read, write, fstat (to size a regular file's read),
-// madvise (to put a large read's pages in place at once), close. No call
-// here changes a descriptor's flags; a non-blocking one shows as EAGAIN,
-// which the writer's stall policy answers.
+// madvise (to put a large read's pages in place at once), close; ppoll
+// (through sleepUntilReady) for a read that has to wait. No call here
+// changes a descriptor's flags; a non-blocking one shows as EAGAIN, which
+// the writer's stall policy answers and the reader waits out in ppoll.
 
 #include "platform/linux/file_descriptor.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/linux/linux_waiter.h"
 #include "platform/linux/signals.h"
 
 namespace callroll {
@@ -90,34 +93,41 @@ void growBuffer(std::string& buffer, std::size_t size) {
 
 }  // namespace
 
-int readAll(int fd, std::size_t limit, std::string* contents) {
+int readAll(int fd, std::size_t limit, std::string* contents, std::chrono::milliseconds timeLimit) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) status = {};
-  return readAll(fd, status, limit, contents);
+  return readAll(fd, status, limit, contents, timeLimit);
 }
 
-int readAll(int fd, const struct stat& status, std::size_t limit, std::string* contents) {
+int readAll(int fd, const struct stat& status, std::size_t limit, std::string* contents,
+            std::chrono::milliseconds timeLimit) {
+  const auto deadline = std::chrono::steady_clock::now() + timeLimit;
   // Sized from the file, with a byte to spare so that the end shows without growing.
   const bool sized = S_ISREG(status.st_mode);
   const std::size_t expected = sized ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
   growBuffer(*contents, std::min(expected, limit));
   std::size_t used = 0;
+  const auto finish = [&](int result) {
+    contents->resize(used);
+    return result;
+  };
   for (;;) {
     if (used == contents->size()) {
       if (used == limit) return 0;
       growBuffer(*contents, std::min(used * 2, limit));
     }
     const ssize_t got = ::read(fd, contents->data() + used, contents->size() - used);
-    if (got < 0) {
-      if (errno == EINTR && !terminationRequested()) continue;
-      const int error = errno;
-      contents->resize(used);
-      return error;
+    if (got < 0 && errno == EINTR && !terminationRequested()) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) return finish(ETIMEDOUT);
+      pollfd input{fd, POLLIN, 0};
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left);
+      if (sleepUntilReady(&input, 1, wait, false) == Wake::Ending) return finish(EINTR);
+      continue;
     }
-    if (got == 0) {
-      contents->resize(used);
-      return 0;
-    }
+    if (got < 0) return finish(errno);
+    if (got == 0) return finish(0);
     used += static_cast<std::size_t>(got);
   }
 }

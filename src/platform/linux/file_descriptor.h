@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -59,14 +60,24 @@ bool retryUntilTermination(int error);
 [[nodiscard]] int writeAll(int fd, std::string_view bytes,
                            const WriteStalled& stalled = retryUntilTermination);
 
+// How long one read of an input may take in all. A FIFO, a terminal or a
+// device may hold its bytes back for ever, or dribble them; the run (and
+// the next node, when the list lock is held) must not wait for it.
+inline constexpr std::chrono::milliseconds kReadTimeLimit{2000};
+
 // Reads into *contents (replacing what it held) until the end of input or
 // until limit bytes are in, whichever comes first, retrying after EINTR
 // until the process is told to end; 0, or the errno of the read that failed.
-// A regular file is read in as few calls as its size allows.
-[[nodiscard]] int readAll(int fd, std::size_t limit, std::string* contents);
+// A regular file is read in as few calls as its size allows. A descriptor
+// with nothing to read yet (EAGAIN: a FIFO, terminal or device opened
+// without blocking) is waited for, until timeLimit has passed since the
+// read began: it then answers ETIMEDOUT, *contents holding what came by then.
+[[nodiscard]] int readAll(int fd, std::size_t limit, std::string* contents,
+                          std::chrono::milliseconds timeLimit = kReadTimeLimit);
 // readAll for a descriptor whose fstat the caller holds already (status;
 // a zeroed one when it is unknown), which saves asking again.
 [[nodiscard]] int readAll(int fd, const struct stat& status, std::size_t limit,
-                          std::string* contents);
+                          std::string* contents,
+                          std::chrono::milliseconds timeLimit = kReadTimeLimit);
 
 }  // namespace callroll

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/cp437_utf8.h"
@@ -37,6 +38,25 @@ constexpr int kFollowUpMs = 30;
 // How long one wait for a stalled screen lasts before it looks at the signals again.
 constexpr std::chrono::milliseconds kStalledScreen{100};
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+// Shown for a byte from 128 to 159 on a terminal that does not speak UTF-8:
+// such a terminal takes those bytes as 8-bit controls (155 is CSI, so a
+// caller named with a cent sign could move or clear the sysop's screen).
+// Its own character for them is unknown; none of the box drawing is there.
+constexpr char kEightBitControlShown = '?';
+
+bool isEightBitControl(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value >= 0x80 && value <= 0x9f;
+}
+
+// bytes with every 8-bit control position shown as kEightBitControlShown.
+std::string withEightBitControlsShown(std::string_view bytes) {
+  std::string shown(bytes);
+  for (char& byte : shown) {
+    if (isEightBitControl(byte)) byte = kEightBitControlShown;
+  }
+  return shown;
+}
 
 bool inForeground(int terminalFd) {
   const pid_t foreground = tcgetpgrp(terminalFd);
@@ -51,7 +71,9 @@ LinuxConsole::LinuxConsole(int keyboardFd, int screenFd)
       keyboardIsTerminal_(isatty(keyboardFd) == 1),
       interactive_(keyboardIsTerminal_ && isatty(screenFd) == 1) {
   keyboardOpen_ = fcntl(keyboardFd_, F_GETFL) != -1;
-  utf8Screen_ = isatty(screenFd_) == 1 && environmentLocaleSpeaksUtf8();
+  const bool screenIsTerminal = isatty(screenFd_) == 1;
+  utf8Screen_ = screenIsTerminal && environmentLocaleSpeaksUtf8();
+  eightBitScreen_ = screenIsTerminal && !utf8Screen_;
   if (keyboardIsTerminal_ && inForeground(keyboardFd_)) switchSettings();
 }
 
@@ -65,13 +87,16 @@ void LinuxConsole::switchSettings() {
   settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
+  faultRestore_.keep(keyboardFd_, savedSettings_);
   settingsSwitched_ = tcsetattr(keyboardFd_, TCSANOW, &settings) == 0;
+  if (!settingsSwitched_) faultRestore_.forget();
 }
 
 void LinuxConsole::restore() {
   if (!settingsSwitched_) return;
   settingsSwitched_ = false;
   tcsetattr(keyboardFd_, TCSANOW, &savedSettings_);
+  faultRestore_.forget();
 }
 
 void LinuxConsole::silence() {
@@ -139,6 +164,8 @@ void LinuxConsole::streamWrite(std::string_view bytes) {
   if (screenGone()) return;
   if (utf8Screen_) {
     writeScreen(cp437ToUtf8(bytes, true));
+  } else if (eightBitScreen_ && std::any_of(bytes.begin(), bytes.end(), isEightBitControl)) {
+    writeScreen(withEightBitControlsShown(bytes));
   } else {
     writeScreen(bytes);
   }

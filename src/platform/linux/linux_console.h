@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/linux/fault_restore.h"
 #include "platform/linux/key_decoder.h"
 
 namespace callroll {
@@ -24,7 +25,9 @@ class LinuxConsole : public Console {
   LinuxConsole& operator=(const LinuxConsole&) = delete;
 
   // On a terminal whose locale speaks UTF-8, code page 437 bytes are shown as
-  // their characters (see cp437ToUtf8); elsewhere the bytes go out as given.
+  // their characters (see cp437ToUtf8); on any other terminal the bytes go
+  // out as given but for 128 to 159, which it would obey as 8-bit controls
+  // and which are shown as '?'; on a pipe or file they all go out as given.
   // Nothing goes out once the screen has gone (EPIPE, EIO, SIGHUP), once a
   // write to a stalled screen gave way to SIGHUP or to the process being
   // told to end, or after silence().
@@ -70,12 +73,14 @@ class LinuxConsole : public Console {
   const bool keyboardIsTerminal_;
   const bool interactive_;
   bool utf8Screen_ = false;
+  bool eightBitScreen_ = false;  // a terminal that does not speak UTF-8
   bool keyboardOpen_ = false;
   bool inputEnded_ = false;
   bool screenLost_ = false;
   bool silent_ = false;
   bool settingsSwitched_ = false;
   termios savedSettings_{};
+  FaultRestore faultRestore_;  // savedSettings_, while they are switched
   KeyDecoder decoder_;
 };
 

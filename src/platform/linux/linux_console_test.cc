@@ -314,11 +314,17 @@ struct LocaleRow {
   bool utf8;
 };
 
+// Elsewhere the bytes go out as they are, but for the 8-bit control
+// positions 128 to 159 (a caller's cent sign, 155, is CSI there), shown as '?'.
 TEST_F(TerminalConsoleTest, CodePage437ShownAsUtf8OnlyInAUtf8Locale) {
   if (!localeExists("C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale here";
-  const std::string bulletin =
-      byte(201) + byte(205) + byte(187) + sgr(1, 34) + " " + byte(24) + byte(30) + "\r\n";
-  const std::string message = byte(186) + "Hit" + byte(7) + "\r\n";
+  const std::string bulletin = byte(201) + byte(205) + byte(187) + sgr(1, 34) + " " + byte(24) +
+                               byte(30) + byte(155) + "2J" + byte(129) + byte(159) + byte(160) +
+                               "\r\n";
+  const std::string message = byte(186) + "Hit" + byte(7) + byte(128) + "\r\n";
+  const std::string eightBitShown = byte(201) + byte(205) + byte(187) + sgr(1, 34) + " " +
+                                    byte(24) + byte(30) + "?2J??" + byte(160) + "\r\n" + byte(186) +
+                                    "Hit" + byte(7) + "?\r\n";
   for (const LocaleRow row :
        {LocaleRow{"C.UTF-8", true}, LocaleRow{"C", false}, LocaleRow{"POSIX", false}}) {
     screen_.clear();
@@ -334,7 +340,7 @@ TEST_F(TerminalConsoleTest, CodePage437ShownAsUtf8OnlyInAUtf8Locale) {
         row.locale);
     ASSERT_TRUE(waitForScreen("[end]")) << row.locale;
     const std::string shown =
-        row.utf8 ? "╔═╗" + sgr(1, 34) + " ↑▲\r\n" + "║Hit\a\r\n" : bulletin + message;
+        row.utf8 ? "╔═╗" + sgr(1, 34) + " ↑▲¢2Jüƒá\r\n" + "║Hit\aÇ\r\n" : eightBitShown;
     EXPECT_TRUE(bytesEqual(shown + kEsc + "[H" + kEsc + "[2J" + "[end]", screen_)) << row.locale;
     child->report();
   }
@@ -464,7 +470,7 @@ TEST(PipedConsole, DevNullKeyboardEndsAtOnceAndClosedOneIsAbsent) {
 TEST(PipedConsole, ScreenThatIsNoTerminalGetsBytesUnchanged) {
   if (!localeExists("C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale here";
   Pipe screen;
-  const std::string bytes = byte(201) + byte(24) + sgr(1, 34) + byte(176) + "\r\n";
+  const std::string bytes = byte(201) + byte(24) + sgr(1, 34) + byte(176) + byte(155) + "\r\n";
   const int screenEnd = screen.writeEnd;
   Child child(
       [&] {

@@ -16,8 +16,9 @@
 // that its inode number cannot pass to a newer file meanwhile.
 // Every call that the signals can interrupt is retried on EINTR, but a read
 // or write once the process is told to end, and every write loops over short
-// writes. Files are opened for reading without blocking, so a FIFO with no
-// writer reads as empty.
+// writes. Files are opened and read without blocking, so a FIFO with no
+// writer reads as empty, and a read that has to wait for its bytes waits
+// in ppoll for two seconds at most in all (file_descriptor.h).
 //
 // Left out: fsync of the directory after a rename (a crash may bring the old
 // bulletin back, which is whole), and keeping the owner of a replaced file
@@ -151,7 +152,7 @@ class LinuxFileVersion : public FileVersion {
   return 0;
 }
 
-// The blocking reads that follow an open without blocking.
+// The blocking writes that follow an open without blocking.
 [[nodiscard]] int clearNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
@@ -364,16 +365,14 @@ class ListLock : public FileLock {
   std::pair<LinuxFileSystem::HeldListLocks::iterator, bool> entry_;
 };
 
-// Reads the file open at fd, whose fstat is status (a zeroed one when
-// unknown). A regular file's reads never wait, so only other files lose
-// the O_NONBLOCK of their open.
+// Reads the file open at fd without blocking, whose fstat is status (a
+// zeroed one when unknown). A FIFO, terminal or device that has not ended
+// within the read's time limit fails as a file that cannot be read (57):
+// every input is whole or nothing, since a cut configuration or drop file
+// could change who is listed or hidden, and a cut colour bulletin would
+// pass for a short list and lose the rest.
 [[nodiscard]] int readOpenFile(const std::string& path, int fd, const struct stat& status,
                                std::size_t limit, std::string* contents) {
-  if (!S_ISREG(status.st_mode)) {
-    if (int error = clearNonBlocking(fd)) {
-      return failureNumberForErrno(error, path, FileAccess::Read);
-    }
-  }
   std::string bytes;
   if (int error = readAll(fd, status, limit, &bytes)) {
     return failureNumberForErrno(error, path, FileAccess::Read);
@@ -388,8 +387,8 @@ int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::s
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {
-    // O_NONBLOCK only for the open: a FIFO without a writer then reads as
-    // empty instead of holding the run.
+    // O_NONBLOCK: a FIFO without a writer then reads as empty instead of
+    // holding the run, and one whose writer is silent times out.
     FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
     struct stat status {};

@@ -121,6 +121,9 @@ void LinuxSerialPort::openDevice(const PortSettings& settings) {
   savedTermios_ = found;
   modemLines_ = ioctl(fd, TIOCMGET, &savedModemLines_) == 0;
 
+  termios restored = found;
+  restored.c_cflag &= ~HUPCL;
+  faultRestore_.keep(fd, restored);
   const DeviceTermios wanted = deviceTermios(found, settings);
   tcsetattr(fd, TCSANOW, &wanted.attributes);
   if (wanted.exactSpeed != 0) setExactSpeed(fd, wanted.exactSpeed);
@@ -141,6 +144,7 @@ void LinuxSerialPort::openStandardLine() {
   terminal_ = isatty(readFd_) && tcgetattr(readFd_, &found) == 0;
   if (terminal_) {
     savedTermios_ = found;
+    faultRestore_.keep(readFd_, found);
     const termios raw = standardLineTermios(found);
     tcsetattr(readFd_, TCSANOW, &raw);
   }
@@ -282,6 +286,7 @@ void LinuxSerialPort::closeDevice(bool carrierGone) {
   termios restored = savedTermios_;
   restored.c_cflag &= ~HUPCL;
   tcsetattr(fd, TCSANOW, &restored);
+  faultRestore_.forget();
   writeLineSpeed(fd, savedSpeed_);
   if (modemLines_) {
     const int raised = savedModemLines_ & kModemControl;
@@ -295,6 +300,7 @@ void LinuxSerialPort::closeDevice(bool carrierGone) {
 void LinuxSerialPort::closeStandardLine(bool carrierGone) {
   if (!carrierGone && isatty(writeFd_)) tcdrain(writeFd_);
   if (terminal_) tcsetattr(readFd_, TCSANOW, &savedTermios_);
+  faultRestore_.forget();
 }
 
 int LinuxSerialPort::pollFd() const { return open_ && !hungUp_ ? readFd_ : -1; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux/fault_restore.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/termios_speed.h"
 #include "platform/serial_port.h"
@@ -84,6 +85,7 @@ class LinuxSerialPort : public SerialPort {
   int writeFd_ = -1;       // device_ or the board's standard output
   bool terminal_ = false;  // readFd_ is a terminal; savedTermios_ holds its settings
   termios savedTermios_{};
+  FaultRestore faultRestore_;  // savedTermios_ (HUPCL cleared on a device) while open
   LineSpeed savedSpeed_{};
   bool modemLines_ = false;
   int savedModemLines_ = 0;

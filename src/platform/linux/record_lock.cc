@@ -2,8 +2,9 @@
 //
 // System calls: fcntl (F_SETLK, F_OFD_SETLK, and the waiting F_SETLKW,
 // F_OFD_SETLKW); timer_create, timer_settime and timer_delete for the
-// wait's timer; sigaction once, sigprocmask and sigtimedwait to clear a
-// tick still pending after the wait.
+// wait's timer (signals.h: lockTimerSignal), whose handler each wait
+// installs; sigprocmask and sigtimedwait to clear a tick still pending
+// after the wait.
 //
 // A wait blocks in the kernel, which hands the lock to a waiter as soon as
 // its holder lets go (a loop of tries and pauses let a busy lock pass to
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/linux/signals.h"
+
 namespace callroll {
 namespace {
 
@@ -33,19 +36,6 @@ namespace {
 constexpr std::chrono::milliseconds kTick{50};
 // Between tries when no timer can be had.
 constexpr std::chrono::milliseconds kRetryPause{10};
-
-extern "C" void interruptOnly(int) {}
-
-void installTimerHandler() {
-  static const bool installed = [] {
-    struct sigaction action {};
-    action.sa_handler = interruptOnly;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the fcntl returns EINTR
-    return sigaction(lockTimerSignal(), &action, nullptr) == 0;
-  }();
-  (void)installed;
-}
 
 timespec timespecOf(std::chrono::nanoseconds length) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
@@ -58,7 +48,7 @@ timespec timespecOf(std::chrono::nanoseconds length) {
 class WaitTimer {
  public:
   WaitTimer() {
-    installTimerHandler();
+    installLockTimerHandler();
     sigevent event{};
     event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = lockTimerSignal();
@@ -112,8 +102,6 @@ struct flock writeLockOn(off_t start, off_t length) {
   request.l_len = length;
   return request;
 }
-
-int lockTimerSignal() { return SIGRTMIN; }
 
 bool lockWithin(int fd, int command, struct flock request, std::chrono::milliseconds limit,
                 GivingWay givingWay) {

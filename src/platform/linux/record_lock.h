@@ -29,8 +29,4 @@ struct GivingWay {
 bool lockWithin(int fd, int command, struct flock request, std::chrono::milliseconds limit,
                 GivingWay givingWay);
 
-// The signal whose timer ends a lock wait: it only interrupts the blocked
-// fcntl (its handler does nothing), so it is not one that ends the run.
-int lockTimerSignal();
-
 }  // namespace callroll

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/linux/signals.h"
 #include "support/in_child.h"
 #include "support/temp_dir.h"
 

@@ -1,21 +1,35 @@
 #pragma once
 
 // The signals a door must live through. Every signal whose default action
-// would end the process (SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-// SIGPWR, SIGXCPU, SIGVTALRM) and SIGHUP only set flags here (no SA_RESTART,
-// so a blocked call returns EINTR); every wait, send and tone looks at them
-// and the run then ends through its end step, restoring the line and the
-// terminal. SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU and SIGXFSZ are ignored: a
-// closed pipe shows as EPIPE, a write past the file-size limit as EFBIG, and
-// neither a terminal touched from the background nor a stop key stops the
-// door with the caller's line raw. The fault signals (SIGSEGV, SIGBUS, ...)
-// keep their default actions.
+// would end the process only sets a flag here (no SA_RESTART, so a blocked
+// call returns EINTR): SIGHUP its own, every other the termination flag.
+// That is SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR,
+// SIGXCPU, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO, the real-time signals but
+// the one kept for the lock-wait timer, and the C library's own two (32 and
+// 33, which nothing here uses). Every wait, send and tone looks at the
+// flags and the run then ends through its end step, restoring the line and
+// the terminal. SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU and SIGXFSZ are ignored:
+// a closed pipe shows as EPIPE, a write past the file-size limit as EFBIG,
+// and neither a terminal touched from the background nor a stop key stops
+// the door with the caller's line raw.
+//
+// The signals that dump core (SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+// SIGSEGV, SIGSYS) mean two things. Sent by another process, they end the
+// run as SIGTERM does. Raised inside the door (a fault, an abort), the
+// terminals kept in fault_restore.h get their settings back and the signal
+// then takes its default action, so that the core dump stays for the
+// developer; they are handled on a stack of their own, so that an
+// overflowed stack still gets its terminals back.
 //
 // The ending signals are not blocked in general. A blocked signal could not
 // interrupt a write to a stalled pipe or a drain of a slow line, and such a
 // call might then wait forever. Only a wait blocks them, for the short span
 // from its check of the flags to the ppoll that lets them through again, so
-// a signal that arrives in between still ends that ppoll at once.
+// a signal that arrives in between still ends that ppoll at once. Neither
+// the C library's two (which cannot be blocked) nor the core-dumping ones
+// are among them: a fault while its signal is blocked (a refused ppoll, say)
+// would kill the process at once, the terminals raw. One of those sent in
+// that span is seen when the ppoll wakes, within the wait's round.
 
 #include <signal.h>
 
@@ -29,8 +43,19 @@ bool terminationRequested();
 // SIGHUP has arrived: the terminal (or, on standard input and output, the caller) is gone.
 bool hangUpReceived();
 
-// The signals that set the flags, the set a wait blocks around its check of
-// them and lets through while it sleeps.
+// The signals that set the flags but for the C library's two and the
+// core-dumping ones: the set a wait blocks around its check of them and
+// lets through while it sleeps.
 const sigset_t& endingSignals();
+
+// The real-time signal (SIGRTMIN) kept for the timer that bounds a blocked
+// wait for a record lock. Its handler does nothing: it only interrupts the
+// blocked fcntl, which returns EINTR. It ends nothing and sets no flag.
+int lockTimerSignal();
+
+// Installs that signal's handler: installSignalHandlers does, and so does
+// each wait for a lock, so that no tick ever takes the signal's default
+// action (which would end the process).
+void installLockTimerHandler();
 
 }  // namespace callroll
