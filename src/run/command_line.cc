@@ -34,7 +34,13 @@ bool applyCheck(CommandLine& line, std::string_view) {
 
 bool applyDir(CommandLine& line, std::string_view value) {
   if (value.empty()) return false;
-  line.checkDirectory = std::string(value);
+  line.boardDirectory = std::string(value);
+  return true;
+}
+
+bool applyDrop(CommandLine& line, std::string_view value) {
+  if (value.empty()) return false;
+  line.dropPath = std::string(value);
   return true;
 }
 
@@ -61,7 +67,8 @@ constexpr Option kOptions[] = {
     {"socket", 's', "N", applySocket, "the caller is on the connected socket on descriptor N"},
     {"door32", 0, "PATH", applyDoor32, "the caller's line is the one DOOR32.SYS at PATH names"},
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
-    {"dir", 0, "PATH", applyDir, "with --check: the board directory to report on"},
+    {"dir", 0, "PATH", applyDir, "run (or --check) in the board directory PATH"},
+    {"drop", 0, "PATH", applyDrop, "the caller's drop file, in place of configuration line 2"},
     {"help", 0, "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };
@@ -136,12 +143,12 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   if (error.empty() && line.socketDescriptor && line.door32Path) {
     error = "--socket and --door32 both name the caller's line";
   }
-  if (error.empty() && line.checkDirectory && line.action != CommandLine::Action::Check) {
-    error = "--dir names the board directory for --check";
-  }
   if (error.empty() && line.action == CommandLine::Action::Check &&
       (line.socketDescriptor || line.door32Path)) {
     error = "--check looks at a board directory, not at a caller's line";
+  }
+  if (error.empty() && line.action == CommandLine::Action::Check && line.dropPath) {
+    error = "--drop names the drop file of a run";
   }
   if (!error.empty()) {
     CommandLine usage;

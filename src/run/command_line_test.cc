@@ -28,8 +28,19 @@ CommandLine door32At(std::string path) {
 CommandLine checkOf(std::optional<std::string> directory) {
   CommandLine line;
   line.action = Action::Check;
-  line.checkDirectory = std::move(directory);
+  line.boardDirectory = std::move(directory);
   return line;
+}
+
+CommandLine with(CommandLine line, std::optional<std::string> directory,
+                 std::optional<std::string> drop) {
+  line.boardDirectory = std::move(directory);
+  line.dropPath = std::move(drop);
+  return line;
+}
+
+CommandLine runIn(std::optional<std::string> directory, std::optional<std::string> drop) {
+  return with(CommandLine{}, std::move(directory), std::move(drop));
 }
 
 CommandLine only(Action action) {
@@ -57,6 +68,12 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"--check", "--dir=/srv/bbs/node1"}, checkOf("/srv/bbs/node1")},
       {{"--dir", "board", "--check"}, checkOf("board")},
       {{"--check", "--version"}, only(Action::Version)},
+      {{"--dir=/srv/bbs/node1"}, runIn("/srv/bbs/node1", std::nullopt)},
+      {{"--drop", "/tmp/node1/door.sys"}, runIn(std::nullopt, "/tmp/node1/door.sys")},
+      {{"--drop=door.sys", "--dir", "node1"}, runIn("node1", "door.sys")},
+      {{"--socket=3", "--dir=node1", "--drop=/tmp/door.sys"},
+       with(socketOn(3), "node1", "/tmp/door.sys")},
+      {{"--door32=d32", "--drop=d"}, with(door32At("d32"), std::nullopt, "d")},
       {{"--help"}, only(Action::Help)},
       {{"--version"}, only(Action::Version)},
       {{"--version", "--help"}, only(Action::Help)},
@@ -91,8 +108,11 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"-s", "five"}, "bad value 'five' for '-s'"},
       {{"--door32="}, "bad value '' for '--door32='"},
       {{"--door32"}, "option '--door32' needs a value"},
-      {{"--dir=board"}, "--dir names the board directory for --check"},
+      {{"--dir="}, "bad value '' for '--dir='"},
       {{"--check", "--dir="}, "bad value '' for '--dir='"},
+      {{"--drop="}, "bad value '' for '--drop='"},
+      {{"--drop"}, "option '--drop' needs a value"},
+      {{"--check", "--drop=door.sys"}, "--drop names the drop file of a run"},
       {{"--check", "--socket=3"}, "--check looks at a board directory, not at a caller's line"},
       {{"--check", "--bogus"}, "unknown option '--bogus'"},
       {{"--help=yes"}, "option '--help=yes' takes no value"},
@@ -103,14 +123,16 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
     const CommandLine line = parse(arguments);
     EXPECT_EQ(Action::Usage, line.action) << arguments.front();
     EXPECT_EQ(error, line.error) << arguments.front();
-    EXPECT_FALSE(line.socketDescriptor || line.door32Path) << arguments.front();
+    EXPECT_FALSE(line.socketDescriptor || line.door32Path || line.boardDirectory || line.dropPath)
+        << arguments.front();
   }
 }
 
 TEST(CommandLineText, UsageListsEveryOptionAndVersionIsOneLine) {
   const std::string usage = usageText();
   for (const std::string_view option :
-       {"  -s, --socket=N ", "      --door32=PATH ", "      --help ", "      --version "}) {
+       {"  -s, --socket=N ", "      --door32=PATH ", "      --dir=PATH ", "      --drop=PATH ",
+        "      --help ", "      --version "}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));
