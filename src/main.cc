@@ -56,7 +56,8 @@ int checkBoardDirectory(const std::optional<std::string>& directory) {
 }
 
 // The line the command line names, with why a DOOR32.SYS's cannot be used;
-// read before the run opens any file of its own.
+// read before the run opens any file of its own. --socket names the line
+// even beside --door32, whose DOOR32.SYS then tells only who the caller is.
 callroll::Door32Line namedLine(const callroll::CommandLine& command) {
   if (command.socketDescriptor) {
     return {{callroll::CallerLine::Kind::Socket, *command.socketDescriptor}, callroll::kOk};

@@ -140,9 +140,6 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version) {
     return line;
   }
-  if (error.empty() && line.socketDescriptor && line.door32Path) {
-    error = "--socket and --door32 both name the caller's line";
-  }
   if (error.empty() && line.action == CommandLine::Action::Check &&
       (line.socketDescriptor || line.door32Path)) {
     error = "--check looks at a board directory, not at a caller's line";

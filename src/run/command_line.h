@@ -18,8 +18,8 @@ struct CommandLine {
   Action action = Action::Run;
   // --socket: the caller's connected socket, inherited on this descriptor.
   std::optional<int> socketDescriptor;
-  // --door32: the DOOR32.SYS file that names the caller's line, and the
-  // caller too when the drop file cannot be read.
+  // --door32: the DOOR32.SYS file that names the caller's line (unless
+  // --socket does), and the caller too when the drop file cannot be read.
   std::optional<std::string> door32Path;
   // --dir: the board directory to run (or check) in instead of the current one.
   std::optional<std::string> boardDirectory;
@@ -32,10 +32,10 @@ struct CommandLine {
 };
 
 // arguments excludes the program's name. An unknown option, a missing or bad
-// value (an empty path among them), an argument that is no option, two
-// options naming the line, or --check with an option naming the line or the
-// drop file gives Action::Usage with the error; --help and --version win over
-// everything else.
+// value (an empty path among them), an argument that is no option, or
+// --check with an option naming the line or the drop file gives
+// Action::Usage with the error; --help and --version win over everything
+// else.
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
 // The options, one per line, for --help and after a usage error.

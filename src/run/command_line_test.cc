@@ -74,6 +74,14 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"--socket=3", "--dir=node1", "--drop=/tmp/door.sys"},
        with(socketOn(3), "node1", "/tmp/door.sys")},
       {{"--door32=d32", "--drop=d"}, with(door32At("d32"), std::nullopt, "d")},
+      // A board that opens a port for the door to connect back to writes
+      // a DOOR32.SYS that names no descriptor: the socket names the line.
+      {{"--socket=3", "--door32=d32"},
+       [] {
+         CommandLine line = socketOn(3);
+         line.door32Path = "d32";
+         return line;
+       }()},
       {{"--help"}, only(Action::Help)},
       {{"--version"}, only(Action::Version)},
       {{"--version", "--help"}, only(Action::Help)},
@@ -117,7 +125,6 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"--check", "--bogus"}, "unknown option '--bogus'"},
       {{"--help=yes"}, "option '--help=yes' takes no value"},
       {{"--bogus", "--socket=x"}, "unknown option '--bogus'"},
-      {{"--socket=3", "--door32=DOOR32.SYS"}, "--socket and --door32 both name the caller's line"},
   };
   for (const auto& [arguments, error] : cases) {
     const CommandLine line = parse(arguments);
