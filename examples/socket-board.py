@@ -1,17 +1,29 @@
 #!/usr/bin/env python3
-"""A stand-in for a board that hands its doors the caller's socket.
+"""A stand-in for a board that hands its doors the caller's connection.
 
-    examples/socket-board.py [--door32=PATH] PORT COMMAND [ARGUMENT]...
+    examples/socket-board.py [--door32=PATH] [--connect-back] PORT COMMAND [ARGUMENT]...
 
-Waits for one telnet caller on 127.0.0.1:PORT, tells the caller's client
-that the board echoes and suppresses go-ahead (as boards do), then runs
-COMMAND with the connection open on a descriptor of its own; "%H" in an
-argument becomes that descriptor's number, as in Synchronet's command
-lines. When the door has ended, the board greets the caller again on the
-same connection and hangs up. With --door32, it first writes a DOOR32.SYS
-at PATH naming the connection (comm type 2, the descriptor on line 2).
+Waits for one telnet caller on 127.0.0.1:PORT (PORT 0: a free port, told
+on standard error), tells the caller's client that the board echoes and
+suppresses go-ahead (as boards do), then runs COMMAND for the call. When
+the door has ended, the board greets the caller again on the same
+connection and hangs up.
+
+By default the door gets the connection open on a descriptor of its own;
+"%H" in an argument becomes that descriptor's number, as in Synchronet's
+command lines. With --connect-back the board instead opens a second port on
+127.0.0.1 for the door to connect back to, as boards that cannot hand a
+descriptor do; "%P" in an argument becomes that port's number, and the
+board passes bytes between the caller and the door's connection until the
+door closes it.
+
+With --door32, it first writes a DOOR32.SYS at PATH for a telnet caller:
+comm type 2, the descriptor on line 2 (-1 with --connect-back, which
+hands no descriptor), a speed of 115200, and the caller SOCKET CALLER at
+level 20 in ANSI on node 1.
 """
 
+import selectors
 import socket
 import subprocess
 import sys
@@ -19,26 +31,76 @@ import sys
 IAC, WILL, ECHO, SGA = 255, 251, 1, 3
 
 
+def door32_contents(handle: int) -> bytes:
+    lines = ["2", str(handle), "115200", "socket-board", "1", "SOCKET CALLER", "caller", "20",
+             "60", "1", "1"]
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
+def relay(caller: socket.socket, door: socket.socket, process: subprocess.Popen) -> None:
+    """Passes bytes both ways until the door closes its end or ends."""
+    with selectors.DefaultSelector() as ready:
+        ready.register(caller, selectors.EVENT_READ, door)
+        ready.register(door, selectors.EVENT_READ, caller)
+        while True:
+            for key, _ in ready.select(timeout=0.1):
+                data = key.fileobj.recv(4096)
+                if not data:
+                    if key.fileobj is door:
+                        return
+                    ready.unregister(caller)  # the caller hung up: the door sees it
+                    door.shutdown(socket.SHUT_WR)
+                    continue
+                key.data.sendall(data)
+            if process.poll() is not None and not ready.select(timeout=0):
+                return
+
+
+def run_connecting_back(caller: socket.socket, words: list) -> int:
+    with socket.create_server(("127.0.0.1", 0)) as doors:
+        port = doors.getsockname()[1]
+        command = [word.replace("%P", str(port)) for word in words]
+        process = subprocess.Popen(command)
+        doors.settimeout(10)
+        try:
+            door, _ = doors.accept()
+        except socket.timeout:
+            return process.wait()
+        with door:
+            relay(caller, door, process)
+        return process.wait()
+
+
 def main() -> int:
     arguments = sys.argv[1:]
     door32 = None
-    if arguments and arguments[0].startswith("--door32="):
-        door32 = arguments.pop(0).removeprefix("--door32=")
+    connect_back = False
+    while arguments and arguments[0].startswith("--"):
+        option = arguments.pop(0)
+        if option.startswith("--door32="):
+            door32 = option.removeprefix("--door32=")
+        elif option == "--connect-back":
+            connect_back = True
+        else:
+            arguments = []
     if len(arguments) < 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    port = int(arguments[0])
-    with socket.create_server(("127.0.0.1", port), reuse_port=True) as server:
-        print(f"waiting for a caller on 127.0.0.1:{port}", file=sys.stderr)
+    with socket.create_server(("127.0.0.1", int(arguments[0])), reuse_port=True) as server:
+        port = server.getsockname()[1]
+        print(f"waiting for a caller on 127.0.0.1:{port}", file=sys.stderr, flush=True)
         caller, _ = server.accept()
     with caller:
         caller.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SGA]))
-        handle = caller.fileno()
+        handle = -1 if connect_back else caller.fileno()
         if door32:
             with open(door32, "wb") as drop:
-                drop.write(b"2\r\n%d\r\nsocket-board\r\n" % handle)
-        command = [word.replace("%H", str(handle)) for word in arguments[1:]]
-        status = subprocess.run(command, pass_fds=[handle]).returncode
+                drop.write(door32_contents(handle))
+        if connect_back:
+            status = run_connecting_back(caller, arguments[1:])
+        else:
+            command = [word.replace("%H", str(handle)) for word in arguments[1:]]
+            status = subprocess.run(command, pass_fds=[handle]).returncode
         caller.sendall(b"\r\nBack at the board (the door ended with status %d).\r\n" % status)
     return 0
 

@@ -1,7 +1,8 @@
 // The door's entry: the command line read, then the Linux platform handed to
 // one run. A run always exits with status 0; --help and --version exit 0 at
-// once (1 when their text cannot be written) and a usage error exits 2,
-// before any file is touched. --check is the
+// once (1 when their text cannot be written) and a usage error, a --dir
+// that cannot be entered among them, exits 2 before any file is touched.
+// --check is the
 // sysop's check of a board directory instead of a run: the report on
 // standard output, status 0 when a run would succeed and 1 when it would not.
 
@@ -35,12 +36,18 @@ bool print(int fd, std::string_view text) { return callroll::writeAll(fd, text) 
 constexpr int kRunWouldSucceed = 0;
 constexpr int kRunWouldFail = 1;
 
+constexpr int kUsageError = 2;
+
+// Enters the board directory --dir names, if any; false, with the reason
+// told on standard error, when it cannot be entered.
+bool enterBoardDirectory(const std::optional<std::string>& directory) {
+  if (!directory || ::chdir(directory->c_str()) == 0) return true;
+  print(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
+  return false;
+}
+
 int checkBoardDirectory(const callroll::CommandLine& command) {
-  const std::optional<std::string>& directory = command.checkDirectory;
-  if (directory && ::chdir(directory->c_str()) != 0) {
-    print(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
-    return kRunWouldFail;
-  }
+  if (!enterBoardDirectory(command.boardDirectory)) return kRunWouldFail;
   callroll::LinuxFileSystem files;
   callroll::LinuxBoardDirectory board;
   const callroll::BoardCheck check = callroll::checkBoard(
@@ -49,11 +56,14 @@ int checkBoardDirectory(const callroll::CommandLine& command) {
                                                                      : kRunWouldFail;
 }
 
-callroll::CallerLine namedLine(const callroll::CommandLine& command) {
+// The line the command line names, with why a DOOR32.SYS's cannot be used;
+// read before the run opens any file of its own. --socket names the line
+// even beside --door32, whose DOOR32.SYS then tells only who the caller is.
+callroll::Door32Line namedLine(const callroll::CommandLine& command) {
   if (command.socketDescriptor) {
-    return {callroll::CallerLine::Kind::Socket, *command.socketDescriptor};
+    return {{callroll::CallerLine::Kind::Socket, *command.socketDescriptor}, callroll::kOk};
   }
-  if (command.door32Path) return callroll::readDoor32File(*command.door32Path);
+  if (command.door32Path) return callroll::usableDoor32Line(*command.door32Path);
   return {};
 }
 
@@ -70,15 +80,22 @@ int main(int argc, char** argv) {
       return print(STDOUT_FILENO, callroll::versionText()) ? 0 : 1;
     case CommandLine::Action::Usage:
       print(STDERR_FILENO, "callroll: " + command.error + "\n" + callroll::usageText());
-      return 2;
+      return kUsageError;
     case CommandLine::Action::Check:
       return checkBoardDirectory(command);
     case CommandLine::Action::Run:
       break;
   }
+  if (!enterBoardDirectory(command.boardDirectory)) {
+    print(STDERR_FILENO, callroll::usageText());
+    return kUsageError;
+  }
   callroll::openClosedStandardDescriptors();
   callroll::installSignalHandlers();
-  callroll::LinuxPlatform system(namedLine(command));
-  callroll::runCallerList(system.platform());
+  const callroll::Door32Line line = namedLine(command);
+  callroll::LinuxPlatform system(line.line);
+  callroll::runCallerList(system.platform(), {.dropPath = command.dropPath,
+                                              .door32Path = command.door32Path,
+                                              .door32LineFailure = line.failure});
   return 0;
 }

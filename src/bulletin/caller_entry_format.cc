@@ -7,10 +7,37 @@
 namespace callroll {
 namespace {
 
+// The first count characters of text from start, fitted to count.
+std::string charactersOf(std::string_view text, std::size_t start, std::size_t count) {
+  return fit(text.substr(std::min(start, text.size()), count), count);
+}
+
+// The speed as the fifth column shows it. Up to 9600 the text itself after a
+// blank; above that, kilobits with one decimal cut from the text: up to
+// 99999 a blank, its first two characters, a full stop and its third (14400
+// gives " 14.4"), and from 100000 to 999999 its first three, a full stop and
+// its fourth (115200 gives "115.2"). From a million up, megabits cut from the
+// number itself, whose text would not fit: " d.dM" for seven digits, "dd.dM"
+// for eight, " dddM" for nine, and ">999M" above that.
 std::string speedForm(const std::string& speedText) {
-  if (readNumber(speedText) <= 9600) return " " + speedText;
-  return " " + fit(std::string_view(speedText).substr(0, 2), 2) + "." +
-         fit(std::string_view(speedText).substr(std::min<std::size_t>(2, speedText.size()), 1), 1);
+  const float speed = readNumber(speedText);
+  if (speed <= 9600) return " " + speedText;
+  if (speed < 100000) {
+    return " " + charactersOf(speedText, 0, 2) + "." + charactersOf(speedText, 2, 1);
+  }
+  if (speed < 1000000) {
+    return charactersOf(speedText, 0, 3) + "." + charactersOf(speedText, 3, 1);
+  }
+  if (speed >= 1e9F) return ">999M";
+  const std::string digits = std::to_string(static_cast<long>(speed));
+  switch (digits.size()) {
+    case 7:
+      return " " + digits.substr(0, 1) + "." + digits.substr(1, 1) + "M";
+    case 8:
+      return digits.substr(0, 2) + "." + digits.substr(2, 1) + "M";
+    default:
+      return " " + digits.substr(0, 3) + "M";
+  }
 }
 
 // The fifth column: its heading and its 5-character field.

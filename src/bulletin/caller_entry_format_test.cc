@@ -36,14 +36,14 @@ TEST(FifthColumn, Choices) {
     std::string header;
     std::string text;
   } const cases[] = {
-      {1, "2400", "", "Baud", " 2400"},    {1, "300", "", "Baud", " 300 "},
-      {1, "9600", "", "Baud", " 9600"},    {1, "19200", "", "Baud", " 19.2"},
-      {1, "14400", "", "Baud", " 14.4"},   {1, "115200", "", "Baud", " 11.5"},
-      {1, "0", "", "Baud", "  0  "},       {0, "2400", "", "Baud", " 2400"},
-      {-2, "", "", "Baud", "     "},       {2, "2400", "", "Baud", "Lockd"},
-      {3, "", "7", "D/ls", "  7  "},       {3, "", "123", "D/ls", " 123 "},
-      {3, "", "12345", "D/ls", " 1234"},   {5, "2400", "", "Baud", "2400 "},
-      {1.5f, "2400", "", "Baud", "2400 "}, {5, "12", "", "Baud", " 12  "},
+      {1, "2400", "", "Baud", " 2400"},  {1, "300", "", "Baud", " 300 "},
+      {1, "9600", "", "Baud", " 9600"},  {1, "19200", "", "Baud", " 19.2"},
+      {1, "14400", "", "Baud", " 14.4"}, {1, "0", "", "Baud", "  0  "},
+      {0, "2400", "", "Baud", " 2400"},  {-2, "", "", "Baud", "     "},
+      {2, "2400", "", "Baud", "Lockd"},  {3, "", "7", "D/ls", "  7  "},
+      {3, "", "123", "D/ls", " 123 "},   {3, "", "12345", "D/ls", " 1234"},
+      {5, "2400", "", "Baud", "2400 "},  {1.5f, "2400", "", "Baud", "2400 "},
+      {5, "12", "", "Baud", " 12  "},
   };
   for (const auto& c : cases) {
     CallerInfo caller = sampleCaller();
@@ -55,6 +55,29 @@ TEST(FifthColumn, Choices) {
   }
   EXPECT_EQ("U/ls", formatWith(4, 1).column1Header);
   EXPECT_EQ("  5  ", formatWith(4, 1).column1Text);
+}
+
+// Above 9600 the column reads in kilobits with one decimal, cut from the
+// speed's text; from a million up in megabits, cut from its number. Each
+// field is five characters.
+TEST(FifthColumn, FastSpeedsReadInKilobitsThenMegabits) {
+  const struct {
+    std::string speed;
+    std::string text;
+  } cases[] = {
+      {"9601", " 96.0"},        {"57600", " 57.6"},     {"99999", " 99.9"},
+      {"100000", "100.0"},      {"115200", "115.2"},    {"230400", "230.4"},
+      {"921600", "921.6"},      {"999999", "999.9"},    {"115200bps", "115.2"},
+      {"1000000", " 1.0M"},     {"2500000", " 2.5M"},   {"1.5E6", " 1.5M"},
+      {"9999999", " 9.9M"},     {"10000000", "10.0M"},  {"12345678", "12.3M"},
+      {"100000000", " 100M"},   {"987654321", " 987M"}, {"1000000000", ">999M"},
+      {"99999999999", ">999M"},
+  };
+  for (const auto& [speed, text] : cases) {
+    CallerInfo caller = sampleCaller();
+    caller.speedText = speed;
+    EXPECT_EQ(text, formatWith(1, 1, caller).column1Text) << speed;
+  }
 }
 
 TEST(FifthColumn, ASpeedTooLargeIsOverflow) {

@@ -350,7 +350,7 @@ TEST_F(BoardCheckTest, Door32ReadAsTheRunReadsIt) {
   };
   for (const auto& row : rows) {
     const Door32Reading reading = readDoor32(row.bytes);
-    const CallerLine line = callerLineFromDoor32(row.bytes);
+    const CallerLine line = callerLineFromDoor32(row.bytes).line;
     EXPECT_EQ(row.why, reading.why) << row.bytes;
     switch (reading.line) {
       case Door32Reading::Line::Board:

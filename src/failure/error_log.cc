@@ -18,10 +18,11 @@ std::string_view hintFor(RunStep step) {
 
 }  // namespace
 
-std::string logLine(const RunFailure& failure) {
+std::string logLine(const RunFailure& failure) { return logLine(failure, hintFor(failure.step())); }
+
+std::string logLine(const RunFailure& failure, std::string_view hint) {
   return "Error " + numberText(failure.number()) + "at line #" +
-         numberText(static_cast<long>(failure.step())) + "  ->" +
-         std::string(hintFor(failure.step()));
+         numberText(static_cast<long>(failure.step())) + "  ->" + std::string(hint);
 }
 
 void logFailure(const RunFailure& failure, Platform& platform) {
@@ -30,6 +31,18 @@ void logFailure(const RunFailure& failure, Platform& platform) {
     throw RunFailure(logFailed, RunStep::Ending);
   }
   platform.console.writeMessage(line + "\r\n");
+}
+
+void logNote(const RunFailure& failure, std::string_view hint, Platform& platform) noexcept {
+  try {
+    const std::string line = logLine(failure, hint) + "\r\n";
+    if (platform.files.appendLogLine(std::string(kErrorLogPath), line) == kOk) {
+      platform.console.writeMessage(line);
+    }
+  } catch (...) {
+    // Memory ran out making the line, or the screen could not take it: the
+    // note is lost, and the run goes on without it.
+  }
 }
 
 }  // namespace callroll

@@ -6,7 +6,8 @@
 // where a number's text has a blank before its digits, so 70 at step 500
 // gives "Error  70at line # 500  ->(Possibly in use on other Node ?)". The
 // hint depends on the step alone: step 500 has the in-use hint, step 700 the
-// modem hint, every other step none.
+// modem hint, every other step none. A note on a DOOR32.SYS that names no
+// usable line carries the DOOR32.SYS hint instead and does not end the run.
 
 #include <string>
 #include <string_view>
@@ -18,11 +19,23 @@ namespace callroll {
 
 inline constexpr std::string_view kErrorLogPath = "CALLROLL.Err";
 
+// The hint of a note on DOOR32.SYS: a sysop on a socket board never sees the
+// door's local screen, so the log is where a line that was never opened shows.
+inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
+
 // The log line without its line end.
 std::string logLine(const RunFailure& failure);
+
+// The log line with hint in place of the step's own.
+std::string logLine(const RunFailure& failure, std::string_view hint);
 
 // Appends the line to the log and shows it on the local screen. A failure of
 // the log itself is thrown with step 900, and nothing is shown.
 void logFailure(const RunFailure& failure, Platform& platform);
+
+// Appends the line with hint to the log and shows it on the local screen,
+// as logFailure does, for a run that goes on. A log that cannot be written
+// loses the note, and nothing is shown.
+void logNote(const RunFailure& failure, std::string_view hint, Platform& platform) noexcept;
 
 }  // namespace callroll

@@ -55,5 +55,20 @@ TEST(LogFailure, ALogThatCannotBeWrittenFailsAtStep900AndShowsNothing) {
   EXPECT_TRUE(fake.console.events.empty());
 }
 
+TEST(LogNote, AddsTheLineWithItsHintAndLeavesTheRunToGoOn) {
+  testkit::FakePlatform fake;
+  const std::string earlier = "Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n";
+  fake.files.files["CALLROLL.Err"] = earlier + "\x1a";
+  logNote(RunFailure(53, RunStep::PortOpening), kDoor32Hint, fake.platform);
+  const std::string line = "Error  53at line # 600  ->(Could not use DOOR32.SYS)\r\n";
+  EXPECT_EQ(earlier + line, fake.files.files["CALLROLL.Err"]);
+  EXPECT_EQ((Events{"message:" + line}), fake.console.events);
+
+  testkit::FakePlatform unwritable;
+  unwritable.files.appendFailures["CALLROLL.Err"] = 75;
+  logNote(RunFailure(53, RunStep::PortOpening), kDoor32Hint, unwritable.platform);
+  EXPECT_TRUE(unwritable.console.events.empty());
+}
+
 }  // namespace
 }  // namespace callroll

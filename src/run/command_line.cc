@@ -34,7 +34,7 @@ bool applyCheck(CommandLine& line, std::string_view) {
 
 bool applyDir(CommandLine& line, std::string_view value) {
   if (value.empty()) return false;
-  line.checkDirectory = std::string(value);
+  line.boardDirectory = std::string(value);
   return true;
 }
 
@@ -67,9 +67,8 @@ constexpr Option kOptions[] = {
     {"socket", 's', "N", applySocket, "the caller is on the connected socket on descriptor N"},
     {"door32", 0, "PATH", applyDoor32, "the caller's line is the one DOOR32.SYS at PATH names"},
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
-    {"dir", 0, "PATH", applyDir, "with --check: the board directory to report on"},
-    {"drop", 0, "PATH", applyDrop,
-     "with --check: a saved drop file to judge in place of the board's"},
+    {"dir", 0, "PATH", applyDir, "run (or --check) in the board directory PATH"},
+    {"drop", 0, "PATH", applyDrop, "the caller's drop file, in place of configuration line 2"},
     {"help", 'h', "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };
@@ -140,15 +139,6 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   }
   if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version) {
     return line;
-  }
-  if (error.empty() && line.socketDescriptor && line.door32Path) {
-    error = "--socket and --door32 both name the caller's line";
-  }
-  if (error.empty() && line.checkDirectory && line.action != CommandLine::Action::Check) {
-    error = "--dir names the board directory for --check";
-  }
-  if (error.empty() && line.dropPath && line.action != CommandLine::Action::Check) {
-    error = "--drop names a saved drop file for --check";
   }
   if (!error.empty()) {
     CommandLine usage;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The door's command line. With no arguments the door runs as a board's
-// door always has; the options only choose the caller's line, ask for help
-// or the version, or ask for the sysop's check of a board directory instead
-// of a run. Parsing is pure: nothing is read or opened here.
+// door always has; the options choose the caller's line, the board
+// directory and the drop file, ask for help or the version, or ask for the
+// sysop's check of a board directory instead of a run. Parsing is pure:
+// nothing is read or opened here.
 
 #include <optional>
 #include <span>
@@ -17,11 +18,12 @@ struct CommandLine {
   Action action = Action::Run;
   // --socket: the caller's connected socket, inherited on this descriptor.
   std::optional<int> socketDescriptor;
-  // --door32: the DOOR32.SYS file that names the caller's line.
+  // --door32: the DOOR32.SYS file that names the caller's line (unless
+  // --socket does), and the caller too when the drop file cannot be read.
   std::optional<std::string> door32Path;
-  // --dir, with --check: the board directory to check instead of the current one.
-  std::optional<std::string> checkDirectory;
-  // --drop, with --check: a saved drop file to check in place of the configured one.
+  // --dir: the board directory to run (or check) in instead of the current one.
+  std::optional<std::string> boardDirectory;
+  // --drop: the drop file of this call, in place of configuration line 2.
   std::optional<std::string> dropPath;
   // For Action::Usage: what was wrong, one line without a line end.
   std::string error;
@@ -30,9 +32,9 @@ struct CommandLine {
 };
 
 // arguments excludes the program's name. An unknown option, a missing or bad
-// value, an argument that is no option, two options naming the line, or --dir
-// or --drop without --check gives Action::Usage with the error; --help and --version win over
-// everything else.
+// value (an empty path among them) or an argument that is no option gives
+// Action::Usage with the error; --help and --version win over everything
+// else. Every option combines with every other.
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
 // The options, one per line, for --help and after a usage error.

@@ -28,7 +28,7 @@ CommandLine door32At(std::string path) {
 CommandLine checkOf(std::optional<std::string> directory) {
   CommandLine line;
   line.action = Action::Check;
-  line.checkDirectory = std::move(directory);
+  line.boardDirectory = std::move(directory);
   return line;
 }
 
@@ -38,6 +38,17 @@ CommandLine checkWith(Field CommandLine::*field, Value value) {
   CommandLine line = checkOf(std::nullopt);
   line.*field = std::move(value);
   return line;
+}
+
+CommandLine with(CommandLine line, std::optional<std::string> directory,
+                 std::optional<std::string> drop) {
+  line.boardDirectory = std::move(directory);
+  line.dropPath = std::move(drop);
+  return line;
+}
+
+CommandLine runIn(std::optional<std::string> directory, std::optional<std::string> drop) {
+  return with(CommandLine{}, std::move(directory), std::move(drop));
 }
 
 CommandLine only(Action action) {
@@ -70,6 +81,20 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"--check", "--socket=3"}, checkWith(&CommandLine::socketDescriptor, std::optional<int>(3))},
       {{"--door32", "DOOR32.SYS", "--check"},
        checkWith(&CommandLine::door32Path, std::optional<std::string>("DOOR32.SYS"))},
+      {{"--dir=/srv/bbs/node1"}, runIn("/srv/bbs/node1", std::nullopt)},
+      {{"--drop", "/tmp/node1/door.sys"}, runIn(std::nullopt, "/tmp/node1/door.sys")},
+      {{"--drop=door.sys", "--dir", "node1"}, runIn("node1", "door.sys")},
+      {{"--socket=3", "--dir=node1", "--drop=/tmp/door.sys"},
+       with(socketOn(3), "node1", "/tmp/door.sys")},
+      {{"--door32=d32", "--drop=d"}, with(door32At("d32"), std::nullopt, "d")},
+      // A board that opens a port for the door to connect back to writes
+      // a DOOR32.SYS that names no descriptor: the socket names the line.
+      {{"--socket=3", "--door32=d32"},
+       [] {
+         CommandLine line = socketOn(3);
+         line.door32Path = "d32";
+         return line;
+       }()},
       {{"--help"}, only(Action::Help)},
       {{"-h"}, only(Action::Help)},
       {{"--version"}, only(Action::Version)},
@@ -105,29 +130,29 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"-s", "five"}, "bad value 'five' for '-s'"},
       {{"--door32="}, "bad value '' for '--door32='"},
       {{"--door32"}, "option '--door32' needs a value"},
-      {{"--dir=board"}, "--dir names the board directory for --check"},
+      {{"--dir="}, "bad value '' for '--dir='"},
       {{"--check", "--dir="}, "bad value '' for '--dir='"},
-      {{"--drop=DOOR.SYS"}, "--drop names a saved drop file for --check"},
       {{"--check", "--drop="}, "bad value '' for '--drop='"},
-      {{"--check", "--socket=3", "--door32=DOOR32.SYS"},
-       "--socket and --door32 both name the caller's line"},
+      {{"--drop="}, "bad value '' for '--drop='"},
+      {{"--drop"}, "option '--drop' needs a value"},
       {{"--check", "--bogus"}, "unknown option '--bogus'"},
       {{"--help=yes"}, "option '--help=yes' takes no value"},
       {{"--bogus", "--socket=x"}, "unknown option '--bogus'"},
-      {{"--socket=3", "--door32=DOOR32.SYS"}, "--socket and --door32 both name the caller's line"},
   };
   for (const auto& [arguments, error] : cases) {
     const CommandLine line = parse(arguments);
     EXPECT_EQ(Action::Usage, line.action) << arguments.front();
     EXPECT_EQ(error, line.error) << arguments.front();
-    EXPECT_FALSE(line.socketDescriptor || line.door32Path) << arguments.front();
+    EXPECT_FALSE(line.socketDescriptor || line.door32Path || line.boardDirectory || line.dropPath)
+        << arguments.front();
   }
 }
 
 TEST(CommandLineText, UsageListsEveryOptionAndVersionIsOneLine) {
   const std::string usage = usageText();
   for (const std::string_view option :
-       {"  -s, --socket=N ", "      --door32=PATH ", "  -h, --help ", "      --version "}) {
+       {"  -s, --socket=N ", "      --door32=PATH ", "      --dir=PATH ", "      --drop=PATH ",
+        "  -h, --help ", "      --version "}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

@@ -7,6 +7,7 @@
 
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/caller_entry_format.h"
+#include "bulletin/door32_caller.h"
 #include "bulletin/drop_file.h"
 #include "bulletin/history_reader.h"
 #include "config/config_reader.h"
@@ -14,6 +15,7 @@
 #include "display/bulletin_display.h"
 #include "display/end_run.h"
 #include "display/port_setup.h"
+#include "failure/error_log.h"
 #include "failure/trap_dispatch.h"
 #include "run/alarm.h"
 #include "run/run_state.h"
@@ -51,25 +53,39 @@ void readLevelLists(const ConfigLines& lines, RunState& state) {
   }
 }
 
-void readConfiguration(RunState& state, Platform& platform) {
+void readConfiguration(RunState& state, Platform& platform, const RunOptions& options) {
   StepScope step(state, RunStep::Configuration);
   state.trapInForce = FailureTrap::ConfigTrap;
   std::string bytes;
   raiseIfFailed(platform.files.readFile(std::string(kConfigFileName), kConfigReadLimit, &bytes));
   ConfigLines lines;
   state.config = readConfig(bytes, lines);
+  if (options.dropPath) state.config.dropFilePath = *options.dropPath;
   state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
   readLevelLists(lines, state);
 }
 
+// The caller from the drop file or, when it cannot be read, from the
+// DOOR32.SYS the command line named: boards that hand the door a socket may
+// write no DOOR.SYS. Without either, the drop file's failure.
+CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& options,
+                               Platform& platform) {
+  std::string bytes;
+  const int dropFileFailure = platform.files.readFile(dropPath, kDropFileReadLimit, &bytes);
+  if (dropFileFailure == kOk) return parseDropFile(bytes);
+  if (options.door32Path &&
+      platform.files.readFile(*options.door32Path, kDropFileReadLimit, &bytes) == kOk) {
+    return parseDoor32Caller(bytes);
+  }
+  throw RunFailure(dropFileFailure);
+}
+
 // False for a caller on the excluded list: the run goes to the end step at
 // once. Many calls end here, so this way out costs no exception.
-[[nodiscard]] bool readCaller(RunState& state, Platform& platform) {
+[[nodiscard]] bool readCaller(RunState& state, Platform& platform, const RunOptions& options) {
   StepScope step(state, RunStep::Caller);
   state.trapInForce = FailureTrap::DropFileTrap;
-  std::string bytes;
-  raiseIfFailed(platform.files.readFile(state.config.dropFilePath, kDropFileReadLimit, &bytes));
-  state.caller = parseDropFile(bytes);
+  state.caller = callerFromDropFiles(state.config.dropFilePath, options, platform);
   if (const int port = portNumberOf(state.caller.portText); port != 0) platform.port.select(port);
   const float level = readNumber(state.caller.levelText);
   if (levelListed(state.config.excludedLevels, level)) {
@@ -169,9 +185,14 @@ std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform) {
 }
 
 // Everything before the end step. Leaves by returning, by GoToEndStep or by a RunFailure.
-void runSteps(RunState& state, Platform& platform) {
-  readConfiguration(state, platform);
-  if (!readCaller(state, platform)) return;
+void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
+  // The sysop of a socket board never sees the local screen: a line that
+  // cannot be opened is told in the log, whatever the run meets next.
+  if (options.door32LineFailure != kOk) {
+    logNote(RunFailure(options.door32LineFailure, RunStep::PortOpening), kDoor32Hint, platform);
+  }
+  readConfiguration(state, platform, options);
+  if (!readCaller(state, platform, options)) return;
   // Other nodes keep out from reading the kept list until this run's list is
   // in both bulletins, so that they rarely need to read it again. The lock
   // is given up before a person is waited for; without it in time the run
@@ -229,11 +250,11 @@ void endAfterFailure(const RunFailure& failure, RunState& state, Platform& platf
 // Every way out comes through one of the two closings, and neither throws:
 // closePortIfOpen does not, and endAfterFailure takes whatever its action
 // throws. So the line is restored and the run returns on every path.
-void runCallerList(Platform& platform) noexcept {
+void runCallerList(Platform& platform, const RunOptions& options) noexcept {
   RunState state;
   try {
     try {
-      runSteps(state, platform);
+      runSteps(state, platform, options);
     } catch (const GoToEndStep&) {
     }
     endRun(state, platform);

@@ -75,7 +75,8 @@ class SocketLine : public ::testing::Test {
         .handing(handed, kHandle);
   }
 
-  ::testing::AssertionResult listHoldsTheCaller() const {
+  // logged: what CALLROLL.Err must hold; empty for no log at all.
+  ::testing::AssertionResult listHoldsTheCaller(const std::string& logged = "") const {
     const std::string colour = board->read("CALLERS.ANS");
     if (auto whole = wellFormedBulletin(colour, BulletinVariant::Colour); !whole) return whole;
     const auto names = listedNames(colour, BulletinVariant::Colour);
@@ -83,7 +84,12 @@ class SocketLine : public ::testing::Test {
       return ::testing::AssertionFailure()
              << names.size() << " names, the newest " << (names.empty() ? "none" : names.front());
     }
-    if (board->exists("CALLROLL.Err")) return ::testing::AssertionFailure() << "an error logged";
+    if (logged.empty() && board->exists("CALLROLL.Err")) {
+      return ::testing::AssertionFailure() << "an error logged";
+    }
+    if (!logged.empty() && board->read("CALLROLL.Err") != logged) {
+      return ::testing::AssertionFailure() << "the log holds: " << board->read("CALLROLL.Err");
+    }
     return ::testing::AssertionSuccess();
   }
 
@@ -208,6 +214,29 @@ TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
   }
 }
 
+TEST_F(SocketLine, ABoardThatWritesOnlyDoor32GetsItsCallerListedAndShown) {
+  freshBoard();
+  ASSERT_EQ(0, ::unlink(board->file("DOOR.SYS").c_str()));
+  board->write("DOOR32.SYS", "2\n" + std::to_string(kHandle) +
+                                 "\n115200\nTest Board 1.0\n7\nDORA EVANS\ndora\n20\n60\n1\n2\n");
+  TcpCall call;
+  ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
+  EXPECT_EQ(0, answerEveryWait(call, run));
+  EXPECT_TRUE(listHoldsTheCaller());
+  const std::string colour = board->read("CALLERS.ANS");
+  EXPECT_NE(std::string::npos, colour.find("115.2")) << "the speed";
+  const std::string showing = remoteColourShowing(colour);
+  EXPECT_TRUE(bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data));
+  EXPECT_TRUE(boardKeepsTheCall(call));
+}
+
+// A DOOR32.SYS whose line cannot be used is told in the log in the log's
+// own line format, at the step that takes the line's settings, with its
+// hint; --socket is the board's own command line and is not logged.
+std::string door32Logged(int number) {
+  return "Error  " + std::to_string(number) + "at line # 600  ->(Could not use DOOR32.SYS)\r\n";
+}
+
 TEST_F(SocketLine, ALineThatIsNotThereEndsTheRunAtItsCarrierCheckWithTheCallerListed) {
   const std::string handle = std::to_string(kHandle);
   const struct {
@@ -215,26 +244,36 @@ TEST_F(SocketLine, ALineThatIsNotThereEndsTheRunAtItsCarrierCheckWithTheCallerLi
     std::vector<std::string> arguments;
     std::string door32;       // empty: no DOOR32.SYS written
     bool handPseudoTerminal;  // hand the pseudo-terminal instead of the socket
+    std::string logged;
   } cases[] = {
-      {"--socket on a descriptor not open", {"--socket=9"}, "", false},
-      {"--socket on a terminal", {"--socket=" + handle}, "", true},
-      {"DOOR32.SYS missing", {"--door32=DOOR32.SYS"}, "", false},
-      {"DOOR32.SYS empty", {"--door32=DOOR32.SYS"}, "\x1a", false},
-      {"comm type 3", {"--door32=DOOR32.SYS"}, "3\r\n" + handle + "\r\n", false},
-      {"no handle", {"--door32=DOOR32.SYS"}, "2\r\n", false},
-      {"handle not a number", {"--door32=DOOR32.SYS"}, "2\r\nfive\r\n", false},
-      {"handle not open", {"--door32=DOOR32.SYS"}, "2\r\n9\r\n", false},
-      {"socket named as serial", {"--door32=DOOR32.SYS"}, "1\r\n" + handle + "\r\n", false},
-      {"terminal named as socket", {"--door32=DOOR32.SYS"}, "2\r\n" + handle + "\r\n", true},
+      {"--socket on a descriptor not open", {"--socket=9"}, "", false, ""},
+      {"--socket on a terminal", {"--socket=" + handle}, "", true, ""},
+      {"DOOR32.SYS missing", {"--door32=DOOR32.SYS"}, "", false, door32Logged(53)},
+      {"DOOR32.SYS empty", {"--door32=DOOR32.SYS"}, "\x1a", false, door32Logged(62)},
+      {"comm type 3", {"--door32=DOOR32.SYS"}, "3\r\n" + handle + "\r\n", false, door32Logged(5)},
+      {"no handle", {"--door32=DOOR32.SYS"}, "2\r\n", false, door32Logged(62)},
+      {"handle -1", {"--door32=DOOR32.SYS"}, "2\r\n-1\r\n", false, door32Logged(64)},
+      {"handle not a number", {"--door32=DOOR32.SYS"}, "2\r\nfive\r\n", false, door32Logged(64)},
+      {"handle not open", {"--door32=DOOR32.SYS"}, "2\r\n9\r\n", false, door32Logged(57)},
+      {"socket named as serial",
+       {"--door32=DOOR32.SYS"},
+       "1\r\n" + handle + "\r\n",
+       false,
+       door32Logged(57)},
+      {"terminal named as socket",
+       {"--door32=DOOR32.SYS"},
+       "2\r\n" + handle + "\r\n",
+       true,
+       door32Logged(57)},
   };
-  for (const auto& [name, arguments, door32, handPseudoTerminal] : cases) {
+  for (const auto& [name, arguments, door32, handPseudoTerminal, logged] : cases) {
     freshBoard();
     if (!door32.empty()) board->write("DOOR32.SYS", door32);
     TcpCall call;
     PseudoTerminal modem;
     ChildProcess run(door(arguments, handPseudoTerminal ? modem.slaveFd() : call.boardFd()));
     EXPECT_EQ(0, run.waitForExit(5s)) << name;
-    EXPECT_TRUE(listHoldsTheCaller()) << name;
+    EXPECT_TRUE(listHoldsTheCaller(logged)) << name;
     EXPECT_EQ("", call.received()) << name;
     EXPECT_EQ("", modem.received()) << name;
     EXPECT_FALSE(call.closedByFarEnd()) << name;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/run_failure.h"
 #include "core/text.h"
 #include "core/text_lines.h"
 #include "platform/linux/linux_file_system.h"
@@ -18,27 +19,37 @@ int numberOnLine(std::string_view text) {
   return wholeNumber(trimTrailingBlanks(trimLeadingBlanks(text)));
 }
 
+Door32Line unusable(int failure) { return {CallerLine{CallerLine::Kind::Unopened}, failure}; }
+
 }  // namespace
 
-CallerLine callerLineFromDoor32(std::string_view bytes) {
-  constexpr CallerLine kUnopened{CallerLine::Kind::Unopened};
+Door32Line callerLineFromDoor32(std::string_view bytes) {
   TextLines lines(bytes);
-  if (lines.atEnd()) return kUnopened;
+  if (lines.atEnd()) return unusable(kInputPastEndOfFile);
   const int commType = numberOnLine(lines.next());
-  if (commType == 0) return CallerLine{};
-  if ((commType != 1 && commType != 2) || lines.atEnd()) return kUnopened;
+  if (commType == 0) return {CallerLine{}, kOk};
+  if (commType != 1 && commType != 2) return unusable(kIllegalFunctionCall);
+  if (lines.atEnd()) return unusable(kInputPastEndOfFile);
   const int handle = numberOnLine(lines.next());
-  if (handle < 0) return kUnopened;
-  return CallerLine{commType == 2 ? CallerLine::Kind::Socket : CallerLine::Kind::Device, handle};
+  if (handle < 0) return unusable(kBadFileName);
+  return {CallerLine{commType == 2 ? CallerLine::Kind::Socket : CallerLine::Kind::Device, handle},
+          kOk};
 }
 
-CallerLine readDoor32File(const std::string& path) {
+Door32Line readDoor32File(const std::string& path) {
   LinuxFileSystem files;
   std::string bytes;
-  if (files.readFile(path, kDoor32ReadLimit, &bytes) != 0) {
-    return CallerLine{CallerLine::Kind::Unopened};
+  if (const int failure = files.readFile(path, kDoor32ReadLimit, &bytes); failure != kOk) {
+    return unusable(failure);
   }
   return callerLineFromDoor32(bytes);
+}
+
+Door32Line usableDoor32Line(const std::string& path) {
+  Door32Line named = readDoor32File(path);
+  const CallerLine checked = checkedCallerLine(named.line);
+  if (checked != named.line) return unusable(kDeviceIoError);
+  return named;
 }
 
 }  // namespace callroll

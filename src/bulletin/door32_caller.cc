@@ -1,0 +1,42 @@
+#include "bulletin/door32_caller.h"
+
+#include <array>
+#include <string>
+
+#include "core/cp437_utf8.h"
+#include "core/lenient_number.h"
+#include "core/text.h"
+#include "core/text_lines.h"
+
+namespace callroll {
+namespace {
+
+constexpr std::size_t kLinesUsed = 11;
+
+}  // namespace
+
+CallerInfo parseDoor32Caller(std::string_view fileBytes) {
+  std::array<std::string, kLinesUsed> lines;
+  TextLines file(fileBytes);
+  for (std::size_t number = 0; number < kLinesUsed && !file.atEnd(); ++number) {
+    lines[number] = std::string(file.next());
+  }
+  auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };
+  CallerInfo caller;
+  // The comm type is read as the line is named from it (platform/linux/door32_file.h),
+  // so that a caller is local exactly when the line is the board's own.
+  const bool local = wholeNumber(trimTrailingBlanks(trimLeadingBlanks(line(1)))) == 0;
+  caller.portText = local ? "COM0:" : "COM1:";
+  caller.speedText = line(3);
+  caller.lockedSpeedText = line(3);
+  const std::string& name = trimLeadingBlanks(line(6)).empty() ? line(7) : line(6);
+  caller.name = fit(cp437FromUtf8(name), 24);
+  caller.place = fit("", 19);
+  caller.levelText = line(8);
+  caller.graphicsText = readNumber(line(10)) == 0 ? "NG" : "GR";
+  caller.displayMode = caller.graphicsText;
+  caller.nodeText = line(11);
+  return caller;
+}
+
+}  // namespace callroll
