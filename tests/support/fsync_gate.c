@@ -14,7 +14,6 @@
 //   release  made by the test to let a held sync return
 // FSYNC_GATE_HOLD=n holds the process's n-th sync (the first is 1).
 
-#define _GNU_SOURCE
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
