@@ -36,6 +36,8 @@ TEST(Door32File, TheFirstTwoLinesNameTheLine) {
       {"no handle", "2\r\n", kUnopened},
       {"empty handle", "2\r\n\r\n", kUnopened},
       {"handle -1", "2\r\n-1\r\n", kUnopened},
+      {"handle -0", "2\r\n-0\r\n", kUnopened},
+      {"handle +5", "2\r\n+5\r\n", kUnopened},
       {"handle not a number", "2\r\nfive\r\n", kUnopened},
       {"handle with a tail", "2\r\n5x\r\n", kUnopened},
       {"handle too large", "2\r\n99999999999\r\n", kUnopened},
