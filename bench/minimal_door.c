@@ -18,7 +18,7 @@
  *
  * Built statically, so that it loads nothing, and each bulletin goes out in
  * writes of WRITE_BUFFER bytes: the plain one is made in a buffer of that
- * size, never whole. README.md ("Performance") gives the sizes tried.
+ * size, never whole. docs/performance.md gives the sizes tried.
  *
  * Built with ONLY_READS it stops after the drop file: the floor of a run
  * whose caller is on the excluded list.

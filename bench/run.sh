@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures CALLROLL against its performance targets on this machine and
-# prints the figures side by side (see "Performance" in README.md). The floor
+# prints the figures side by side (see docs/performance.md). The floor
 # is bench/minimal_door, a static C program doing only the I/O a run must do;
 # every time is a median over paired runs in the same board directory. The
 # same program built to make every other system call of a run as well

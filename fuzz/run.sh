@@ -9,7 +9,8 @@
 # runs: inputs per target, 20000 by default (the CI run, well under a minute
 # in all). build-dir: build-fuzz in the repository by default. The seed
 # corpora are only read: what a run learns goes to build-dir/corpus/<target>/,
-# which starts empty each time so that every run is alike.
+# which starts empty each time so that every run is alike. The build runs
+# CMAKE_BUILD_PARALLEL_LEVEL jobs (one per CPU when it is unset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,7 @@ targets=(config_fuzzer drop_file_fuzzer history_fuzzer telnet_fuzzer)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCALLROLL_FUZZ=ON -DCALLROLL_TESTS=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 for target in "${targets[@]}"; do

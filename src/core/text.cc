@@ -33,10 +33,12 @@ std::string numberText(long value) {
 }
 
 int wholeNumber(std::string_view text) {
+  // from_chars takes a minus sign, so "-0" would pass as 0: a digit must lead.
+  if (text.empty() || text.front() < '0' || text.front() > '9') return -1;
   int value = -1;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc{} && stop == end && value >= 0 ? value : -1;
+  return error == std::errc{} && stop == end ? value : -1;
 }
 
 std::string_view withoutByteOrderMark(std::string_view text) {

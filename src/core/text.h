@@ -23,8 +23,9 @@ std::string_view trimLeadingBlanks(std::string_view text);
 // sign when negative, nothing after the digits.
 std::string numberText(long value);
 
-// The value of text that is decimal digits alone (no sign, no blanks), where
-// a lenient reading would take bad text as 0; -1 for any other text.
+// The value of text that is decimal digits alone (no sign, not even "-0" or
+// "+1", no blanks) and fits an int, where a lenient reading would take bad
+// text as 0; -1 for any other text.
 int wholeNumber(std::string_view text);
 
 // The UTF-8 byte-order mark that Windows editors write at the start of a

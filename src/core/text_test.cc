@@ -30,5 +30,20 @@ TEST(Text, NumberTextHasALeadingBlankUnlessNegative) {
   EXPECT_EQ("-3", numberText(-3));
 }
 
+// A descriptor number or a handle: digits alone, or nothing.
+TEST(Text, WholeNumberIsDigitsAloneWithoutASign) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"0", 0},     {"7", 7},           {"0042", 42},        {"2147483647", 2147483647},
+      {"", -1},     {"-0", -1},         {"-1", -1},          {"+1", -1},
+      {"+0", -1},   {" 1", -1},         {"1 ", -1},          {"1x", -1},
+      {"0x1", -1},  {"2147483648", -1}, {"99999999999", -1}, {"1.0", -1},
+      {"\xb3", -1},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(value, wholeNumber(text)) << text;
+}
+
 }  // namespace
 }  // namespace callroll

@@ -123,6 +123,7 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"-s"}, "option '-s' needs a value"},
       {{"--socket="}, "bad value '' for '--socket='"},
       {{"--socket=-1"}, "bad value '-1' for '--socket=-1'"},
+      {{"--socket=-0"}, "bad value '-0' for '--socket=-0'"},
       {{"--socket=+3"}, "bad value '+3' for '--socket=+3'"},
       {{"--socket= 3"}, "bad value ' 3' for '--socket= 3'"},
       {{"--socket=3x"}, "bad value '3x' for '--socket=3x'"},

@@ -12,13 +12,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "support/board_nodes.h"
 #include "support/child_process.h"
+#include "support/fsync_gate.h"
 #include "support/pty.h"
 #include "support/remote_caller.h"
 
@@ -114,34 +118,53 @@ TEST_F(MultiNode, AListLockHeldTwelveSecondsByAnotherProgramKeepsEveryCaller) {
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 
-// Starts a node and stops it (SIGSTOP) while it holds the list lock and is
-// writing its colour bulletin from the list it read, before its check; a
-// node that gets past that point first is let finish and another is tried.
-std::unique_ptr<ChildProcess> stopWhileWritingTheList(const ScopedTempDir& board, int& node,
-                                                      std::vector<std::string>& expected) {
-  const std::string lockFile = board.file("CALLERS.ANS.lock");
-  for (; node < 100; ++node) {
-    auto run = std::make_unique<ChildProcess>(ChildSetup(makeNode(board, node)));
-    expected.push_back(nodeCaller(node));
-    while (run->running() && !holdsTemporaryOf(run->pid(), "CALLERS.ANS")) continue;
-    run->signal(SIGSTOP);
-    std::this_thread::sleep_for(20ms);  // the stop takes effect
-    if (run->running() && holdsTemporaryOf(run->pid(), "CALLERS.ANS") && byteLocked(lockFile, 0) &&
-        !byteLocked(lockFile, 1)) {
-      ++node;
-      return run;
-    }
-    run->signal(SIGCONT);
-    if (run->waitForExit() != 0) return nullptr;
+// Waits until process pid is stopped, as /proc shows its state.
+bool waitUntilStopped(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string status((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The state follows the command name, which ends at the last ')'.
+    const std::size_t end = status.rfind(')');
+    if (end != std::string::npos && status.compare(end, 3, ") T") == 0) return true;
+    std::this_thread::sleep_for(1ms);
   }
-  return nullptr;
+  return false;
+}
+
+// Starts a node and stops it (SIGSTOP) while it holds the list lock and is
+// writing its colour bulletin from the list it read, before its check: the
+// gate holds it once the temporary is synced, and lets it go on once it is
+// continued. Null when the node does not get there as the test expects.
+std::unique_ptr<ChildProcess> stopWhileWritingTheList(const ScopedTempDir& board,
+                                                      const FsyncGate& gate, int node,
+                                                      std::vector<std::string>& expected) {
+  auto run = std::make_unique<ChildProcess>(gate.watch(ChildSetup(makeNode(board, node)), 1));
+  expected.push_back(nodeCaller(node));
+  if (!gate.waitUntilHeld(*run)) {
+    ADD_FAILURE() << "the node never synced its list's temporary";
+    return nullptr;
+  }
+  const std::string lockFile = board.file("CALLERS.ANS.lock");
+  EXPECT_TRUE(holdsTemporaryOf(run->pid(), "CALLERS.ANS")) << gate.heldFile();
+  EXPECT_TRUE(byteLocked(lockFile, 0)) << "the list lock is held from the reading on";
+  EXPECT_FALSE(byteLocked(lockFile, 1)) << "the commit lock only for the check and the rename";
+  run->signal(SIGSTOP);
+  // Let go only once stopped, so that the node goes on only when continued.
+  if (!waitUntilStopped(run->pid())) {
+    ADD_FAILURE() << "the node did not stop";
+    return nullptr;
+  }
+  gate.release();
+  return run;
 }
 
 TEST_F(MultiNode, ANodeStoppedFifteenSecondsWhileWritingItsListLosesNoCaller) {
-  int node = 1;
-  std::unique_ptr<ChildProcess> stalled = stopWhileWritingTheList(board_, node, expected_);
-  ASSERT_NE(nullptr, stalled) << "no node could be stopped holding the list lock";
+  const FsyncGate gate;
+  std::unique_ptr<ChildProcess> stalled = stopWhileWritingTheList(board_, gate, 1, expected_);
+  ASSERT_NE(nullptr, stalled);
   const auto stopped = std::chrono::steady_clock::now();
+  const int node = 2;
 
   Runs waiting, toldToEnd;
   call(node, node + 4, waiting);

@@ -2,11 +2,14 @@
 // kills a door that outstays its time: whatever temporary file the killed
 // run leaves is gone once the next run has been, and no leftover ever makes
 // a later call fail, also on a board that gives every call its own PID
-// namespace and so the same process number.
+// namespace and so the same process number. A bulletin takes its name only
+// once its bytes are on the disk, so that a crash leaves the old list or the
+// new one, never a file of the new name whose bytes were still to come.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "support/board_nodes.h"
 #include "support/bulletin_check.h"
 #include "support/child_process.h"
+#include "support/fsync_gate.h"
 #include "support/node_setup.h"
 #include "support/program_run.h"
 
@@ -26,20 +30,25 @@ class TemporaryFiles : public ::testing::Test {
  protected:
   void SetUp() override { node_ = makeNode(board_, 1); }
 
-  // Kills a run of the node while it holds a temporary of either bulletin;
-  // false when the run ended first.
-  bool killWhileWriting(ChildSetup setup) {
-    ChildProcess run(setup);
-    for (;;) {
-      const pid_t program = run.programPid();
-      if (!run.running()) return false;
-      if (program <= 0) continue;
-      if (holdsTemporaryOf(program, "CALLERS.ANS") || holdsTemporaryOf(program, "CALLERS.ASC")) {
-        kill(program, SIGKILL);
-        run.waitForExit();
-        return true;
-      }
+  // Kills a run of the node once it has synced the temporary of its colour
+  // bulletin (sync 1) or of its plain one (sync 2), before the rename.
+  ::testing::AssertionResult killWhileWriting(ChildSetup setup, int sync) {
+    const FsyncGate gate;
+    ChildProcess run(gate.watch(std::move(setup), sync));
+    if (!gate.waitUntilHeld(run)) {
+      return ::testing::AssertionFailure()
+             << "the run never synced a temporary (sync " << sync << ")";
     }
+    const pid_t program = run.programPid();
+    const char* bulletin = sync == 1 ? "CALLERS.ANS" : "CALLERS.ASC";
+    const bool holds = holdsTemporaryOf(program, bulletin);
+    kill(program, SIGKILL);
+    run.waitForExit();
+    if (!holds) {
+      return ::testing::AssertionFailure()
+             << "the run synced " << gate.heldFile() << ", not a temporary of " << bulletin;
+    }
+    return ::testing::AssertionSuccess();
   }
   std::vector<std::string> temporaries() const {
     std::vector<std::string> found;
@@ -54,11 +63,9 @@ class TemporaryFiles : public ::testing::Test {
 };
 
 TEST_F(TemporaryFiles, WhatAKilledRunLeavesIsGoneOnceTheNextRunHasBeen) {
-  int killed = 0;
-  for (int attempt = 0; attempt < 40 && killed < 10; ++attempt) {
-    killed += killWhileWriting(ChildSetup(node_)) ? 1 : 0;
+  for (int kill = 0; kill < 10; ++kill) {
+    ASSERT_TRUE(killWhileWriting(ChildSetup(node_), 1 + kill % 2));
   }
-  ASSERT_EQ(10, killed);
   EXPECT_FALSE(temporaries().empty()) << "a kill while writing leaves its temporary file";
   EXPECT_EQ(0, runProgram(node_).exitStatus);
   EXPECT_EQ(std::vector<std::string>{}, temporaries());
@@ -69,18 +76,17 @@ TEST_F(TemporaryFiles, WhatAKilledRunLeavesIsGoneOnceTheNextRunHasBeen) {
 
 TEST_F(TemporaryFiles, CallsWithTheSameProcessNumberNeverMeetTheirLeftovers) {
   if (!pidNamespacesAllowed()) GTEST_SKIP() << "needs the right to make PID namespaces";
-  // What a hundred killed calls of process number 1 left with the earlier
-  // naming: then every call failed with 57.
-  for (const char* bulletin : {".CALLERS.ANS.1-", ".CALLERS.ASC.1-"}) {
-    for (int counter = 0; counter < 100; ++counter) {
-      board_.write(bulletin + std::to_string(counter) + ".tmp", "left by a killed call");
+  // What a hundred killed calls of process number 1 left of each bulletin.
+  for (const char* bulletin : {".CALLERS.ANS.", ".CALLERS.ASC."}) {
+    for (unsigned call = 0; call < 100; ++call) {
+      char digits[17];
+      std::snprintf(digits, sizeof digits, "%016x", 0x10001u * call);
+      board_.write(bulletin + std::string(digits) + ".tmp", "left by a killed call");
     }
   }
-  int killed = 0;
-  for (int attempt = 0; attempt < 20 && killed < 3; ++attempt) {
-    killed += killWhileWriting(ChildSetup(node_).inOwnPidNamespace()) ? 1 : 0;
+  for (int sync : {1, 2, 1}) {
+    EXPECT_TRUE(killWhileWriting(ChildSetup(node_).inOwnPidNamespace(), sync));
   }
-  EXPECT_EQ(3, killed);
   ChildProcess call(ChildSetup(node_).inOwnPidNamespace());
   EXPECT_EQ(0, call.waitForExit());
   EXPECT_EQ(std::vector<std::string>{}, temporaries());
@@ -93,6 +99,18 @@ TEST_F(TemporaryFiles, CallsWithTheSameProcessNumberNeverMeetTheirLeftovers) {
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(std::vector<std::string>(listed.size(), nodeCaller(1)), listed);
   EXPECT_TRUE(bothBulletinsList(board_, listed));
+}
+
+// The journal of the preloaded gate holds each sync and each rename with the
+// file's inode, size and modification time: a bulletin renamed into place
+// with bytes written after its last sync, or never synced, shows there.
+TEST_F(TemporaryFiles, EachBulletinIsOnTheDiskBeforeItTakesItsName) {
+  for (const char* board : {"with no list yet", "with a list"}) {
+    const FsyncGate gate;
+    ChildProcess run(gate.watch(ChildSetup(node_)));
+    EXPECT_EQ(0, run.waitForExit()) << board;
+    EXPECT_TRUE(gate.everyRenameOntoWasSynced({"CALLERS.ANS", "CALLERS.ASC"})) << board;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ fail() { echo "FAILED: $*"; exit 1; }
   >"$work/configure.log" 2>&1) || { cat "$work/configure.log"; fail "the release preset did not configure"; }
 grep -q "^CALLROLL_TESTS:BOOL=OFF$" "$tree/build-release/CMakeCache.txt" ||
   fail "the tests were configured without GoogleTest"
-cmake --build "$tree/build-release" -j4 >"$work/build.log" 2>&1 ||
+cmake --build "$tree/build-release" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+  >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log"; fail "the release build failed"; }
 if grep -q "warning:" "$work/build.log"; then
   grep -B2 -A4 "warning:" "$work/build.log"

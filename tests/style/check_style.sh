@@ -5,7 +5,12 @@
 #   check_style.sh tidy SOURCE_ROOT BUILD_DIR    .clang-tidy's checks hold on every file
 #                                                compiled in BUILD_DIR
 #
-# Prints each difference or finding and exits 1 when there is one.
+# Prints each difference or finding and exits 1 when there is one. The
+# format check wants clang-format 14, the version the sources were laid out
+# with (others lay some constructs out differently): clang-format-14, or a
+# clang-format that is version 14; with neither it exits 77, skipped. The
+# tidy check runs CMAKE_BUILD_PARALLEL_LEVEL clang-tidy processes at once
+# (one per CPU when it is unset).
 set -euo pipefail
 
 mode="$1"
@@ -18,7 +23,19 @@ sources() {
 
 case "$mode" in
   format)
-    sources | xargs clang-format --dry-run --Werror
+    formatter=""
+    for candidate in clang-format-14 clang-format; do
+      if command -v "$candidate" >/dev/null &&
+        [[ "$("$candidate" --version)" =~ version\ 14\. ]]; then
+        formatter="$candidate"
+        break
+      fi
+    done
+    if [[ -z "$formatter" ]]; then
+      echo "SKIPPED: the format check needs clang-format 14"
+      exit 77
+    fi
+    sources | xargs "$formatter" --dry-run --Werror
     ;;
   tidy)
     build="$(cd "$3" && pwd)"
@@ -32,7 +49,7 @@ for entry in json.load(open(sys.argv[1])):
         print(path)
 PY
     findings="$build/tidy-findings.txt"
-    xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet < "$build/tidy-files.txt" \
+    xargs -P "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -n 4 clang-tidy -p "$build" --quiet < "$build/tidy-files.txt" \
       2>/dev/null | grep -E '(warning|error):' | sort -u > "$findings" || true
     if [[ -s "$findings" ]]; then
       cat "$findings"

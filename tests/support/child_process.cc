@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "support/program_run.h"
@@ -23,7 +24,7 @@ constexpr std::chrono::milliseconds kReapPause{2};
 
 // Between fork and exec only async-signal-safe calls: the test process has
 // threads (the pseudo-terminal readers).
-[[noreturn]] void becomeProgram(const ChildSetup& setup, char* const* argv) {
+[[noreturn]] void becomeProgram(const ChildSetup& setup, char* const* argv, char* const* envp) {
   const int devNull = open("/dev/null", O_RDWR);
   if (dup2(setup.standardInput >= 0 ? setup.standardInput : devNull, 0) < 0) _exit(126);
   if (dup2(setup.standardOutput >= 0 ? setup.standardOutput : devNull, 1) < 0) _exit(126);
@@ -68,8 +69,22 @@ constexpr std::chrono::milliseconds kReapPause{2};
       _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
   }
-  execv(argv[0], argv);
+  execve(argv[0], argv, envp);
   _exit(127);
+}
+
+// The test's own environment with the setup's variables set over it.
+std::vector<std::string> environmentOf(const ChildSetup& setup) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view entry(*variable);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& given : setup.environment) replaced = replaced || given.first == name;
+    if (!replaced) variables.emplace_back(entry);
+  }
+  for (const auto& [name, value] : setup.environment) variables.push_back(name + "=" + value);
+  return variables;
 }
 
 }  // namespace
@@ -80,9 +95,13 @@ ChildProcess::ChildProcess(const ChildSetup& setup) : namespaced_(setup.ownPidNa
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = environmentOf(setup);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) becomeProgram(setup, argv.data());
+  if (pid_ == 0) becomeProgram(setup, argv.data(), envp.data());
 }
 
 bool pidNamespacesAllowed() {

@@ -67,6 +67,10 @@ struct ChildSetup {
     ownPidNamespace = true;
     return *this;
   }
+  ChildSetup& withVariable(std::string name, std::string value) {
+    environment.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
 
   std::string directory;            // the working directory, the board's node
   int standardInput = -1;           // -1: /dev/null
@@ -88,6 +92,8 @@ struct ChildSetup {
   // that gives every call its own: the same process number every call. The
   // child is then a process that waits for it and ends as it does.
   bool ownPidNamespace = false;
+  // Variables (NAME, value) set for the child over the test's own.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // True when this process may make PID namespaces (root, as a rule).

@@ -41,6 +41,8 @@ TEST(Door32File, TheFirstTwoLinesNameTheLineOrWhyNot) {
       {"no handle", "2\r\n", unusable(kInputPastEndOfFile)},
       {"empty handle", "2\r\n\r\n", unusable(kBadFileName)},
       {"handle -1", "2\r\n-1\r\n", unusable(kBadFileName)},
+      {"handle -0", "2\r\n-0\r\n", unusable(kBadFileName)},
+      {"handle +5", "2\r\n+5\r\n", unusable(kBadFileName)},
       {"handle not a number", "2\r\nfive\r\n", unusable(kBadFileName)},
       {"handle with a tail", "2\r\n5x\r\n", unusable(kBadFileName)},
       {"handle too large", "2\r\n99999999999\r\n", unusable(kBadFileName)},

@@ -75,8 +75,10 @@ namespace {
 
 // Grows buffer to size. A large buffer's pages are put in place by one call
 // before anything touches them, rather than by a page fault for each page;
-// a kernel without MADV_POPULATE_WRITE (before 5.14) faults them in as ever.
+// a kernel without MADV_POPULATE_WRITE (before 5.14) faults them in as ever,
+// and so does a build on C library headers without it (glibc before 2.35).
 void growBuffer(std::string& buffer, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
   constexpr std::size_t kPrefaultFrom = 64 * 1024;
   if (size >= kPrefaultFrom && size > buffer.capacity()) {
     buffer.reserve(size);
@@ -88,6 +90,7 @@ void growBuffer(std::string& buffer, std::size_t size) {
       (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
     }
   }
+#endif
   buffer.resize(size);
 }
 

@@ -57,7 +57,7 @@ constexpr std::chrono::milliseconds kCommitLockLimit{2000};
 constexpr std::chrono::milliseconds kCommitLockGrace{250};
 constexpr int kTemporaryNameTries = 100;
 // Writes of this size cost least here: bench/minimal_door.c was timed with
-// buffers from 4 KiB to whole files (README.md, "Performance").
+// buffers from 4 KiB to whole files (docs/performance.md).
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 // What replace answers when the precondition found a newer version; no errno is negative.
 constexpr int kNewerInPlace = -1;

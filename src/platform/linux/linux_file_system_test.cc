@@ -702,11 +702,15 @@ TEST_F(LinuxFileSystemTest, StaleTemporariesGoAndOnesUnderWayStay) {
   const std::string list = dir.file("bulletin.ans");
   writeRaw(list, "list");
   const std::vector<std::string> stale = {".bulletin.ans.0123456789abcdef.tmp",
-                                          ".bulletin.ans.4242-7.tmp",  // the earlier naming
                                           ".bulletin.asc.00112233445566ff.tmp"};
-  const std::vector<std::string> kept = {
-      "bulletin.ans", ".bulletin.ans.notrandom.tmp", ".bulletin.ans.0123456789abcdef",
-      ".other.ans.0123456789abcdef.tmp", ".bulletin.ans.fedcba9876543210.tmp"};
+  const std::vector<std::string> kept = {"bulletin.ans",
+                                         ".bulletin.ans.notrandom.tmp",
+                                         ".bulletin.ans.0123456789abcdef",
+                                         ".bulletin.ans.0123456789abcde.tmp",
+                                         ".bulletin.ans.0123456789ABCDEF.tmp",
+                                         ".bulletin.ans.4242-7.tmp",
+                                         ".other.ans.0123456789abcdef.tmp",
+                                         ".bulletin.ans.fedcba9876543210.tmp"};
   for (const auto& name : stale) writeRaw(dir.file(name), "left by a killed run");
   for (const auto& name : kept) {
     if (name != "bulletin.ans") writeRaw(dir.file(name), "not stale");

@@ -65,25 +65,6 @@ std::string_view directoryOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-bool allOf(std::string_view text, bool (*wanted)(char)) {
-  for (char c : text) {
-    if (!wanted(c)) return false;
-  }
-  return !text.empty();
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
-
-// What stands between the target's name and the suffix: the random digits,
-// or the earlier naming's process number and counter.
-bool isTemporaryMark(std::string_view mark) {
-  if (mark.size() == kRandomDigits && allOf(mark, isHexDigit)) return true;
-  const std::size_t dash = mark.find('-');
-  return dash != std::string_view::npos && allOf(mark.substr(0, dash), isDigit) &&
-         allOf(mark.substr(dash + 1), isDigit);
-}
-
 bool isTemporaryOf(std::string_view entry, std::string_view keptName) {
   const std::size_t head = 1 + keptName.size() + 1;
   if (entry.size() <= head + kSuffix.size() || entry[0] != '.' ||
@@ -91,7 +72,9 @@ bool isTemporaryOf(std::string_view entry, std::string_view keptName) {
       !entry.ends_with(kSuffix)) {
     return false;
   }
-  return isTemporaryMark(entry.substr(head, entry.size() - head - kSuffix.size()));
+  const std::string_view digits = entry.substr(head, entry.size() - head - kSuffix.size());
+  return digits.size() == kRandomDigits &&
+         digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 bool lockWholeFile(int fd, short type) {

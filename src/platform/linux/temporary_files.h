@@ -25,9 +25,7 @@ std::string temporaryNameBeside(const std::string& target);
 bool lockAsUnderWay(int fd);
 
 // Removes, from the targets' directories (each looked through once), the
-// temporaries of the targets that nobody is writing, and those of the
-// earlier naming ("." name "." pid "-" counter ".tmp"), whose writers took
-// no lock. Errors are passed over.
+// temporaries of the targets that nobody is writing. Errors are passed over.
 void removeStaleTemporariesBeside(const std::vector<std::string>& targets);
 
 }  // namespace callroll
