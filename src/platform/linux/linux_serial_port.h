@@ -7,12 +7,14 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/line_channel.h"
 #include "platform/linux/termios_speed.h"
 #include "platform/serial_port.h"
 
@@ -65,8 +67,6 @@ class LinuxSerialPort : public SerialPort {
   void openStandardLine();
   void closeDevice(bool carrierGone);
   void closeStandardLine(bool carrierGone);
-  bool farEndHungUp();
-  bool waitUntilWritable();
 
   std::string linkDirectory_;
   int inputFd_;
@@ -87,7 +87,7 @@ class LinuxSerialPort : public SerialPort {
   LineSpeed savedSpeed_{};
   bool modemLines_ = false;
   int savedModemLines_ = 0;
-  bool hungUp_ = false;
+  LineChannel channel_;  // the sends, the purge of a pipe or socket, the hang-up
   bool sevenBit_ = false;
   int carrierMode_ = 0;
   int lookahead_ = -1;  // a byte inputWaiting() has taken in, not yet read

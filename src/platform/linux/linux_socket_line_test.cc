@@ -106,6 +106,21 @@ TEST_F(SocketLineOnTcp, PurgeDropsTheKeysButStillAnswersRequests) {
   EXPECT_TRUE(bytesEqual(IAC + WONT + NAWS, call.waitForBytes(3)));
 }
 
+TEST_F(SocketLineOnTcp, OpensAgainAfterClose) {
+  open();
+  line->sendText("one ");
+  line->close();
+  EXPECT_TRUE(line->carrierLost());
+  EXPECT_EQ(-1, line->pollFd());
+  open();
+  EXPECT_FALSE(line->carrierLost());
+  EXPECT_EQ(doorFd, line->pollFd());
+  line->sendText("two");
+  EXPECT_TRUE(bytesEqual("one two", call.waitForBytes(7)));
+  call.type("k");
+  EXPECT_EQ("k", keysOf(*line, 1));
+}
+
 TEST_F(SocketLineOnTcp, SevenDataBitsMaskTheKeys) {
   open(settings(57600, 7));
   call.type(
