@@ -2,6 +2,11 @@
 // so that a descriptor the board shares is used with its own file status
 // flags (a blocking standard output too) and never changed; the waits for
 // room sleep in sleepUntilReady, so that an ending signal ends them at once.
+// The stall limit is kept on the monotonic clock: a wall-clock step cannot
+// end a call, nor hold one.
+//
+// Left out: any send timeout of the kernel's (SO_SNDTIMEO, which a socket
+// the board shares would keep, and which a terminal does not have).
 
 #include "platform/linux/line_channel.h"
 
@@ -9,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/linux/linux_waiter.h"
 #include "platform/linux/signals.h"
@@ -23,8 +29,8 @@ constexpr std::size_t kSendChunk = 256;
 // Bytes per read of a purge.
 constexpr std::size_t kReceiveChunk = 512;
 constexpr int kPurgeChunks = 256;
-// A wait for room to send wakes this often to look at the signal flags and
-// the carrier of a watched send.
+// A wait for room to send wakes this often to look at the signal flags, the
+// carrier of a watched send and the stall limit.
 constexpr std::chrono::milliseconds kSendRound{100};
 
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
@@ -33,7 +39,9 @@ bool retryable(int error) { return error == EAGAIN || error == EWOULDBLOCK || er
 
 }  // namespace
 
-LineChannel::LineChannel(Writer write, Reader read) : write_(write), read_(read) {}
+LineChannel::LineChannel(Writer write, Reader read, std::chrono::milliseconds stallLimit,
+                         Clock clock)
+    : write_(write), read_(read), stallLimit_(stallLimit), clock_(std::move(clock)) {}
 
 void LineChannel::attach(int readFd, int writeFd, bool hangUpEnds) {
   readFd_ = readFd;
@@ -59,13 +67,16 @@ bool LineChannel::farEndHungUp() {
 }
 
 void LineChannel::send(std::string_view bytes, const CarrierWatch& watch) noexcept {
+  if (hungUp_) return;
   const std::size_t chunkSize = watch ? 1 : kSendChunk;
+  lastProgress_ = clock_();
   while (!bytes.empty() && !hungUp_) {
     if (watch && watch()) return;
     if (!waitUntilWritable(watch)) return;
     const ssize_t count = write_(writeFd_, bytes.data(), std::min(bytes.size(), chunkSize));
     if (count > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(count));
+      lastProgress_ = clock_();
     } else if (count == 0 || !retryable(errno)) {
       hungUp_ = true;  // EIO, EPIPE, ECONNRESET: the far end has gone
     }
@@ -73,12 +84,20 @@ void LineChannel::send(std::string_view bytes, const CarrierWatch& watch) noexce
 }
 
 // Waits for room to send, in rounds, so that the signal flags are seen even
-// when a signal came before the poll began. False when the line has gone or
-// the wait should end: an ending signal, or a watched carrier gone.
+// when a signal came before the poll began. False when the line has gone,
+// the wait passed the stall limit (the line is then hung up), or the wait
+// should end: an ending signal, or a watched carrier gone.
 bool LineChannel::waitUntilWritable(const CarrierWatch& watch) {
   while (true) {
+    const auto waited = clock_() - lastProgress_;
+    if (waited >= stallLimit_) {
+      hungUp_ = true;
+      return false;
+    }
+    const auto round =
+        std::min(kSendRound, std::chrono::ceil<std::chrono::milliseconds>(stallLimit_ - waited));
     pollfd ready{writeFd_, POLLOUT, 0};
-    const Wake wake = sleepUntilReady(&ready, 1, kSendRound, hangUpEnds_);
+    const Wake wake = sleepUntilReady(&ready, 1, round, hangUpEnds_);
     if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
       hungUp_ = true;
       return false;

@@ -16,7 +16,8 @@
 //
 // The sends, the purge of a pipe or socket and the hang-up events are the
 // line channel's (line_channel.h), the same on every line, with write and
-// read for its system calls.
+// read for its system calls; so is the limit on a send the line takes
+// nothing of, after which the carrier reads as lost.
 //
 // A device the board opened and hands down is used through a duplicate
 // (F_DUPFD_CLOEXEC) in the same way; the duplicate is what close() closes.
@@ -50,14 +51,16 @@ ssize_t readLine(int fd, char* bytes, std::size_t size) { return ::read(fd, byte
 }  // namespace
 
 LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int outputFd,
-                                 std::function<void()> onStandardLine)
+                                 std::function<void()> onStandardLine,
+                                 std::chrono::milliseconds sendStallLimit)
     : linkDirectory_(std::move(linkDirectory)),
       inputFd_(inputFd),
       outputFd_(outputFd),
       onStandardLine_(std::move(onStandardLine)),
-      channel_(writeLine, readLine) {}
+      channel_(writeLine, readLine, sendStallLimit) {}
 
-LinuxSerialPort::LinuxSerialPort(InheritedDevice device) : LinuxSerialPort() {
+LinuxSerialPort::LinuxSerialPort(InheritedDevice device, std::chrono::milliseconds sendStallLimit)
+    : LinuxSerialPort(".", 0, 1, {}, sendStallLimit) {
   inherited_ = true;
   inheritedFd_ = device.fd;
 }

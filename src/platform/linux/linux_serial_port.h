@@ -32,11 +32,15 @@ class LinuxSerialPort : public SerialPort {
   // board's connection, used (never closed) when "COM<n>" does not exist;
   // select() then calls onStandardLine, since the local console shares that
   // connection and has to fall silent.
+  // sendStallLimit: how long a send may go without the line taking a byte
+  // before it counts as a lost carrier (shorter only in tests).
   explicit LinuxSerialPort(std::string linkDirectory = ".", int inputFd = 0, int outputFd = 1,
-                           std::function<void()> onStandardLine = {});
+                           std::function<void()> onStandardLine = {},
+                           std::chrono::milliseconds sendStallLimit = kSendStallLimit);
   // Any port 1 to 9 is the inherited device. The door works on a duplicate
   // descriptor of its own, so closing leaves the board's open.
-  explicit LinuxSerialPort(InheritedDevice device);
+  explicit LinuxSerialPort(InheritedDevice device,
+                           std::chrono::milliseconds sendStallLimit = kSendStallLimit);
   // Closes the line as close() does.
   ~LinuxSerialPort() override;
   LinuxSerialPort(const LinuxSerialPort&) = delete;
@@ -49,8 +53,8 @@ class LinuxSerialPort : public SerialPort {
   bool inputWaiting() override;
   std::uint8_t readChar() override;
   // Also true once the process is told to end (SIGTERM, SIGINT), so that the
-  // run goes to its end step, and after SIGHUP when the line is standard
-  // input and output.
+  // run goes to its end step, after SIGHUP when the line is standard input
+  // and output, and after a send that passed the stall limit.
   bool carrierLost() override;
   void sendText(std::string_view bytes) noexcept override;
   // Idempotent; never waits for a line that has gone.

@@ -8,7 +8,8 @@
 // from poll, end of input or ECONNRESET from recv, EPIPE or ECONNRESET from
 // send. The sends, the purge and the hang-up events are the line channel's
 // (line_channel.h), the same on every line, with these send and recv for
-// its system calls.
+// its system calls; so is the limit on a send the peer takes nothing of,
+// after which the carrier reads as lost.
 //
 // The door's descriptor is closed when the line goes, and nothing more is
 // done to the connection: no shutdown, which would end it for the board
@@ -50,11 +51,12 @@ bool sameFile(int fd, const struct stat& file) {
 
 }  // namespace
 
-LinuxSocketLine::LinuxSocketLine(int descriptor, std::function<void()> onStandardLine)
+LinuxSocketLine::LinuxSocketLine(int descriptor, std::function<void()> onStandardLine,
+                                 std::chrono::milliseconds sendStallLimit)
     : fd_(descriptor),
       owned_(descriptor > STDERR_FILENO ? descriptor : -1),
       onStandardLine_(std::move(onStandardLine)),
-      channel_(sendOnSocket, receiveOnSocket) {
+      channel_(sendOnSocket, receiveOnSocket, sendStallLimit) {
   struct stat socket {};
   standardLine_ = fd_ >= 0 && fstat(fd_, &socket) == 0 &&
                   (sameFile(STDIN_FILENO, socket) || sameFile(STDOUT_FILENO, socket));

@@ -24,7 +24,10 @@ class LinuxSocketLine : public SerialPort {
   // line that cannot be opened. When the socket is also the door's standard
   // input or output, select() calls onStandardLine, since the local console
   // then shares the caller's connection and has to fall silent.
-  explicit LinuxSocketLine(int descriptor, std::function<void()> onStandardLine = {});
+  // sendStallLimit: how long a send may go without the peer taking a byte
+  // before it counts as a lost carrier (shorter only in tests).
+  explicit LinuxSocketLine(int descriptor, std::function<void()> onStandardLine = {},
+                           std::chrono::milliseconds sendStallLimit = kSendStallLimit);
   // Closes the line as close() does, and the door's own descriptor.
   ~LinuxSocketLine() override;
   LinuxSocketLine(const LinuxSocketLine&) = delete;
@@ -38,9 +41,9 @@ class LinuxSocketLine : public SerialPort {
   void purgeInput() override;
   bool inputWaiting() override;
   std::uint8_t readChar() override;
-  // Lost once the peer has closed or reset the connection, and once the
-  // process is told to end; after SIGHUP too when the socket is the door's
-  // standard input or output.
+  // Lost once the peer has closed or reset the connection, after a send that
+  // passed the stall limit, and once the process is told to end; after
+  // SIGHUP too when the socket is the door's standard input or output.
   bool carrierLost() override;
   void sendText(std::string_view bytes) noexcept override;
   // Idempotent; the line can be opened again. Never shuts the connection
