@@ -93,6 +93,16 @@ void PseudoTerminal::hangUpAfter(std::size_t count) {
   hangUpAfter_ = count;
 }
 
+void PseudoTerminal::stopReadingAfter(std::size_t count) {
+  std::lock_guard lock(mutex_);
+  stopReadingAfter_ = count;
+}
+
+void PseudoTerminal::readAgain() {
+  const char command = 'g';
+  (void)!::write(wake_[1], &command, 1);
+}
+
 void PseudoTerminal::closeMaster() {
   std::lock_guard lock(mutex_);
   if (master_ >= 0) ::close(master_);
@@ -104,11 +114,13 @@ void PseudoTerminal::closeMaster() {
 void PseudoTerminal::drain() {
   while (true) {
     int master = -1;
+    bool reading = true;
     {
       std::lock_guard lock(mutex_);
       master = master_;
+      reading = received_.size() < stopReadingAfter_;
     }
-    pollfd ends[2] = {{master, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    pollfd ends[2] = {{reading ? master : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     if (poll(ends, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
@@ -117,6 +129,11 @@ void PseudoTerminal::drain() {
       char command = 0;
       if (::read(wake_[0], &command, 1) == 1 && command == 'h') {
         closeMaster();
+        continue;
+      }
+      if (command == 'g') {
+        std::lock_guard lock(mutex_);
+        stopReadingAfter_ = std::numeric_limits<std::size_t>::max();
         continue;
       }
       return;

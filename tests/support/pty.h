@@ -49,6 +49,11 @@ class PseudoTerminal {
   void hangUp();
   // The far end hangs up by itself once count bytes have arrived.
   void hangUpAfter(std::size_t count);
+  // The far end stops reading once count bytes have arrived, and stays
+  // connected: the slave's writes then stall once its buffer is full.
+  void stopReadingAfter(std::size_t count);
+  // The far end reads again.
+  void readAgain();
 
  private:
   void drain();
@@ -57,12 +62,14 @@ class PseudoTerminal {
   int master_ = -1;
   int slave_ = -1;
   std::string slavePath_;
-  int wake_[2] = {-1, -1};  // tells the reader to hang up ('h') or stop ('q')
+  // tells the reader to hang up ('h'), read again ('g') or stop ('q')
+  int wake_[2] = {-1, -1};
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::string received_;
   std::size_t hangUpAfter_ = std::numeric_limits<std::size_t>::max();
+  std::size_t stopReadingAfter_ = std::numeric_limits<std::size_t>::max();
   bool hungUp_ = false;
   std::thread reader_;
 };

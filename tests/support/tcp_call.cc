@@ -24,7 +24,7 @@ constexpr unsigned char kWill = 251;
 
 }  // namespace
 
-TcpCall::TcpCall() {
+TcpCall::TcpCall(int bufferBytes) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   require(listener >= 0, "socket");
   sockaddr_in address{};
@@ -36,12 +36,19 @@ TcpCall::TcpCall() {
               getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0,
           "listen");
   caller_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Before connect, so that the window offered is the small one.
+  require(bufferBytes == 0 ||
+              setsockopt(caller_, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes) == 0,
+          "SO_RCVBUF");
   require(
       caller_ >= 0 && connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
       "connect");
   board_ = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ::close(listener);
   require(board_ >= 0, "accept");
+  require(bufferBytes == 0 ||
+              setsockopt(board_, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes) == 0,
+          "SO_SNDBUF");
   require(pipe2(wake_, O_CLOEXEC) == 0, "pipe2");
   reader_ = std::thread([this] { drain(); });
 }
@@ -82,6 +89,16 @@ void TcpCall::type(std::string_view bytes) {
   }
 }
 
+void TcpCall::stopReadingAfter(std::size_t count) {
+  std::lock_guard lock(mutex_);
+  stopReadingAfter_ = count;
+}
+
+void TcpCall::readAgain() {
+  const char command = 'g';
+  (void)!::write(wake_[1], &command, 1);
+}
+
 void TcpCall::hangUp() { closeCaller(false); }
 
 void TcpCall::reset() { closeCaller(true); }
@@ -99,7 +116,7 @@ void TcpCall::drain() {
     int caller = -1;
     {
       std::lock_guard lock(mutex_);
-      caller = ended ? -1 : caller_;
+      caller = ended || received_.size() >= stopReadingAfter_ ? -1 : caller_;
     }
     pollfd ends[2] = {{caller, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     if (poll(ends, 2, -1) < 0) {
@@ -110,6 +127,10 @@ void TcpCall::drain() {
       char command = 0;
       if (::read(wake_[0], &command, 1) != 1 || command == 'q') return;
       std::lock_guard lock(mutex_);
+      if (command == 'g') {
+        stopReadingAfter_ = std::numeric_limits<std::size_t>::max();
+        continue;
+      }
       if (caller_ >= 0) {
         if (command == 'r') {
           const linger abort{1, 0};

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,7 +18,10 @@ namespace callroll::testkit {
 
 class TcpCall {
  public:
-  TcpCall();
+  // bufferBytes, when not 0: the board's end sends through a buffer and the
+  // caller's end receives into one of about that size (SO_SNDBUF,
+  // SO_RCVBUF), so that a caller who stops reading soon stalls the sender.
+  explicit TcpCall(int bufferBytes = 0);
   ~TcpCall();
   TcpCall(const TcpCall&) = delete;
   TcpCall& operator=(const TcpCall&) = delete;
@@ -36,6 +40,11 @@ class TcpCall {
 
   // The caller sends bytes.
   void type(std::string_view bytes);
+  // The caller stops reading once count bytes have arrived, and stays
+  // connected.
+  void stopReadingAfter(std::size_t count);
+  // The caller reads again.
+  void readAgain();
   // The caller hangs up: its end is closed (FIN).
   void hangUp();
   // The caller's end is closed with the connection reset (RST).
@@ -54,6 +63,7 @@ class TcpCall {
   std::string received_;
   bool closedByFarEnd_ = false;
   bool hungUp_ = false;
+  std::size_t stopReadingAfter_ = std::numeric_limits<std::size_t>::max();
   std::thread reader_;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The one owner of every descriptor the Linux layer opens, and the one read
-// loop and one write loop: files read and write through them, and the serial
-// line, the screen and the speaker write through the write loop. (The socket
-// line sends through its own loop, which escapes the telnet command byte.)
+// loop and one write loop: files read and write through them, and the screen
+// and the speaker write through the write loop. (The caller's line sends
+// through its line channel, line_channel.h, which waits in rounds and keeps
+// the limit on a send that makes no progress.)
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -14,6 +14,11 @@
 // to hang up: POLLHUP, POLLERR or POLLRDHUP from poll, EIO or end of input
 // from read, EIO or EPIPE from write.
 //
+// The sends, the purge of a pipe or socket and the hang-up events are the
+// line channel's (line_channel.h), the same on every line, with write and
+// read for its system calls; so is the limit on a send the line takes
+// nothing of, after which the carrier reads as lost.
+//
 // A device the board opened and hands down is used through a duplicate
 // (F_DUPFD_CLOEXEC) in the same way; the duplicate is what close() closes.
 //
@@ -24,46 +29,38 @@
 #include "platform/linux/linux_serial_port.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/line_termios.h"
-#include "platform/linux/linux_waiter.h"
-#include "platform/linux/signals.h"
 
 namespace callroll {
 namespace {
 
-// Bytes per write in carrier mode 0. A write follows a poll for POLLOUT, and
-// terminals report POLLOUT only with room for far more than this, so even a
-// blocking standard output never blocks in write.
-constexpr std::size_t kSendChunk = 256;
-// A wait for room to send wakes this often to look at the signal flags.
-constexpr std::chrono::milliseconds kSendRound{100};
-// A purge of a pipe or socket reads at most this many chunks, so that a far
-// end that never stops sending cannot hold it.
-constexpr int kPurgeChunks = 256;
-
 constexpr int kModemControl = TIOCM_DTR | TIOCM_RTS;
-constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
+
+// A device, the board's standard input and output: plain write and read.
+ssize_t writeLine(int fd, const char* bytes, std::size_t size) { return ::write(fd, bytes, size); }
+ssize_t readLine(int fd, char* bytes, std::size_t size) { return ::read(fd, bytes, size); }
 
 }  // namespace
 
 LinuxSerialPort::LinuxSerialPort(std::string linkDirectory, int inputFd, int outputFd,
-                                 std::function<void()> onStandardLine)
+                                 std::function<void()> onStandardLine,
+                                 std::chrono::milliseconds sendStallLimit)
     : linkDirectory_(std::move(linkDirectory)),
       inputFd_(inputFd),
       outputFd_(outputFd),
-      onStandardLine_(std::move(onStandardLine)) {}
+      onStandardLine_(std::move(onStandardLine)),
+      channel_(writeLine, readLine, sendStallLimit) {}
 
-LinuxSerialPort::LinuxSerialPort(InheritedDevice device) : LinuxSerialPort() {
+LinuxSerialPort::LinuxSerialPort(InheritedDevice device, std::chrono::milliseconds sendStallLimit)
+    : LinuxSerialPort(".", 0, 1, {}, sendStallLimit) {
   inherited_ = true;
   inheritedFd_ = device.fd;
 }
@@ -90,7 +87,6 @@ void LinuxSerialPort::select(int portNumber) {
 
 void LinuxSerialPort::open(PortSettings& settings) {
   close();
-  hungUp_ = false;
   lookahead_ = -1;
   modemLines_ = false;
   terminal_ = false;
@@ -133,6 +129,7 @@ void LinuxSerialPort::openDevice(const PortSettings& settings) {
   device_ = std::move(device);
   readFd_ = writeFd_ = fd;
   terminal_ = true;
+  channel_.attach(fd, fd, false);
   open_ = true;
 }
 
@@ -148,6 +145,7 @@ void LinuxSerialPort::openStandardLine() {
     const termios raw = standardLineTermios(found);
     tcsetattr(readFd_, TCSANOW, &raw);
   }
+  channel_.attach(readFd_, writeFd_, true);
   open_ = true;
 }
 
@@ -155,43 +153,28 @@ void LinuxSerialPort::setCarrierMode(int mode) { carrierMode_ = mode; }
 
 void LinuxSerialPort::purgeInput() {
   lookahead_ = -1;
-  if (!open_ || hungUp_) return;
+  if (!open_ || channel_.hungUp()) return;
   if (terminal_) {
     tcflush(readFd_, TCIFLUSH);
-    return;
-  }
-  char discard[kSendChunk];
-  for (int chunk = 0; chunk < kPurgeChunks; ++chunk) {
-    pollfd ready{readFd_, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return;
-    const ssize_t count = ::read(readFd_, discard, sizeof discard);
-    if (count == 0) hungUp_ = true;
-    if (count <= 0) return;
+  } else {
+    channel_.purge({});  // a pipe or socket: what waits is read and dropped
   }
 }
 
 bool LinuxSerialPort::inputWaiting() {
   if (carrierMode_ == 2 && carrierLost()) return false;
   if (lookahead_ >= 0) return true;
-  if (!open_ || hungUp_) return false;
-  // poll first: standard input may be a blocking descriptor shared with the
-  // board, whose flags must not change.
-  pollfd ready{readFd_, POLLIN, 0};
-  if (poll(&ready, 1, 0) <= 0) return false;
-  if ((ready.revents & POLLIN) == 0) {
-    if (ready.revents & kHangUpEvents) hungUp_ = true;
-    return false;
-  }
+  if (!open_ || !channel_.inputReady()) return false;
   unsigned char byte = 0;
   const ssize_t count = ::read(readFd_, &byte, 1);
   if (count == 1) {
     lookahead_ = byte;
     return true;
   }
-  // A raw terminal reads 0 bytes when nothing waits; elsewhere 0 is the end.
-  if (count == 0 ? !terminal_ || (ready.revents & POLLHUP) != 0
-                 : errno != EAGAIN && errno != EINTR) {
-    hungUp_ = true;
+  // A raw terminal reads 0 bytes when nothing waits, unless it has hung up;
+  // elsewhere 0 is the end.
+  if (count == 0 ? !terminal_ || channel_.farEndHungUp() : errno != EAGAIN && errno != EINTR) {
+    channel_.setHungUp();
   }
   return false;
 }
@@ -204,63 +187,24 @@ std::uint8_t LinuxSerialPort::readChar() {
 }
 
 bool LinuxSerialPort::carrierLost() {
-  if (terminationRequested()) return true;
-  if (!open_ || hungUp_) return true;
-  if (line_ == Line::Standard && hangUpReceived()) return true;
+  if (channel_.signalEnds()) return true;
+  if (!open_ || channel_.hungUp()) return true;
+  // DCD where the device has modem lines; elsewhere the far end's hang-up.
   if (modemLines_) {
     int lines = 0;
     if (ioctl(readFd_, TIOCMGET, &lines) == 0) return (lines & TIOCM_CAR) == 0;
-    hungUp_ = true;  // EIO: the device has gone
+    channel_.setHungUp();  // EIO: the device has gone
     return true;
   }
-  return farEndHungUp();
-}
-
-bool LinuxSerialPort::farEndHungUp() {
-  pollfd ends[2] = {{readFd_, POLLIN | POLLRDHUP, 0}, {writeFd_, 0, 0}};
-  const nfds_t count = writeFd_ == readFd_ ? 1 : 2;
-  if (poll(ends, count, 0) > 0 &&
-      ((ends[0].revents | (count == 2 ? ends[1].revents : 0)) & kHangUpEvents) != 0) {
-    hungUp_ = true;
-  }
-  return hungUp_;
+  return channel_.farEndHungUp();
 }
 
 void LinuxSerialPort::sendText(std::string_view bytes) noexcept {
   if (!open_) return;
-  // In carrier mode 2 a byte at a time, each after a look at the carrier.
-  const std::size_t chunkSize = carrierMode_ == 2 ? 1 : kSendChunk;
-  while (!bytes.empty() && !hungUp_) {
-    if (carrierMode_ == 2 && carrierLost()) return;
-    if (!waitUntilWritable()) return;
-    const std::string_view chunk = bytes.substr(0, chunkSize);
-    const int error = writeAll(writeFd_, chunk, [this](int) { return waitUntilWritable(); });
-    // EINTR, EAGAIN: the wait for room ended (told to end, carrier gone).
-    if (error == EINTR || error == EAGAIN) return;
-    if (error != 0) {
-      hungUp_ = true;  // EIO, EPIPE: the far end has gone
-      return;
-    }
-    bytes.remove_prefix(chunk.size());
-  }
-}
-
-// Waits for room to send, in rounds, so that the signal flags are seen even
-// when a signal came before the poll began. False when the line has gone or
-// the wait should end: the process is told to end, the standard line got
-// SIGHUP, or in carrier mode 2 the carrier is lost.
-bool LinuxSerialPort::waitUntilWritable() {
-  while (true) {
-    pollfd ready{writeFd_, POLLOUT, 0};
-    const bool standardLine = line_ == Line::Standard;
-    const Wake wake = sleepUntilReady(&ready, 1, kSendRound, standardLine);
-    if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-      hungUp_ = true;
-      return false;
-    }
-    if (ready.revents & POLLOUT) return true;
-    if (wake == Wake::Ending || (standardLine && wake == Wake::HangUp)) return false;
-    if (carrierMode_ == 2 && carrierLost()) return false;
+  if (carrierMode_ == 2) {
+    channel_.send(bytes, [this] { return carrierLost(); });
+  } else {
+    channel_.send(bytes);
   }
 }
 
@@ -274,6 +218,7 @@ void LinuxSerialPort::close() noexcept {
   } else {
     closeStandardLine(carrierGone);
   }
+  channel_.detach();
   readFd_ = writeFd_ = -1;
 }
 
@@ -303,6 +248,6 @@ void LinuxSerialPort::closeStandardLine(bool carrierGone) {
   faultRestore_.forget();
 }
 
-int LinuxSerialPort::pollFd() const { return open_ && !hungUp_ ? readFd_ : -1; }
+int LinuxSerialPort::pollFd() const { return open_ && !channel_.hungUp() ? readFd_ : -1; }
 
 }  // namespace callroll

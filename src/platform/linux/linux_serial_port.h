@@ -7,6 +7,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/linux/fault_restore.h"
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/line_channel.h"
 #include "platform/linux/termios_speed.h"
 #include "platform/serial_port.h"
 
@@ -31,11 +33,15 @@ class LinuxSerialPort : public SerialPort {
   // board's connection, used (never closed) when "COM<n>" does not exist;
   // select() then calls onStandardLine, since the local console shares that
   // connection and has to fall silent.
+  // sendStallLimit: how long a send may go without the line taking a byte
+  // before it counts as a lost carrier (shorter only in tests).
   explicit LinuxSerialPort(std::string linkDirectory = ".", int inputFd = 0, int outputFd = 1,
-                           std::function<void()> onStandardLine = {});
+                           std::function<void()> onStandardLine = {},
+                           std::chrono::milliseconds sendStallLimit = kSendStallLimit);
   // Any port 1 to 9 is the inherited device. The door works on a duplicate
   // descriptor of its own, so closing leaves the board's open.
-  explicit LinuxSerialPort(InheritedDevice device);
+  explicit LinuxSerialPort(InheritedDevice device,
+                           std::chrono::milliseconds sendStallLimit = kSendStallLimit);
   // Closes the line as close() does.
   ~LinuxSerialPort() override;
   LinuxSerialPort(const LinuxSerialPort&) = delete;
@@ -48,8 +54,8 @@ class LinuxSerialPort : public SerialPort {
   bool inputWaiting() override;
   std::uint8_t readChar() override;
   // Also true once the process is told to end (SIGTERM, SIGINT), so that the
-  // run goes to its end step, and after SIGHUP when the line is standard
-  // input and output.
+  // run goes to its end step, after SIGHUP when the line is standard input
+  // and output, and after a send that passed the stall limit.
   bool carrierLost() override;
   void sendText(std::string_view bytes) noexcept override;
   // Idempotent; never waits for a line that has gone.
@@ -66,8 +72,6 @@ class LinuxSerialPort : public SerialPort {
   void openStandardLine();
   void closeDevice(bool carrierGone);
   void closeStandardLine(bool carrierGone);
-  bool farEndHungUp();
-  bool waitUntilWritable();
 
   std::string linkDirectory_;
   int inputFd_;
@@ -89,7 +93,7 @@ class LinuxSerialPort : public SerialPort {
   LineSpeed savedSpeed_{};
   bool modemLines_ = false;
   int savedModemLines_ = 0;
-  bool hungUp_ = false;
+  LineChannel channel_;  // the sends, the purge of a pipe or socket, the hang-up
   bool sevenBit_ = false;
   int carrierMode_ = 0;
   int lookahead_ = -1;  // a byte inputWaiting() has taken in, not yet read

@@ -237,6 +237,57 @@ TEST_P(HangUpDuringSendTest, SendStopsOnceTheFarEndHangsUp) {
 
 INSTANTIATE_TEST_SUITE_P(CarrierModes, HangUpDuringSendTest, ::testing::Values(0, 2));
 
+// A far end that stays connected but stops reading: once the
+// pseudo-terminal's buffer is full, a send takes nothing more. With the
+// stall limit shortened, the send gives up, the carrier reads as lost and
+// close() leaves the terminal as the board left it; on the COM1 link and on
+// the board's own connection, in both carrier modes.
+struct StallCase {
+  const char* name;
+  bool standardLine;
+  int carrierMode;
+};
+void PrintTo(const StallCase& row, std::ostream* out) { *out << row.name; }
+
+class StalledSendTest : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledSendTest, ASendTheFarEndTakesNothingOfForTheLimitIsALostCarrier) {
+  constexpr milliseconds kLimit{300};
+  const StallCase& row = GetParam();
+  signal(SIGPIPE, SIG_IGN);
+  ScopedTempDir dir;
+  PseudoTerminal modem;
+  const termios boardSettings = modem.slaveSettings();
+  if (!row.standardLine) fs::create_symlink(modem.slavePath(), dir.file("COM1"));
+  const int boardFd = row.standardLine ? modem.slaveFd() : -1;
+  LinuxSerialPort port(dir.path(), boardFd, boardFd, {}, kLimit);
+  port.select(1);
+  PortSettings settings = settingsAt(2400);
+  port.open(settings);
+  port.setCarrierMode(row.carrierMode);
+  modem.stopReadingAfter(1000);
+
+  const auto start = std::chrono::steady_clock::now();
+  port.sendText(allBytes(1 << 20));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLimit);
+  EXPECT_TRUE(port.carrierLost());
+  EXPECT_EQ(port.pollFd(), -1);
+  EXPECT_LT(modem.received().size(), std::size_t{1} << 20);
+
+  port.close();
+  termios expected = boardSettings;
+  if (!row.standardLine) expected.c_cflag &= ~HUPCL;
+  expectSameSettings(expected, modem.slaveSettings());
+  EXPECT_NE(fcntl(modem.slaveFd(), F_GETFD), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StalledSendTest,
+                         ::testing::Values(StallCase{"com1Mode0", false, 0},
+                                           StallCase{"com1Mode2", false, 2},
+                                           StallCase{"standardLineMode0", true, 0},
+                                           StallCase{"standardLineMode2", true, 2}),
+                         rowName);
+
 struct DriverCase {
   const char* name;
   std::int16_t driver;

@@ -5,12 +5,14 @@
 // session on it. The drop file's port still decides the caller kind: any
 // port 1 to 9 is the caller on this socket.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/linux/file_descriptor.h"
+#include "platform/linux/line_channel.h"
 #include "platform/linux/telnet_codec.h"
 #include "platform/serial_port.h"
 
@@ -22,8 +24,11 @@ class LinuxSocketLine : public SerialPort {
   // line that cannot be opened. When the socket is also the door's standard
   // input or output, select() calls onStandardLine, since the local console
   // then shares the caller's connection and has to fall silent.
-  explicit LinuxSocketLine(int descriptor, std::function<void()> onStandardLine = {});
-  // Closes the line as close() does.
+  // sendStallLimit: how long a send may go without the peer taking a byte
+  // before it counts as a lost carrier (shorter only in tests).
+  explicit LinuxSocketLine(int descriptor, std::function<void()> onStandardLine = {},
+                           std::chrono::milliseconds sendStallLimit = kSendStallLimit);
+  // Closes the line as close() does, and the door's own descriptor.
   ~LinuxSocketLine() override;
   LinuxSocketLine(const LinuxSocketLine&) = delete;
   LinuxSocketLine& operator=(const LinuxSocketLine&) = delete;
@@ -36,13 +41,13 @@ class LinuxSocketLine : public SerialPort {
   void purgeInput() override;
   bool inputWaiting() override;
   std::uint8_t readChar() override;
-  // Lost once the peer has closed or reset the connection, and once the
-  // process is told to end; after SIGHUP too when the socket is the door's
-  // standard input or output.
+  // Lost once the peer has closed or reset the connection, after a send that
+  // passed the stall limit, and once the process is told to end; after
+  // SIGHUP too when the socket is the door's standard input or output.
   bool carrierLost() override;
   void sendText(std::string_view bytes) noexcept override;
-  // Idempotent. Never shuts the connection down: the board goes on with the
-  // call on its own descriptor.
+  // Idempotent; the line can be opened again. Never shuts the connection
+  // down: the board goes on with the call on its own descriptor.
   void close() noexcept override;
 
   // The descriptor on which the caller's input arrives, for a wait; -1 while
@@ -50,10 +55,8 @@ class LinuxSocketLine : public SerialPort {
   int pollFd() const;
 
  private:
-  void receive(std::size_t limit);
+  void take(std::string_view received);
   void sendRaw(std::string_view bytes) noexcept;
-  bool waitUntilWritable() noexcept;
-  bool signalEndsWaits() const;
 
   int fd_;
   // fd_ when it is the door's own (above 2); a standard descriptor stays open
@@ -64,7 +67,7 @@ class LinuxSocketLine : public SerialPort {
 
   bool selected_ = false;
   bool open_ = false;
-  bool hungUp_ = false;
+  LineChannel channel_;
   bool sevenBit_ = false;
   int carrierMode_ = 0;
   TelnetDecoder decoder_;

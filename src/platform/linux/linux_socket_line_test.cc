@@ -106,6 +106,21 @@ TEST_F(SocketLineOnTcp, PurgeDropsTheKeysButStillAnswersRequests) {
   EXPECT_TRUE(bytesEqual(IAC + WONT + NAWS, call.waitForBytes(3)));
 }
 
+TEST_F(SocketLineOnTcp, OpensAgainAfterClose) {
+  open();
+  line->sendText("one ");
+  line->close();
+  EXPECT_TRUE(line->carrierLost());
+  EXPECT_EQ(-1, line->pollFd());
+  open();
+  EXPECT_FALSE(line->carrierLost());
+  EXPECT_EQ(doorFd, line->pollFd());
+  line->sendText("two");
+  EXPECT_TRUE(bytesEqual("one two", call.waitForBytes(7)));
+  call.type("k");
+  EXPECT_EQ("k", keysOf(*line, 1));
+}
+
 TEST_F(SocketLineOnTcp, SevenDataBitsMaskTheKeys) {
   open(settings(57600, 7));
   call.type(
@@ -176,6 +191,44 @@ TEST_F(SocketLineOnTcp, ClosingLeavesTheConnectionAndItsFlagsToTheBoard) {
     ASSERT_EQ(5, send(other.boardFd(), "board", 5, MSG_NOSIGNAL));
     EXPECT_EQ("door board", other.waitForBytes(10));
     EXPECT_FALSE(other.closedByFarEnd());
+  }
+}
+
+// A caller who stays connected but stops reading: once the connection's
+// shrunken buffers are full, a send takes nothing more. With the stall limit
+// shortened, the send gives up and the carrier reads as lost, in both
+// carrier modes; the connection is left to the board as it was.
+TEST(SocketLine, ASendTheCallerTakesNothingOfForTheLimitIsALostCarrier) {
+  constexpr auto kLimit = 300ms;
+  for (const int mode : {0, 2}) {
+    TcpCall call(4096);
+    const int boardFlags = fcntl(call.boardFd(), F_GETFL);
+    LinuxSocketLine line(fcntl(call.boardFd(), F_DUPFD_CLOEXEC, 3), {}, kLimit);
+    line.select(1);
+    PortSettings s = settings();
+    line.open(s);
+    line.setCarrierMode(mode);
+    call.stopReadingAfter(1000);
+
+    const std::string bulk(1 << 20, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    line.sendText(bulk);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kLimit) << "mode " << mode;
+    EXPECT_TRUE(line.carrierLost()) << "mode " << mode;
+    EXPECT_EQ(-1, line.pollFd()) << "mode " << mode;
+    line.close();
+
+    EXPECT_EQ(boardFlags, fcntl(call.boardFd(), F_GETFL)) << "mode " << mode;
+    call.readAgain();
+    ASSERT_EQ(5, send(call.boardFd(), "board", 5, MSG_NOSIGNAL));
+    std::string arrived;
+    for (int round = 0; round < 500 && !arrived.ends_with("board"); ++round) {
+      std::this_thread::sleep_for(10ms);
+      arrived = call.received();
+    }
+    EXPECT_TRUE(arrived.ends_with("board")) << "mode " << mode;
+    EXPECT_LT(arrived.size(), bulk.size()) << "mode " << mode;
+    EXPECT_FALSE(call.closedByFarEnd()) << "mode " << mode;
   }
 }
 
