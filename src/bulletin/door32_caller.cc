@@ -1,6 +1,5 @@
 #include "bulletin/door32_caller.h"
 
-#include <array>
 #include <string>
 
 #include "core/cp437_utf8.h"
@@ -16,11 +15,7 @@ constexpr std::size_t kLinesUsed = 11;
 }  // namespace
 
 CallerInfo parseDoor32Caller(std::string_view fileBytes) {
-  std::array<std::string, kLinesUsed> lines;
-  TextLines file(fileBytes);
-  for (std::size_t number = 0; number < kLinesUsed && !file.atEnd(); ++number) {
-    lines[number] = std::string(file.next());
-  }
+  const auto lines = firstLines<kLinesUsed>(withoutByteOrderMark(fileBytes));
   auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };
   CallerInfo caller;
   // The comm type is read as the line is named from it (platform/linux/door32_file.h),

@@ -1,6 +1,5 @@
 #include "bulletin/drop_file.h"
 
-#include <array>
 #include <string>
 
 #include "core/cp437_utf8.h"
@@ -15,12 +14,7 @@ constexpr std::size_t kLineTableSize = 60;
 }  // namespace
 
 CallerInfo parseDropFile(std::string_view fileBytes) {
-  std::array<std::string, kLineTableSize> lines;
-  TextLines file(withoutByteOrderMark(fileBytes));
-  for (std::size_t number = 0; !file.atEnd(); ++number) {
-    std::string line(file.next());
-    if (number < kLineTableSize) lines[number] = std::move(line);
-  }
+  const auto lines = firstLines<kLineTableSize>(withoutByteOrderMark(fileBytes));
   auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };
   CallerInfo caller;
   caller.portText = line(1);

@@ -349,20 +349,20 @@ TEST_F(BoardCheckTest, Door32ReadAsTheRunReadsIt) {
       {"2\r\nsock\r\n", "the handle \"sock\" (line 2) is not a whole number from 0 up"},
   };
   for (const auto& row : rows) {
-    const Door32Reading reading = readDoor32(row.bytes);
+    const Door32LineText reading = readDoor32Line(row.bytes);
     const CallerLine line = callerLineFromDoor32(row.bytes).line;
-    EXPECT_EQ(row.why, reading.why) << row.bytes;
+    EXPECT_EQ(row.why, door32Problem(reading)) << row.bytes;
     switch (reading.line) {
-      case Door32Reading::Line::Board:
+      case Door32LineText::Line::Board:
         EXPECT_EQ(CallerLine{}, line) << row.bytes;
         break;
-      case Door32Reading::Line::Device:
+      case Door32LineText::Line::Device:
         EXPECT_EQ((CallerLine{CallerLine::Kind::Device, reading.handle}), line) << row.bytes;
         break;
-      case Door32Reading::Line::Socket:
+      case Door32LineText::Line::Socket:
         EXPECT_EQ((CallerLine{CallerLine::Kind::Socket, reading.handle}), line) << row.bytes;
         break;
-      case Door32Reading::Line::None:
+      case Door32LineText::Line::None:
         EXPECT_EQ(CallerLine::Kind::Unopened, line.kind) << row.bytes;
         break;
     }

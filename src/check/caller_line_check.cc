@@ -13,10 +13,6 @@ constexpr int kPortCount = 9;
 // The most of DOOR32.SYS a run reads.
 constexpr std::size_t kDoor32ReadLimit = 64 * 1024;
 
-int numberOnLine(std::string_view text) {
-  return wholeNumber(trimTrailingBlanks(trimLeadingBlanks(text)));
-}
-
 std::string portName(int port, const PortLook& look) {
   const std::string name = "COM" + std::to_string(port);
   return look.target.empty() ? name : name + " -> " + quoted(look.target);
@@ -108,21 +104,22 @@ bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& calle
     }
     return false;
   }
-  const Door32Reading reading = readDoor32(bytes);
+  const Door32LineText reading = readDoor32Line(bytes);
   switch (reading.line) {
-    case Door32Reading::Line::Board:
+    case Door32LineText::Line::Board:
       report.detail("comm type 0, a local caller: the line is as without DOOR32.SYS");
       return checkPorts(caller, directory, report);
-    case Door32Reading::Line::Device:
+    case Door32LineText::Line::Device:
       report.detail("comm type 1, a serial line the board opened");
       handedLine("the board's serial device", reading.handle, report);
       return false;
-    case Door32Reading::Line::Socket:
+    case Door32LineText::Line::Socket:
       report.detail("comm type 2, telnet");
       handedLine("the board's socket", reading.handle, report);
       return false;
-    case Door32Reading::Line::None:
-      report.warn(reading.why + ": a run has no line to the caller and shows the caller nothing");
+    case Door32LineText::Line::None:
+      report.warn(door32Problem(reading) +
+                  ": a run has no line to the caller and shows the caller nothing");
       return false;
   }
   return false;
@@ -130,35 +127,21 @@ bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& calle
 
 }  // namespace
 
-Door32Reading readDoor32(std::string_view bytes) {
-  Door32Reading reading;
-  TextLines lines(bytes);
-  if (lines.atEnd()) {
-    reading.why = "the file is empty";
-    return reading;
+std::string door32Problem(const Door32LineText& reading) {
+  switch (reading.fault) {
+    case Door32LineText::Fault::None:
+      return "";
+    case Door32LineText::Fault::Empty:
+      return "the file is empty";
+    case Door32LineText::Fault::CommType:
+      return "the comm type " + quoted(reading.faultyText) + " (line 1) is none of 0, 1 or 2";
+    case Door32LineText::Fault::NoHandle:
+      return "there is no handle (line 2)";
+    case Door32LineText::Fault::Handle:
+      return "the handle " + quoted(reading.faultyText) +
+             " (line 2) is not a whole number from 0 up";
   }
-  const std::string_view type = lines.next();
-  const int commType = numberOnLine(type);
-  if (commType == 0) {
-    reading.line = Door32Reading::Line::Board;
-    return reading;
-  }
-  if (commType != 1 && commType != 2) {
-    reading.why = "the comm type " + quoted(type) + " (line 1) is none of 0, 1 or 2";
-    return reading;
-  }
-  if (lines.atEnd()) {
-    reading.why = "there is no handle (line 2)";
-    return reading;
-  }
-  const std::string_view handle = lines.next();
-  reading.handle = numberOnLine(handle);
-  if (reading.handle < 0) {
-    reading.why = "the handle " + quoted(handle) + " (line 2) is not a whole number from 0 up";
-    return reading;
-  }
-  reading.line = commType == 2 ? Door32Reading::Line::Socket : Door32Reading::Line::Device;
-  return reading;
+  return "";
 }
 
 bool checkCallersLine(const std::optional<CallerInfo>& caller, const NamedLine& named,

@@ -11,25 +11,14 @@
 #include "bulletin/caller_info.h"
 #include "check/check_report.h"
 #include "platform/board_directory.h"
+#include "platform/door32_line.h"
 #include "platform/file_reader.h"
 
 namespace callroll {
 
-// What a run makes of a DOOR32.SYS: its first line the comm type (0 local,
-// 1 serial, 2 telnet), its second the handle; lines end at CR LF, CR or LF
-// and blanks around a value are ignored.
-struct Door32Reading {
-  enum class Line {
-    Board,   // comm type 0: the line as without DOOR32.SYS
-    Device,  // a serial device the board opened, on the handle
-    Socket,  // the caller's socket, on the handle
-    None,    // no line a run can use; why says what is wrong
-  };
-  Line line = Line::None;
-  int handle = -1;
-  std::string why;
-};
-Door32Reading readDoor32(std::string_view bytes);
+// What is wrong with a DOOR32.SYS that names no line a run can use, in the
+// sysop's words; empty when the line is usable.
+std::string door32Problem(const Door32LineText& reading);
 
 // How the run would be told the caller's line.
 struct NamedLine {

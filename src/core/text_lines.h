@@ -5,6 +5,7 @@
 // dropped; the byte 26 marks the end of the file; a last line without a line
 // end still counts. Reading past the last line is failure 62.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -46,6 +47,19 @@ class TextLines {
   std::size_t nextCr_ = kUnknown;  // the position of the next CR found, or the end
   std::size_t nextLf_ = kUnknown;
 };
+
+// The first count lines of a file read line by line, for the files whose
+// lines are numbered (the drop files): a line the file does not have is
+// empty, and the lines past count are never looked at.
+template <std::size_t count>
+std::array<std::string, count> firstLines(std::string_view fileBytes) {
+  std::array<std::string, count> lines;
+  TextLines file(fileBytes);
+  for (std::size_t number = 0; number < count && !file.atEnd(); ++number) {
+    lines[number] = std::string(file.next());
+  }
+  return lines;
+}
 
 // Where a line appended to a text file must start: at the first end-of-file
 // mark when the last 128 bytes of the file hold one, else at the file's end.

@@ -3,8 +3,7 @@
 #include <cstddef>
 
 #include "core/run_failure.h"
-#include "core/text.h"
-#include "core/text_lines.h"
+#include "platform/door32_line.h"
 #include "platform/linux/linux_file_system.h"
 
 namespace callroll {
@@ -14,26 +13,33 @@ namespace {
 // used, and a device or a huge file in its place must not hold the run.
 constexpr std::size_t kDoor32ReadLimit = 64 * 1024;
 
-// Decimal digits alone, blanks around them ignored; -1 for anything else.
-int numberOnLine(std::string_view text) {
-  return wholeNumber(trimTrailingBlanks(trimLeadingBlanks(text)));
-}
-
 Door32Line unusable(int failure) { return {CallerLine{CallerLine::Kind::Unopened}, failure}; }
 
 }  // namespace
 
 Door32Line callerLineFromDoor32(std::string_view bytes) {
-  TextLines lines(bytes);
-  if (lines.atEnd()) return unusable(kInputPastEndOfFile);
-  const int commType = numberOnLine(lines.next());
-  if (commType == 0) return {CallerLine{}, kOk};
-  if (commType != 1 && commType != 2) return unusable(kIllegalFunctionCall);
-  if (lines.atEnd()) return unusable(kInputPastEndOfFile);
-  const int handle = numberOnLine(lines.next());
-  if (handle < 0) return unusable(kBadFileName);
-  return {CallerLine{commType == 2 ? CallerLine::Kind::Socket : CallerLine::Kind::Device, handle},
-          kOk};
+  const Door32LineText reading = readDoor32Line(bytes);
+  switch (reading.line) {
+    case Door32LineText::Line::Board:
+      return {CallerLine{}, kOk};
+    case Door32LineText::Line::Device:
+      return {CallerLine{CallerLine::Kind::Device, reading.handle}, kOk};
+    case Door32LineText::Line::Socket:
+      return {CallerLine{CallerLine::Kind::Socket, reading.handle}, kOk};
+    case Door32LineText::Line::None:
+      break;
+  }
+  switch (reading.fault) {
+    case Door32LineText::Fault::CommType:
+      return unusable(kIllegalFunctionCall);
+    case Door32LineText::Fault::Handle:
+      return unusable(kBadFileName);
+    case Door32LineText::Fault::None:
+    case Door32LineText::Fault::Empty:
+    case Door32LineText::Fault::NoHandle:
+      break;
+  }
+  return unusable(kInputPastEndOfFile);
 }
 
 Door32Line readDoor32File(const std::string& path) {
