@@ -42,6 +42,12 @@ TEST(ParseDropFile, LfOnlyFilesReadAlike) {
   EXPECT_EQ("NG", caller.displayMode);
 }
 
+// A byte-order mark, as Windows editors write one, is no part of line 1.
+TEST(ParseDropFile, AByteOrderMarkStartsNoLine) {
+  const std::string plain = dropFile({{1, "COM2:"}});
+  EXPECT_EQ(fieldsOf(parseDropFile(plain)), fieldsOf(parseDropFile("\xEF\xBB\xBF" + plain)));
+}
+
 TEST(ParseDropFile, EmptyAndShortFiles) {
   for (const std::string& file : {std::string(), std::string("COM0:\r\n2400\r\n\r\n")}) {
     const CallerInfo caller = parseDropFile(file);

@@ -63,6 +63,13 @@ TEST(ReadConfig, LineEndsOfEveryKind) {
   }
 }
 
+// A byte-order mark before line 1 is skipped, so the board's name does not
+// start with it (it showed as '?' in the title).
+TEST(ReadConfig, AByteOrderMarkIsNoPartOfTheBoardName) {
+  ConfigLines raw;
+  EXPECT_EQ("Example Board", readConfig("\xEF\xBB\xBF" + configFile(), raw).boardName);
+}
+
 TEST(ReadConfig, FileLength) {
   ConfigLines raw;
   const std::string full = configFile();
