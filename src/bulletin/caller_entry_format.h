@@ -8,7 +8,7 @@
 #include "bulletin/caller_entry.h"
 #include "bulletin/caller_info.h"
 #include "config/run_config.h"
-#include "platform/clock.h"
+#include "core/local_time.h"
 
 namespace callroll {
 

@@ -92,46 +92,4 @@ void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHist
   readEntries(copiedLines, callerCount, history);
 }
 
-void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,
-                 ReadList& read) {
-  raiseIfFailed(files.readFileVersion(config.colourBulletinPath, kBulletinReadLimit, &read.bytes,
-                                      &read.version));
-  // The bytes go over to the history, whose entries point into them; only a
-  // list that turns out damaged needs them again, for the copy kept of it.
-  try {
-    parseHistory(std::move(read.bytes), config.callerCount, history);
-  } catch (const RunFailure&) {
-    read.bytes = history.text;
-    throw;
-  }
-}
-
-bool startsListOver(int failureNumber) {
-  return failureNumber == kFileNotFound || failureNumber == kPathNotFound ||
-         failureNumber == kIllegalFunctionCall || failureNumber == kInputPastEndOfFile;
-}
-
-std::string damagedCopyPath(const RunConfig& config) {
-  return config.colourBulletinPath + ".damaged";
-}
-
-std::unique_ptr<FileVersion> resetBulletins(const RunConfig& config, FileSystem& files,
-                                            const ReadList& read) {
-  constexpr std::string_view kOneEmptyLine = "\r\n";
-  // What a sysop typed into the list is never lost; a reset's own line, read
-  // again after a run that ended early, is nothing to keep and must not
-  // replace the copy of a list that was.
-  if (!read.bytes.empty() && read.bytes != kOneEmptyLine) {
-    raiseIfFailed(files.replaceFile(damagedCopyPath(config), read.bytes));
-  }
-  const std::string& colour = config.colourBulletinPath;
-  std::unique_ptr<FileVersion> reset;
-  raiseIfFailed(files.replaceFileIfCurrent(colour, kOneEmptyLine, colour, *read.version, &reset));
-  if (reset == nullptr) return nullptr;
-  std::unique_ptr<FileVersion> plain;
-  raiseIfFailed(
-      files.replaceFileIfCurrent(config.plainBulletinPath, kOneEmptyLine, colour, *reset, &plain));
-  return plain == nullptr ? nullptr : std::move(reset);
-}
-
 }  // namespace callroll

@@ -1,8 +1,7 @@
 #pragma once
 
-// Reading the list kept between runs back from the colour bulletin (its
-// format is in bulletin_composer.h), and starting the list over when that
-// bulletin cannot be read.
+// Reading the list kept between runs back from the colour bulletin's bytes
+// (its format is in bulletin_composer.h).
 //
 // The head of the file is passed over up to and including the first line
 // holding the byte 199 (the separator under the header). Then each line is
@@ -14,12 +13,9 @@
 // to 55 moved one place to the left and a blank put at 55.
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
 #include "bulletin/bulletin_history.h"
-#include "config/run_config.h"
-#include "platform/file_system.h"
 
 namespace callroll {
 
@@ -41,45 +37,5 @@ inline constexpr std::size_t kBulletinReadLimit = 8 * 1024 * 1024;
 // (into copies that the history holds for a file with NULs and for bodies
 // in the older layout).
 void parseHistory(std::string colourBulletinBytes, int callerCount, BulletinHistory& history);
-
-// The colour bulletin as one run read it: its bytes, for the copy kept of a
-// damaged list, and its version, which the run's replacements must still
-// find in place.
-struct ReadList {
-  std::string bytes;
-  std::unique_ptr<FileVersion> version;
-};
-
-// Reads config.colourBulletinPath, up to kBulletinReadLimit bytes, and parses
-// it as parseHistory does; the bytes go to history.text, and back to
-// read.bytes when the reading fails. A file that cannot be read throws
-// RunFailure with the answer of files.readFileVersion (read.version is then
-// set only for a missing file).
-void readHistory(const RunConfig& config, FileSystem& files, BulletinHistory& history,
-                 ReadList& read);
-
-// True for the failures of readHistory that mean no usable list is there: no
-// file (53), no directory (76), a file that is not a list or is damaged (5,
-// 62). Any other failure (a device error, no free descriptor, access refused,
-// a lock) means a list is there that cannot be read now; starting it over
-// would lose every kept caller.
-bool startsListOver(int failureNumber);
-
-// Where a damaged colour bulletin is kept: its path and ".damaged".
-std::string damagedCopyPath(const RunConfig& config);
-
-// Starts the list over once readHistory has failed in a way that
-// startsListOver, with read as readHistory left it. Bytes read from a
-// bulletin that is there (anything but nothing or the one empty line a
-// reset leaves) are first kept at damagedCopyPath, replacing an earlier
-// copy. Then the colour bulletin, then the plain one, are replaced with a
-// file holding one empty line (CR LF), each only while the colour bulletin
-// in place is still read.version or the one this reset put there. Returns
-// the version of the colour bulletin reset; null when a newer list was in
-// place, and the plain bulletin is then not touched. Throws RunFailure with
-// the answer of the first operation that fails: without a copy kept, no
-// bulletin is touched; when the colour one fails, the plain one is not.
-std::unique_ptr<FileVersion> resetBulletins(const RunConfig& config, FileSystem& files,
-                                            const ReadList& read);
 
 }  // namespace callroll

@@ -9,7 +9,6 @@
 
 #include "bulletin/bulletin_composer.h"
 #include "core/run_failure.h"
-#include "fakes/fake_platform.h"
 #include "support/bytes.h"
 
 namespace callroll {
@@ -17,7 +16,6 @@ namespace {
 
 using testkit::byte;
 using testkit::bytesEqual;
-using testkit::FakeFileSystem;
 using testkit::repeat;
 using testkit::sgr;
 
@@ -340,137 +338,6 @@ TEST_F(RoundTripTest, ListStopsGrowingAtCallerCount) {
   EXPECT_EQ((std::vector<Entry>{kept(0, 31, "FOUR"), kept(1, 37, "THREE"), kept(1, 36, "TWO")}),
             entriesOf(history));
   EXPECT_NE(std::string::npos, bulletinBytes.find("These are the last 3 Callers"));
-}
-
-TEST_F(RoundTripTest, ReadHistoryReadsTheColourBulletin) {
-  run("FIRST");
-  FakeFileSystem files;
-  files.files["colour.bul"] = bulletinBytes;
-  BulletinHistory history = startingHistory();
-  ReadList read;
-  readHistory(config, files, history, read);
-  EXPECT_EQ((std::vector<Entry>{kept(1, 35, "FIRST")}), entriesOf(history));
-  EXPECT_EQ((std::vector<std::string>{"read colour.bul"}), files.operations);
-  EXPECT_EQ(bulletinBytes, history.text);
-  EXPECT_NE(nullptr, read.version);
-}
-
-TEST(ReadHistoryTest, FileThatCannotBeReadFailsWithItsAnswer) {
-  RunConfig config;
-  config.colourBulletinPath = "colour.bul";
-  config.callerCount = 10;
-  FakeFileSystem files;
-  BulletinHistory history = startingHistory();
-  ReadList missing;
-  EXPECT_EQ(kFileNotFound, failureOf([&] { readHistory(config, files, history, missing); }));
-  EXPECT_NE(nullptr, missing.version) << "a missing file has a version to check against";
-  files.files["colour.bul"] = bulletin(kThreeEntries);
-  files.readFailures["colour.bul"] = kPermissionDenied;
-  ReadList refused;
-  EXPECT_EQ(kPermissionDenied, failureOf([&] { readHistory(config, files, history, refused); }));
-  EXPECT_TRUE(history.entries.empty());
-  EXPECT_EQ((EntryColour{1, 34}), history.newestColour);
-}
-
-class ResetBulletinsTest : public ::testing::Test {
- protected:
-  ResetBulletinsTest() {
-    config.colourBulletinPath = "colour.bul";
-    config.plainBulletinPath = "plain.bul";
-    config.callerCount = 10;
-    files.files["colour.bul"] = "damaged colour";
-    files.files["plain.bul"] = "old plain";
-  }
-  // The reset after the reading that fails, as the run does it.
-  std::unique_ptr<FileVersion> readAndReset() {
-    BulletinHistory history = startingHistory();
-    ReadList read;
-    failureOf([&] { readHistory(config, files, history, read); });
-    return resetBulletins(config, files, read);
-  }
-
-  RunConfig config;
-  FakeFileSystem files;
-};
-
-TEST_F(ResetBulletinsTest, KeepsTheDamagedListThenLeavesOneEmptyLineInEachColourFirst) {
-  files.files["colour.bul.damaged"] = "an earlier copy";
-  EXPECT_NE(nullptr, readAndReset());
-  EXPECT_EQ("damaged colour", files.files["colour.bul.damaged"]);
-  EXPECT_EQ("\r\n", files.files["colour.bul"]);
-  EXPECT_EQ("\r\n", files.files["plain.bul"]);
-  EXPECT_EQ((std::vector<std::string>{"read colour.bul", "replace colour.bul.damaged",
-                                      "replace colour.bul", "replace plain.bul"}),
-            files.operations);
-  BulletinHistory history = startingHistory();
-  ReadList again;
-  EXPECT_EQ(kInputPastEndOfFile, failureOf([&] { readHistory(config, files, history, again); }));
-}
-
-TEST_F(ResetBulletinsTest, NothingToKeepLeavesTheEarlierCopy) {
-  for (const char* left : std::initializer_list<const char*>{"", "\r\n", nullptr}) {
-    files.files["colour.bul.damaged"] = "an earlier copy";
-    if (left == nullptr) {
-      files.files.erase("colour.bul");
-    } else {
-      files.files["colour.bul"] = left;
-    }
-    EXPECT_NE(nullptr, readAndReset());
-    EXPECT_EQ("an earlier copy", files.files["colour.bul.damaged"]) << (left ? left : "missing");
-    EXPECT_EQ("\r\n", files.files["colour.bul"]);
-  }
-}
-
-TEST_F(ResetBulletinsTest, ACopyThatCannotBeKeptLeavesBothBulletins) {
-  files.replaceFailures["colour.bul.damaged"] = kDiskFull;
-  BulletinHistory history = startingHistory();
-  ReadList read;
-  failureOf([&] { readHistory(config, files, history, read); });
-  EXPECT_EQ(kDiskFull, failureOf([&] { resetBulletins(config, files, read); }));
-  EXPECT_EQ("damaged colour", files.files["colour.bul"]);
-  EXPECT_EQ("old plain", files.files["plain.bul"]);
-}
-
-TEST_F(ResetBulletinsTest, FailingColourReplaceLeavesThePlainOneAlone) {
-  files.replaceFailures["colour.bul"] = kPathNotFound;
-  EXPECT_EQ(kPathNotFound, failureOf([&] { readAndReset(); }));
-  EXPECT_EQ("replace colour.bul", files.operations.back());
-  EXPECT_EQ("old plain", files.files["plain.bul"]);
-}
-
-TEST_F(ResetBulletinsTest, FailingPlainReplaceFailsAfterTheColourOne) {
-  files.replaceFailures["plain.bul"] = kPathFileAccessError;
-  EXPECT_EQ(kPathFileAccessError, failureOf([&] { readAndReset(); }));
-  EXPECT_EQ("\r\n", files.files["colour.bul"]);
-  EXPECT_EQ("old plain", files.files["plain.bul"]);
-}
-
-TEST_F(ResetBulletinsTest, ANewerListFromAnotherNodeIsNeverReset) {
-  // Another node's list goes in before the colour bulletin's check, or
-  // between the colour reset and the plain one.
-  for (int check : {0, 1}) {
-    files.files["colour.bul"] = "damaged colour";
-    files.files["plain.bul"] = "old plain";
-    files.beforeChecks.assign(2, nullptr);
-    files.beforeChecks[check] = [&] {
-      files.putFile("colour.bul", "newer colour");
-      files.putFile("plain.bul", "newer plain");
-    };
-    EXPECT_EQ(nullptr, readAndReset()) << check;
-    EXPECT_EQ("newer colour", files.files["colour.bul"]) << check;
-    EXPECT_EQ("newer plain", files.files["plain.bul"]) << check;
-  }
-}
-
-TEST(StartsListOverTest, OnlyAMissingOrDamagedListIsStartedOver) {
-  for (int missingOrDamaged :
-       {kFileNotFound, kPathNotFound, kIllegalFunctionCall, kInputPastEndOfFile}) {
-    EXPECT_TRUE(startsListOver(missingOrDamaged)) << missingOrDamaged;
-  }
-  for (int unreadableNow : {kDeviceIoError, kTooManyFiles, kPermissionDenied, kPathFileAccessError,
-                            kOutOfMemory, kBadFileName}) {
-    EXPECT_FALSE(startsListOver(unreadableNow)) << unreadableNow;
-  }
 }
 
 }  // namespace

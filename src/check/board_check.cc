@@ -6,6 +6,7 @@
 #include "bulletin/bulletin_history.h"
 #include "bulletin/caller_entry_format.h"
 #include "bulletin/history_reader.h"
+#include "bulletin/list_start_over.h"
 #include "check/caller_line_check.h"
 #include "check/check_report.h"
 #include "check/config_check.h"

@@ -6,14 +6,9 @@
 
 #include <chrono>
 
-namespace callroll {
+#include "core/local_time.h"
 
-struct LocalTime {
-  int month = 1;  // 1 to 12
-  int day = 1;    // 1 to 31
-  int hour = 0;   // 0 to 23
-  int minute = 0;
-};
+namespace callroll {
 
 class Clock {
  public:

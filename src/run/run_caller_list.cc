@@ -9,7 +9,7 @@
 #include "bulletin/caller_entry_format.h"
 #include "bulletin/door32_caller.h"
 #include "bulletin/drop_file.h"
-#include "bulletin/history_reader.h"
+#include "bulletin/list_start_over.h"
 #include "config/config_reader.h"
 #include "core/lenient_number.h"
 #include "display/bulletin_display.h"
@@ -18,6 +18,7 @@
 #include "failure/error_log.h"
 #include "failure/trap_dispatch.h"
 #include "run/alarm.h"
+#include "run/list_store.h"
 #include "run/run_state.h"
 
 namespace callroll {
@@ -30,10 +31,6 @@ namespace {
 // only bounds how long a caller looks at a blank screen: well past such
 // stalls, and short of the minute after which callers and boards give up.
 constexpr std::chrono::seconds kListLockLimit{30};
-
-// Each new reading of the list means that another node's list went in
-// first; this many means something rewrites the bulletin without end.
-constexpr int kMostListReadings = 100;
 
 // A failure while a level list is read ends only that list.
 void readLevelLists(const ConfigLines& lines, RunState& state) {
@@ -98,33 +95,6 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
   return true;
 }
 
-// The kept entries; a colour bulletin that is missing or damaged starts the
-// list over. Returns the version of the colour bulletin that the list was
-// taken from, or null when a newer list went in during the reset.
-std::unique_ptr<FileVersion> readKeptList(RunState& state, Platform& platform) {
-  StepScope step(state, RunStep::HistoryReset);
-  // The starting state, keeping the room made at step 100.
-  state.history.entries.clear();
-  state.history.newestColour = EntryColour{};
-  state.trapInForce = FailureTrap::BulletinTrap;
-  ReadList read;
-  try {
-    StepScope reading(state, RunStep::Composing);
-    readHistory(state.config, platform.files, state.history, read);
-    return std::move(read.version);
-  } catch (const RunFailure& failure) {
-    if (!startsListOver(failure.number())) {
-      // The list is there but cannot be read now: logged, and both bulletins
-      // stay as they are rather than lose every kept caller.
-      state.trapInForce = FailureTrap::LogTrap;
-      throw;
-    }
-    state.trapInForce = FailureTrap::None;
-    StepScope resetting(state, RunStep::HistoryReset);
-    return resetBulletins(state.config, platform.files, read);
-  }
-}
-
 void setUpPass(int pass, RunState& state) {
   state.variant = pass == 1 ? BulletinVariant::Colour : BulletinVariant::Plain;
   state.bulletinPath = pass == 1 ? state.config.colourBulletinPath : state.config.plainBulletinPath;
@@ -134,42 +104,32 @@ void setUpPass(int pass, RunState& state) {
 // still expected, composed straight into the file as it is written. Returns
 // the version written; null when a newer list was in place and nothing was
 // written.
-std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform,
+std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, ListStore& list,
                                            const FileVersion& expected) {
   state.trapInForce = FailureTrap::LogTrap;
   StepScope writing(state, RunStep::BulletinPass);
   platform.console.clearScreen();
-  std::unique_ptr<FileVersion> written;
-  raiseIfFailed(platform.files.replaceFileIfCurrentWith(
+  return list.replaceIfCurrent(
       state.bulletinPath,
       [&state](ByteSink& out) {
         composeBulletin(state.variant, state.config, state.history, state.entry,
                         state.listCountText, out);
       },
-      state.config.colourBulletinPath, expected, &written));
-  return written;
+      expected);
 }
 
 // Pass 1: the kept list read and the new one written over it, read and
-// composed again whenever another node's newer list went in first, so that
-// no list replaces one newer than it was read from. Returns the version
-// written.
-std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform) {
-  for (int reading = 1;; ++reading) {
-    if (const std::unique_ptr<FileVersion> found = readKeptList(state, platform)) {
-      {
-        StepScope step(state, RunStep::Composing);
-        state.listCountText = listCountText(state.history.entries.size() + 1);
-        setUpPass(1, state);
-      }
-      if (auto written = writeBulletin(state, platform, *found)) return written;
+// composed again whenever another node's newer list went in first. Returns
+// the version written.
+std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform, ListStore& list) {
+  return list.writeNewList(state.history, [&](const FileVersion& found) {
+    {
+      StepScope step(state, RunStep::Composing);
+      state.listCountText = listCountText(state.history.entries.size() + 1);
+      setUpPass(1, state);
     }
-    if (reading == kMostListReadings) {
-      state.trapInForce = FailureTrap::LogTrap;
-      StepScope writing(state, RunStep::BulletinPass);
-      throw RunFailure(kPermissionDenied);
-    }
-  }
+    return writeBulletin(state, platform, list, found);
+  });
 }
 
 // Shows the bulletin of the pass when it is due. False when the showing
@@ -202,7 +162,8 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
                                          state.config.plainBulletinPath,
                                          damagedCopyPath(state.config)});
-  const std::unique_ptr<FileVersion> listWritten = writeNewList(state, platform);
+  ListStore list(state.config, platform.files, state);
+  const std::unique_ptr<FileVersion> listWritten = writeNewList(state, platform, list);
   if (showingDue(state)) listLock.reset();
   const bool goesOn = showingGoesOn(state, platform);
   {
@@ -213,7 +174,7 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // lacks a caller the colour one lists. Once a newer list is in place, its
   // node writes the plain bulletin: this run's, from an older list, would
   // take callers off it.
-  writeBulletin(state, platform, *listWritten);
+  writeBulletin(state, platform, list, *listWritten);
   listLock.reset();
   if (goesOn) showBulletin(state, platform);
 }

@@ -1,5 +1,7 @@
 #include "fakes/fake_platform.h"
 
+#include <new>
+
 #include "core/run_failure.h"
 #include "core/text_lines.h"
 
@@ -28,6 +30,24 @@ long FakeFileSystem::versionOf(const std::string& path) const {
   if (files.count(path) == 0) return -1;
   const auto version = versions_.find(path);
   return version == versions_.end() ? 0 : version->second;
+}
+
+bool FakeFileSystem::isDirectory(const std::string& path) const {
+  if (directories.count(path) != 0) return true;
+  const std::string inside = path + "/";
+  const auto file = files.lower_bound(inside);
+  if (file != files.end() && file->first.starts_with(inside)) return true;
+  const auto directory = directories.lower_bound(inside);
+  return directory != directories.end() && directory->starts_with(inside);
+}
+
+int FakeFileSystem::pathFailure(const std::string& path) const {
+  if (path.empty() || path.find('\0') != std::string::npos) return kBadFileName;
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !isDirectory(path.substr(0, slash))) {
+    return kPathNotFound;
+  }
+  return isDirectory(path) ? kPathFileAccessError : kOk;
 }
 
 void FakeFileSystem::wrote(const std::string& path) { versions_[path] = ++lastVersion_; }
@@ -60,6 +80,15 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
   if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
     return failure->second;
   }
+  if (int failure = pathFailure(watchedPath); failure == kBadFileName) return failure;
+  if (int failure = pathFailure(path)) return failure;
+  // As on Linux, the content is made before the check.
+  StringSink contents;
+  try {
+    writeContents(contents);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   if (!beforeChecks.empty()) {
     if (beforeChecks.front()) beforeChecks.front()();
     beforeChecks.pop_front();
@@ -68,8 +97,6 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
     operations.back() = "keep " + path;
     return kOk;
   }
-  StringSink contents;
-  writeContents(contents);
   files[path] = contents.take();
   wrote(path);
   *written = std::make_unique<FakeFileVersion>(versionOf(path));
@@ -89,6 +116,7 @@ int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::st
   if (auto failure = readFailures.find(path); failure != readFailures.end()) {
     return failure->second;
   }
+  if (int failure = pathFailure(path)) return failure;
   auto file = files.find(path);
   if (file == files.end()) return kFileNotFound;
   *contents = file->second.substr(0, limit);
@@ -101,8 +129,13 @@ int FakeFileSystem::replaceFileWith(const std::string& path, const ContentWriter
   if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
     return failure->second;
   }
+  if (int failure = pathFailure(path)) return failure;
   StringSink contents;
-  writeContents(contents);
+  try {
+    writeContents(contents);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   files[path] = contents.take();
   wrote(path);
   return kOk;
@@ -114,6 +147,7 @@ int FakeFileSystem::appendLogLine(const std::string& path, std::string_view line
   if (auto failure = appendFailures.find(path); failure != appendFailures.end()) {
     return failure->second;
   }
+  if (int failure = pathFailure(path)) return failure;
   std::string& log = files[path];
   log.resize(appendOffset(log));
   log += line;
@@ -124,12 +158,18 @@ int FakeFileSystem::appendLogLine(const std::string& path, std::string_view line
 namespace {
 class FakeLock : public FileLock {
  public:
-  FakeLock(std::vector<std::string>& operations, std::string path)
-      : operations_(operations), path_(std::move(path)) {}
-  ~FakeLock() override { operations_.push_back("unlock " + path_); }
+  FakeLock(std::vector<std::string>& operations, std::set<std::string>& locked, std::string path)
+      : operations_(operations), locked_(locked), path_(std::move(path)) {
+    locked_.insert(path_);
+  }
+  ~FakeLock() override {
+    locked_.erase(path_);
+    operations_.push_back("unlock " + path_);
+  }
 
  private:
   std::vector<std::string>& operations_;
+  std::set<std::string>& locked_;
   std::string path_;
 };
 }  // namespace
@@ -137,8 +177,14 @@ class FakeLock : public FileLock {
 std::unique_ptr<FileLock> FakeFileSystem::lockList(const std::string& path,
                                                    std::chrono::milliseconds) {
   operations.push_back("lock " + path);
-  if (!lockAvailable) return nullptr;
-  return std::make_unique<FakeLock>(operations, path);
+  // The lock file goes beside the list: it cannot be made where the list's
+  // directory is missing.
+  const int failure = pathFailure(path);
+  if (!lockAvailable || failure == kBadFileName || failure == kPathNotFound ||
+      lockedLists_.count(path) != 0) {
+    return nullptr;
+  }
+  return std::make_unique<FakeLock>(operations, lockedLists_, path);
 }
 
 void FakeConsole::streamWrite(std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,19 @@ class FakeFileSystem : public FileSystem {
   // Writes path as another node would: a new version, and nothing recorded.
   void putFile(const std::string& path, std::string contents);
 
+  // The files by path. A path's directory is what stands before its last
+  // "/"; one without is the current directory, which is always there.
+  // Another directory is there when it is listed in directories or a file
+  // lies in it (or below it). As on Linux, a path whose directory is missing
+  // is 76 to read or write, and an empty path or one holding a NUL is 64.
   std::map<std::string, std::string> files;
+  std::set<std::string> directories;
   // Named failures: the failure number an operation on that path answers.
   std::map<std::string, int> readFailures;
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
+  // False: no list lock can be had. A list lock held is not had again
+  // until it is given up, as another node's would not be.
   bool lockAvailable = true;
   // Countdown: the n-th file operation (1-based) answers countdownFailure;
   // countdownFired tells whether the run got that far.
@@ -70,6 +79,10 @@ class FakeFileSystem : public FileSystem {
 
  private:
   int countdown();
+  bool isDirectory(const std::string& path) const;
+  // 64 for an unusable path, 76 when its directory is missing, 75 when it
+  // is a directory; else kOk.
+  int pathFailure(const std::string& path) const;
   // The version of what path holds now: -1 when missing. Every write makes
   // a new one; a file put into files directly is version 0.
   long versionOf(const std::string& path) const;
@@ -77,6 +90,7 @@ class FakeFileSystem : public FileSystem {
   int operationCount_ = 0;
   long lastVersion_ = 0;
   std::map<std::string, long> versions_;
+  std::set<std::string> lockedLists_;
 };
 
 class FakeConsole : public Console {

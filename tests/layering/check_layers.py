@@ -27,7 +27,7 @@ USES = {
     "core": [],
     "platform": ["core"],
     "config": ["core"],
-    "bulletin": ["core", "platform", "config"],
+    "bulletin": ["core", "config"],
     "display": ["core", "platform", "config", "bulletin"],
     "failure": ["core", "platform"],
     "run": ["core", "platform", "config", "bulletin", "display", "failure"],

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/linux/symbolic_links.h"
+
 namespace callroll {
 namespace {
 
@@ -67,6 +69,11 @@ bool takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givin
     if (lockWithin(fd, F_OFD_SETLK, writeLockOn(before, 1), left(), givingWay)) unlock(fd, before);
   }
   return lockWithin(fd, F_OFD_SETLK, writeLockOn(kListLockByte, 1), left(), givingWay);
+}
+
+std::string lockFileOf(const std::string& listPath) {
+  LinkTarget target;
+  return (followLinks(listPath, &target) == 0 ? target.path : listPath) + ".lock";
 }
 
 }  // namespace callroll

@@ -20,7 +20,10 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <string>
 
+#include "platform/file_system.h"
+#include "platform/linux/file_descriptor.h"
 #include "platform/linux/record_lock.h"
 
 namespace callroll {
@@ -31,5 +34,20 @@ constexpr off_t kListLockByte = 0;
 // limit, or less once givingWay gives way. True when held; it is held until
 // fd is closed, with the node's place in the queue.
 bool takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay);
+
+// The lock file of the list kept at path. The locks belong to the file that
+// is replaced, so it lies beside the file that the path's links lead to (or
+// will be made at): nodes that name one list by different paths, through
+// links or not, lock the same file.
+std::string lockFileOf(const std::string& listPath);
+
+// Held while its lock file is open.
+class ListLock : public FileLock {
+ public:
+  explicit ListLock(FileDescriptor file) : file_(std::move(file)) {}
+
+ private:
+  FileDescriptor file_;  // closing it releases the lock
+};
 
 }  // namespace callroll

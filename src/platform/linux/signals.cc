@@ -136,6 +136,8 @@ void installSignalHandlers() {
 bool terminationRequested() { return termination != 0; }
 bool hangUpReceived() { return hangUp != 0; }
 
+bool toldToEndOrHungUp() { return terminationRequested() || hangUpReceived(); }
+
 const sigset_t& endingSignals() {
   static const sigset_t set = makeEndingSignals();
   return set;

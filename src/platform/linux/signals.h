@@ -42,6 +42,9 @@ void installSignalHandlers();
 bool terminationRequested();
 // SIGHUP has arrived: the terminal (or, on standard input and output, the caller) is gone.
 bool hangUpReceived();
+// The list's waits give way to a hang-up as well as to the signals that end
+// the run: a run that goes on without the lock loses nothing.
+bool toldToEndOrHungUp();
 
 // The signals that set the flags but for the C library's two and the
 // core-dumping ones: the set a wait blocks around its check of them and

@@ -1,0 +1,64 @@
+#include "platform/linux/checked_commit.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/linux/record_lock.h"
+#include "platform/linux/signals.h"
+
+namespace callroll {
+namespace {
+
+// A commit lock is held for a check and a rename; only a node stopped in
+// between holds it longer, and nobody may commit over that version until it
+// goes on. The wait is bounded all the same, short of the minute after which
+// boards give up on a door (the list lock's wait may come first); a node
+// told to end waits only what a running holder needs at most. A run that
+// cannot have it fails its write rather than risk a newer list.
+constexpr std::chrono::milliseconds kCommitLockLimit{20000};
+constexpr std::chrono::milliseconds kCommitLockGrace{250};
+// In the file that a commit replaces: byte 0 is its writer's mark while it
+// was a temporary (temporary_files.h), byte 1 its commit lock.
+constexpr off_t kCommitLockByte = 1;
+
+}  // namespace
+
+[[nodiscard]] int checkCurrent(const Precondition& precondition) {
+  struct stat status {};
+  if (::stat(precondition.watchedPath.c_str(), &status) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
+    return precondition.expected.sameAs(LinuxFileVersion()) ? 0 : kNewerInPlace;
+  }
+  const LinuxFileVersion current(FileDescriptor(), status);
+  return precondition.expected.sameAs(current) ? 0 : kNewerInPlace;
+}
+
+[[nodiscard]] int lockVersionForCommit(const Precondition& precondition, FileDescriptor* file) {
+  // Opened by its path and compared, so that no other file's lock is taken;
+  // a newer file in place fails the check at once.
+  *file = openDescriptor(precondition.watchedPath, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file->valid()) return errno == ENOENT ? kNewerInPlace : errno;
+  struct stat status {};
+  if (::fstat(file->get(), &status) != 0) return errno;
+  if (!precondition.expected.sameAs(LinuxFileVersion(FileDescriptor(), status))) {
+    return kNewerInPlace;
+  }
+  if (!lockWithin(file->get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
+                  {toldToEndOrHungUp, kCommitLockGrace})) {
+    return EAGAIN;
+  }
+  return 0;
+}
+
+[[nodiscard]] int renameIfNoFile(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return kNewerInPlace;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace callroll
