@@ -17,10 +17,13 @@ namespace {
 // between holds it longer, and nobody may commit over that version until it
 // goes on. The wait is bounded all the same, short of the minute after which
 // boards give up on a door (the list lock's wait may come first); a node
-// told to end waits only what a running holder needs at most. A run that
-// cannot have it fails its write rather than risk a newer list.
+// told to end waits only what a running holder needs at most, on a machine
+// so loaded that a holder may wait its turn for the processor meanwhile,
+// and well within the seconds a board gives a door between SIGTERM and
+// SIGKILL. A run that cannot have it fails its write rather than risk a
+// newer list.
 constexpr std::chrono::milliseconds kCommitLockLimit{20000};
-constexpr std::chrono::milliseconds kCommitLockGrace{250};
+constexpr std::chrono::milliseconds kCommitLockGrace{2000};
 // In the file that a commit replaces: byte 0 is its writer's mark while it
 // was a temporary (temporary_files.h), byte 1 its commit lock.
 constexpr off_t kCommitLockByte = 1;

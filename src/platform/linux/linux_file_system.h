@@ -27,7 +27,7 @@ class LinuxFileSystem : public FileSystem {
   [[nodiscard]] int replaceFileWith(const std::string& path,
                                     const ContentWriter& writeContents) override;
   // The check and the rename are serialised by a commit lock on byte 1 of
-  // the expected version's own file, waited for up to 20 s (250 ms once the
+  // the expected version's own file, waited for up to 20 s (2 s once the
   // process is told to end or hung up); without it the replacement fails
   // with 70 and changes nothing. A first list (none expected) goes in only
   // while there is none.
