@@ -5,8 +5,8 @@
  *
  * System calls: open, fstat, read, write, fsync, close, rename; built with
  * SAME_CALLS (below) also poll, sigaction, sigaltstack, sigprocmask, ioctl,
- * fcntl, pread, pwrite, lstat, stat, faccessat, getdents64, getrandom and
- * those of localtime_r.
+ * fcntl, pread, pwrite, lstat, stat, faccessat, getdents64, getrandom,
+ * madvise, sync_file_range and those of localtime_r.
  * Left out otherwise: everything CALLROLL does beyond that file I/O (the
  * clock, the console, the signals, the list lock, the checks on links and
  * permissions).
@@ -31,8 +31,10 @@
  * (its ticket drawn from the lock file) and the commit lock, the links
  * followed, the sweep of the directory for stale temporaries, the random
  * names, the lock on each temporary, the version checks before each
- * rename; its large reads' pages are put in place by one call and the
- * colour bulletin goes out in the writes a run makes. It then stands for a
+ * rename; its large reads' pages are put in place by one call, the
+ * colour bulletin goes out in the writes a run makes, and the plain
+ * bulletin is written, and its write-back begun (sync_file_range), before
+ * the colour one, as a run that shows nothing between its passes does. It then stands for a
  * program that makes every call a run makes, in C and nothing else (strace
  * shows the same sequence, but for the mapping of a run's own entries at
  * 9999 callers). What those calls answer is not looked at (but for the
@@ -434,6 +436,35 @@ static size_t put_without_escapes(struct replacement *file, const char *from, si
   return kept;
 }
 
+/* The colour bulletin: as it was read. */
+static void put_colour(struct replacement *file, const struct bytes *colour) {
+#ifdef SAME_CALLS
+  /* The door composes the bottom border (from its corner, CP437 0xC8) after
+   * the kept lines, so it goes out in a write of its own. */
+  size_t bottom = colour->size;
+  while (bottom > 0 && (unsigned char)colour->data[bottom - 1] != 0xc8) --bottom;
+  if (bottom > 0) --bottom;
+  put_bytes(file, colour->data, bottom);
+  put_copy(file, colour->data + bottom, colour->size - bottom);
+#else
+  put_bytes(file, colour->data, colour->size);
+#endif
+}
+
+/* The plain bulletin: the control code line less its trailing blanks, FF,
+ * then the rest, all without escape sequences. */
+static void put_plain(struct replacement *file, const struct bytes *colour) {
+  const char *first_end = memchr(colour->data, '\r', colour->size);
+  size_t first_size = first_end == NULL ? colour->size : (size_t)(first_end - colour->data);
+  size_t head = put_without_escapes(file, colour->data, first_size);
+  while (head > 0 && file->used > 0 && file->buffer[file->used - 1] == ' ') {
+    --file->used;
+    --head;
+  }
+  put_byte(file, '\f');
+  put_without_escapes(file, colour->data + first_size, colour->size - first_size);
+}
+
 int main(void) {
 #ifdef SAME_CALLS
   start_run();
@@ -456,48 +487,36 @@ int main(void) {
   take_list(colour_path, plain_path);
   int colour_read;
   struct bytes colour = read_file(colour_path, &colour_read);
+
+  /* As a run that shows nothing between its passes: the plain bulletin's
+   * temporary written and its write-back begun first, then the colour
+   * bulletin written, flushed and renamed, then the plain one flushed and
+   * renamed. */
+  static struct replacement plain_file, colour_file;
+  begin_replacement(&plain_file, plain_path);
+  put_plain(&plain_file, &colour);
+  flush_buffer(&plain_file);
+  sync_file_range(plain_file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  clear_the_screen();
+  begin_replacement(&colour_file, colour_path);
+  put_colour(&colour_file, &colour);
+  finish_replacement(&colour_file, colour_path);
+  close(colour_read);
+  clear_the_screen();
+  finish_replacement(&plain_file, colour_path);
+  close(plain_file.fd);
+  close(list_lock);
+  close(colour_file.fd);
   clear_the_screen();
 #else
   struct bytes colour = read_file(colour_path, NULL);
-#endif
-
   static struct replacement file;
   begin_replacement(&file, colour_path);
-#ifdef SAME_CALLS
-  /* The door composes the bottom border (from its corner, CP437 0xC8) after
-   * the kept lines, so it goes out in a write of its own. */
-  size_t bottom = colour.size;
-  while (bottom > 0 && (unsigned char)colour.data[bottom - 1] != 0xc8) --bottom;
-  if (bottom > 0) --bottom;
-  put_bytes(&file, colour.data, bottom);
-  put_copy(&file, colour.data + bottom, colour.size - bottom);
-#else
-  put_bytes(&file, colour.data, colour.size);
-#endif
+  put_colour(&file, &colour);
   finish_replacement(&file, colour_path);
-#ifdef SAME_CALLS
-  int colour_written = file.fd;
-  close(colour_read);
-  clear_the_screen();
-#endif
-
-  /* The control code line less its trailing blanks, FF, then the rest. */
   begin_replacement(&file, plain_path);
-  const char *first_end = memchr(colour.data, '\r', colour.size);
-  size_t first_size = first_end == NULL ? colour.size : (size_t)(first_end - colour.data);
-  size_t head = put_without_escapes(&file, colour.data, first_size);
-  while (head > 0 && file.used > 0 && file.buffer[file.used - 1] == ' ') {
-    --file.used;
-    --head;
-  }
-  put_byte(&file, '\f');
-  put_without_escapes(&file, colour.data + first_size, colour.size - first_size);
+  put_plain(&file, &colour);
   finish_replacement(&file, colour_path);
-#ifdef SAME_CALLS
-  close(file.fd);
-  close(list_lock);
-  close(colour_written);
-  clear_the_screen();
 #endif
 
   free(colour.data);

@@ -1,6 +1,7 @@
 // Files on Linux.
 //
-// System calls: open, read, pread, write, fsync, close; lstat and readlink
+// System calls: open, read, pread, write, sync_file_range (a prepared
+// replacement's write-back begun), fsync, close; lstat and readlink
 // (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
 // look at the file; fchmod,
 // rename and unlink for the atomic replacement; ftruncate for the log's
@@ -244,30 +245,26 @@ template <typename Commit>
   return EEXIST;
 }
 
-// Fills the open temporary file, whose mode is now created; the bytes are
-// on the disk when it answers 0.
-[[nodiscard]] int fillTemporary(FileDescriptor& file, mode_t created, const LinkTarget& target,
-                                const ContentWriter& contents) {
+// Fills the open temporary file, whose mode is now created.
+[[nodiscard]] int writeTemporary(FileDescriptor& file, mode_t created, const LinkTarget& target,
+                                 const ContentWriter& contents) {
   const mode_t kept = target.status.st_mode & 07777;
   if (target.exists && (created & 07777) != kept && ::fchmod(file.get(), kept) != 0) return errno;
-  if (int error = writeContents(file.get(), contents)) return error;
-  if (int error = syncFile(file.get())) return error;
-  return 0;
+  return writeContents(file.get(), contents);
 }
 
-// 0, kNewerInPlace or the errno that left the old file in place. With a
+// Puts the filled temporary in place: its bytes on the disk, then renamed
+// over the target once the precondition holds. 0, kNewerInPlace or the
+// errno that left the old file in place, the temporary then removed. With a
 // precondition, *written becomes the version put in place.
-[[nodiscard]] int replaceRegularFile(const LinkTarget& target, const ContentWriter& contents,
-                                     const Precondition* precondition,
-                                     std::unique_ptr<LinuxFileVersion>* written) {
-  std::string temporary;
-  FileDescriptor file;
-  struct stat status {};
-  if (int error = createTemporary(target.path, &temporary, &file, &status)) return error;
+[[nodiscard]] int commitTemporary(const std::string& temporary, FileDescriptor& file,
+                                  const LinkTarget& target, const Precondition* precondition,
+                                  std::unique_ptr<LinuxFileVersion>* written) {
   // The descriptor stays open, holding the temporary's lock and, after the
   // rename, the new version. A failure that a close would report (NFS
   // writes back at the close) the fsync has reported already.
-  int error = fillTemporary(file, status.st_mode, target, contents);
+  struct stat status {};
+  int error = syncFile(file.get());
   if (error == 0 && ::fstat(file.get(), &status) != 0) error = errno;
   if (error == 0) {
     error = commitChecked(precondition, [&] {
@@ -284,6 +281,22 @@ template <typename Commit>
   return 0;
 }
 
+// 0, kNewerInPlace or the errno that left the old file in place. With a
+// precondition, *written becomes the version put in place.
+[[nodiscard]] int replaceRegularFile(const LinkTarget& target, const ContentWriter& contents,
+                                     const Precondition* precondition,
+                                     std::unique_ptr<LinuxFileVersion>* written) {
+  std::string temporary;
+  FileDescriptor file;
+  struct stat status {};
+  if (int error = createTemporary(target.path, &temporary, &file, &status)) return error;
+  if (int error = writeTemporary(file, status.st_mode, target, contents)) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return commitTemporary(temporary, file, target, precondition, written);
+}
+
 // Writes a device or FIFO in place once the precondition holds; its version
 // afterwards is the one the device has.
 [[nodiscard]] int writeInPlaceChecked(const std::string& path, const ContentWriter& contents,
@@ -294,26 +307,111 @@ template <typename Commit>
   return openVersion(path, written);
 }
 
+// The file that a replacement of path writes, its links followed: 0 when it
+// may be written (or made), else the errno that keeps it as it is, which is
+// the file *failedPath's.
+[[nodiscard]] int writableTarget(const std::string& path, LinkTarget* target,
+                                 std::string* failedPath) {
+  *failedPath = path;
+  if (int error = followLinks(path, target)) return error;
+  *failedPath = target->path;
+  if (!target->exists) return 0;
+  if ((target->status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
+  // The rename needs only the directory's permission; the file's own must
+  // allow writing too, or another user's bulletin could be replaced.
+  if (::faccessat(AT_FDCWD, target->path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  if (S_ISDIR(target->status.st_mode)) return EISDIR;
+  return 0;
+}
+
+bool writtenInPlace(const LinkTarget& target) {
+  return target.exists && !S_ISREG(target.status.st_mode);
+}
+
 // 0, kNewerInPlace or the errno that left the old file in place; a failure
 // is the file *failedPath's.
 [[nodiscard]] int replace(const std::string& path, const ContentWriter& contents,
                           const Precondition* precondition,
                           std::unique_ptr<LinuxFileVersion>* written, std::string* failedPath) {
   LinkTarget target;
-  *failedPath = path;
-  if (int error = followLinks(path, &target)) return error;
-  *failedPath = target.path;
-  if (!target.exists) return replaceRegularFile(target, contents, precondition, written);
-  if ((target.status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
-  // The rename needs only the directory's permission; the file's own must
-  // allow writing too, or another user's bulletin could be replaced.
-  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  if (S_ISDIR(target.status.st_mode)) return EISDIR;
-  if (!S_ISREG(target.status.st_mode)) {
+  if (int error = writableTarget(path, &target, failedPath)) return error;
+  if (writtenInPlace(target)) {
     return writeInPlaceChecked(target.path, contents, precondition, written);
   }
   return replaceRegularFile(target, contents, precondition, written);
 }
+
+// What a checked replacement answers for the outcome error of putting
+// *version in place over the file failedPath.
+[[nodiscard]] int checkedAnswer(int error, const std::string& failedPath,
+                                std::unique_ptr<LinuxFileVersion> version,
+                                std::unique_ptr<FileVersion>* written) {
+  if (error == kNewerInPlace) return kOk;
+  if (error != 0) return failureNumberForErrno(error, failedPath, FileAccess::Write);
+  *written = std::move(version);
+  return kOk;
+}
+
+// The precondition of a checked replacement made by the file system that
+// holds the list locks held.
+Precondition preconditionOf(const LinuxFileSystem::HeldListLocks& held,
+                            const std::string& watchedPath, const FileVersion& expected) {
+  const auto heldLock = held.find(watchedPath);
+  return {watchedPath, static_cast<const LinuxFileVersion&>(expected),
+          heldLock == held.end() ? -1 : heldLock->second};
+}
+
+// A regular file's replacement whose temporary is filled, and its writing
+// back begun, well before it is put in place. Until then the temporary's
+// lock marks it as under way, so no sweep takes it; dropped, it is removed,
+// and a killed run's is left to the sweep like any other.
+class LinuxPreparedReplacement final : public PreparedReplacement {
+ public:
+  LinuxPreparedReplacement(std::shared_ptr<const LinuxFileSystem::HeldListLocks> held,
+                           LinkTarget target)
+      : held_(std::move(held)), target_(std::move(target)) {}
+  ~LinuxPreparedReplacement() override {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  }
+  LinuxPreparedReplacement(const LinuxPreparedReplacement&) = delete;
+  LinuxPreparedReplacement& operator=(const LinuxPreparedReplacement&) = delete;
+
+  // 0, or the errno that kept the temporary from being filled.
+  [[nodiscard]] int prepare(const ContentWriter& contents) {
+    struct stat status {};
+    if (int error = createTemporary(target_.path, &temporary_, &file_, &status)) {
+      temporary_.clear();
+      return error;
+    }
+    if (int error = writeTemporary(file_, status.st_mode, target_, contents)) return error;
+    // Only begun: the fsync before the rename waits for it and reports any
+    // failure, so what this answers does not matter.
+    (void)::sync_file_range(file_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return 0;
+  }
+
+  int commitIfCurrent(const std::string& watchedPath, const FileVersion& expected,
+                      std::unique_ptr<FileVersion>* written) override {
+    written->reset();
+    if (temporary_.empty()) return kIllegalFunctionCall;  // committed already
+    if (!isUsablePath(watchedPath)) return kBadFileName;
+    try {
+      const Precondition precondition = preconditionOf(*held_, watchedPath, expected);
+      std::unique_ptr<LinuxFileVersion> version;
+      const int error = commitTemporary(temporary_, file_, target_, &precondition, &version);
+      temporary_.clear();  // renamed, or removed by the failure
+      return checkedAnswer(error, target_.path, std::move(version), written);
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+  }
+
+ private:
+  std::shared_ptr<const LinuxFileSystem::HeldListLocks> held_;
+  LinkTarget target_;
+  std::string temporary_;  // empty once renamed or removed
+  FileDescriptor file_;
+};
 
 // Under the log's lock: cuts the log at its first end-of-file mark in the
 // last 128 bytes, so the next line is written over it.
@@ -440,15 +538,32 @@ int LinuxFileSystem::replaceFileIfCurrentWith(const std::string& path,
   written->reset();
   if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
   try {
-    const auto heldLock = heldListLocks_->find(watchedPath);
-    const Precondition precondition{watchedPath, static_cast<const LinuxFileVersion&>(expected),
-                                    heldLock == heldListLocks_->end() ? -1 : heldLock->second};
+    const Precondition precondition = preconditionOf(*heldListLocks_, watchedPath, expected);
     std::unique_ptr<LinuxFileVersion> version;
     std::string failedPath;
     const int error = replace(path, contents, &precondition, &version, &failedPath);
-    if (error == kNewerInPlace) return kOk;
-    if (error != 0) return failureNumberForErrno(error, failedPath, FileAccess::Write);
-    *written = std::move(version);
+    return checkedAnswer(error, failedPath, std::move(version), written);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::prepareReplacementWith(const std::string& path, const ContentWriter& contents,
+                                            std::unique_ptr<PreparedReplacement>* prepared) {
+  prepared->reset();
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    LinkTarget target;
+    std::string failedPath;
+    if (int error = writableTarget(path, &target, &failedPath)) {
+      return failureNumberForErrno(error, failedPath, FileAccess::Write);
+    }
+    if (writtenInPlace(target)) return kOk;
+    auto replacement = std::make_unique<LinuxPreparedReplacement>(heldListLocks_, target);
+    if (int error = replacement->prepare(contents)) {
+      return failureNumberForErrno(error, target.path, FileAccess::Write);
+    }
+    *prepared = std::move(replacement);
     return kOk;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
