@@ -148,7 +148,8 @@ std::unique_ptr<ChildProcess> stopWhileWritingTheList(const ScopedTempDir& board
   const std::string lockFile = board.file("CALLERS.ANS.lock");
   EXPECT_TRUE(holdsTemporaryOf(run->pid(), "CALLERS.ANS")) << gate.heldFile();
   EXPECT_TRUE(byteLocked(lockFile, 0)) << "the list lock is held from the reading on";
-  EXPECT_FALSE(byteLocked(lockFile, 1)) << "the commit lock only for the check and the rename";
+  EXPECT_FALSE(byteLocked(board.file("CALLERS.ANS"), 1))
+      << "the commit lock only for the check and the rename";
   run->signal(SIGSTOP);
   // Let go only once stopped, so that the node goes on only when continued.
   if (!waitUntilStopped(run->pid())) {
@@ -184,6 +185,49 @@ TEST_F(MultiNode, ANodeStoppedFifteenSecondsWhileWritingItsListLosesNoCaller) {
   for (auto& run : waiting) EXPECT_EQ(0, run->waitForExit());
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
+}
+
+// A node held between the check of its list and the rename, longer than
+// every wait of the others: they wait for it, and when it goes on its list
+// goes in first and theirs after, read again from it.
+TEST_F(MultiNode, ANodeHeldBetweenItsCheckAndItsRenameOverwritesNoNewerList) {
+  Runs first;
+  call(1, 1, first);
+  ASSERT_EQ(0, first.front()->waitForExit());
+  const FsyncGate gate;
+  ChildProcess held(gate.holdAtRename(ChildSetup(makeNode(board_, 2)), 1));
+  expected_.push_back(nodeCaller(2));
+  ASSERT_TRUE(gate.waitUntilHeld(held)) << "the node never came to its rename";
+  EXPECT_TRUE(byteLocked(board_.file("CALLERS.ANS"), 1)) << "checked without its commit lock";
+  const auto since = std::chrono::steady_clock::now();
+  Runs others;
+  call(3, 5, others);
+  // Past the list lock's wait (30 s), and past what the commit lock's wait
+  // used to be, while the others would have been writing.
+  std::this_thread::sleep_until(since + 34s);
+  EXPECT_EQ(3, runningCount(others)) << "committed over the held node's checked version";
+  gate.release();
+  EXPECT_EQ(0, held.waitForExit());
+  for (auto& run : others) EXPECT_EQ(0, run->waitForExit());
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
+}
+
+// Another program holds the whole of the list's lock file all along: every
+// node waits the list lock's 30 s, then they write in turn through the
+// commit lock on the list's own file, which that program does not hold, and
+// none loses another's caller.
+TEST_F(MultiNode, AnOutsideHoldOfTheLockFileDelaysNodesButLosesNoCaller) {
+  Runs first;
+  call(1, 1, first);
+  ASSERT_EQ(0, first.front()->waitForExit());
+  HeldListLock lock(lockFile());
+  ASSERT_TRUE(lock.held());
+  Runs runs;
+  call(2, 16, runs);
+  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit(45s));
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 
 TEST_F(MultiNode, WhileOneCallerIsShownTheListOthersCallAndBothBulletinsStayAlike) {

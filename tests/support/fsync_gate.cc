@@ -34,6 +34,10 @@ ChildSetup FsyncGate::watch(ChildSetup setup, int holdAt) const {
   return setup;
 }
 
+ChildSetup FsyncGate::holdAtRename(ChildSetup setup, int holdAt) const {
+  return watch(std::move(setup)).withVariable("FSYNC_GATE_HOLD_RENAME", std::to_string(holdAt));
+}
+
 bool FsyncGate::waitUntilHeld(ChildProcess& run, std::chrono::milliseconds limit) const {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!directory_.exists("held")) {

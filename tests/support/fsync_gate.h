@@ -22,8 +22,11 @@ class FsyncGate {
   // setup, with the gate preloaded; holdAt > 0 holds the run's holdAt-th
   // sync (1 is the first) until release(). The gate must outlive the run.
   ChildSetup watch(ChildSetup setup, int holdAt = 0) const;
+  // setup, with the gate preloaded, holding the run's holdAt-th rename (1
+  // is the first) just before it is made, until release().
+  ChildSetup holdAtRename(ChildSetup setup, int holdAt) const;
 
-  // Waits until the run holds at its sync: false when it ended or did not
+  // Waits until the run holds at its sync or rename: false when it ended or did not
   // get there within the limit.
   bool waitUntilHeld(ChildProcess& run,
                      std::chrono::milliseconds limit = std::chrono::seconds(20)) const;

@@ -10,9 +10,9 @@
 // one process do not share) for the list.
 //
 // The list's lock file (list_lock.h) carries the list lock, held from
-// reading the list to writing it, and the commit lock, held only while a
-// checked replacement compares the version in place with the one it
-// expects and renames. A version is the file's
+// reading the list to writing it. The commit lock, held only while a
+// checked replacement compares the version in place with the one it expects
+// and renames, is on the expected version's own file. A version is the file's
 // device, inode, size and modification time, with the file kept open so
 // that its inode number cannot pass to a newer file meanwhile.
 // Every call that the signals can interrupt is retried on EINTR, but a read
@@ -28,6 +28,7 @@
 #include "platform/linux/linux_file_system.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,12 +51,16 @@ namespace {
 
 constexpr std::chrono::milliseconds kLogLockLimit{2000};
 // A commit lock is held for a check and a rename; only a node stopped in
-// between, or an outside program locking the whole file, holds it longer.
-// A node told to end still writes its caller, and must not then pass its
-// check alongside another: its wait only shortens to what a running holder
-// needs at most.
-constexpr std::chrono::milliseconds kCommitLockLimit{2000};
+// between holds it longer, and nobody may commit over that version until it
+// goes on. The wait is bounded all the same, short of the minute after which
+// boards give up on a door (the list lock's wait may come first); a node
+// told to end waits only what a running holder needs at most. A run that
+// cannot have it fails its write rather than risk a newer list.
+constexpr std::chrono::milliseconds kCommitLockLimit{20000};
 constexpr std::chrono::milliseconds kCommitLockGrace{250};
+// In the file that a commit replaces: byte 0 is its writer's mark while it
+// was a temporary (temporary_files.h), byte 1 its commit lock.
+constexpr off_t kCommitLockByte = 1;
 constexpr int kTemporaryNameTries = 100;
 // Writes of this size cost least here: bench/minimal_door.c was timed with
 // buffers from 4 KiB to whole files (docs/performance.md).
@@ -122,6 +127,7 @@ class LinuxFileVersion : public FileVersion {
       : file_(std::move(file)), status_(status), exists_(true) {}
 
   int fd() const { return file_.get(); }
+  bool exists() const { return exists_; }
   const struct stat& status() const { return status_; }
   bool sameAs(const LinuxFileVersion& other) const {
     if (!exists_ || !other.exists_) return exists_ == other.exists_;
@@ -164,7 +170,9 @@ class LinuxFileVersion : public FileVersion {
 struct Precondition {
   const std::string& watchedPath;
   const LinuxFileVersion& expected;
-  int heldLockFile;  // watchedPath's lock file when its list lock is held here, else -1
+  // The file replaced is the watched one (a list replacing itself), not
+  // another written from it.
+  bool replacesWatched;
 };
 
 // 0 when the version of the watched path is still the one expected,
@@ -181,36 +189,43 @@ struct Precondition {
   return precondition.expected.sameAs(current) ? 0 : kNewerInPlace;
 }
 
-// Gives the commit lock back on a lock file that stays open (-1: none).
-struct CommitLockRelease {
-  int lockFile;
-  ~CommitLockRelease() {
-    if (lockFile < 0) return;
-    struct flock request = writeLockOn(kCommitLockByte, 1);
-    request.l_type = F_UNLCK;
-    ::fcntl(lockFile, F_OFD_SETLK, &request);
+// The commit lock of the version expected: a write lock on byte 1 of that
+// version's own file, held while it is checked to be still in place and the
+// new file is renamed over it (or written into it). Every node that would
+// replace one version takes the same lock, and a node that read any other
+// version finds its check fail, so no two commits over one version pass
+// their checks together. The lock being on the file that is replaced, no
+// program that locks the list's lock file, and no stall of a node holding
+// the list lock, holds a commit up; a node stopped between its check and its
+// rename holds up the commits over that version until it goes on, and then
+// commits nothing older than it checked. 0 once held, kNewerInPlace, or the
+// errno (EAGAIN when the lock could not be had in time).
+[[nodiscard]] int lockVersionForCommit(const Precondition& precondition, FileDescriptor* file) {
+  // Opened by its path and compared, so that no other file's lock is taken;
+  // a newer file in place fails the check at once.
+  *file = openDescriptor(precondition.watchedPath, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file->valid()) return errno == ENOENT ? kNewerInPlace : errno;
+  struct stat status {};
+  if (::fstat(file->get(), &status) != 0) return errno;
+  if (!precondition.expected.sameAs(LinuxFileVersion(FileDescriptor(), status))) {
+    return kNewerInPlace;
   }
-};
+  if (!lockWithin(file->get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
+                  {toldToEndOrHungUp, kCommitLockGrace})) {
+    return EAGAIN;
+  }
+  return 0;
+}
 
 // Runs commit (the rename, or a write in place) once the precondition
-// holds, with the check and the commit under the watched list's commit lock
-// (or without it, when it cannot be had in time); without a precondition at
-// once. 0, kNewerInPlace or an errno.
+// holds, the check and the commit under the expected version's commit lock;
+// without a precondition at once. 0, kNewerInPlace or an errno.
 template <typename Commit>
 [[nodiscard]] int commitChecked(const Precondition* precondition, Commit commit) {
   if (precondition == nullptr) return commit();
-  // A held list lock's open file takes the commit lock as well (its byte
-  // locks are its own, whichever descriptor takes them), which saves
-  // opening the lock file again; the commit lock is then given back by
-  // hand, else by the closing.
-  const bool held = precondition->heldLockFile >= 0;
-  const FileDescriptor opened =
-      held ? FileDescriptor()
-           : openDescriptor(lockFileOf(precondition->watchedPath), O_RDWR | O_CREAT, 0666);
-  const CommitLockRelease release{held ? precondition->heldLockFile : -1};
-  if (const int lockFile = held ? precondition->heldLockFile : opened.get(); lockFile >= 0) {
-    lockWithin(lockFile, F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
-               {toldToEndOrHungUp, kCommitLockGrace});
+  FileDescriptor locked;  // closing it gives the commit lock back
+  if (precondition->expected.exists()) {
+    if (int outcome = lockVersionForCommit(*precondition, &locked)) return outcome;
   }
   if (int outcome = checkCurrent(*precondition)) return outcome;
   return commit();
@@ -224,6 +239,15 @@ template <typename Commit>
   if (int error = clearNonBlocking(file.get())) return error;
   if (int error = writeContents(file.get(), contents)) return error;
   return file.close();
+}
+
+// Renames from to to unless a file is there by then: 0, kNewerInPlace or an
+// errno. A file system that cannot refuse in one step is renamed over as is.
+[[nodiscard]] int renameIfNoFile(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return kNewerInPlace;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // 0, or the errno that kept a locked temporary from being made beside
@@ -267,7 +291,12 @@ template <typename Commit>
   int error = syncFile(file.get());
   if (error == 0 && ::fstat(file.get(), &status) != 0) error = errno;
   if (error == 0) {
+    // A list put in where there was none has no version to take a commit
+    // lock on: the rename itself refuses a file that another node made first.
+    const bool firstList = precondition != nullptr && precondition->replacesWatched &&
+                           !precondition->expected.exists();
     error = commitChecked(precondition, [&] {
+      if (firstList) return renameIfNoFile(temporary, target.path);
       return ::rename(temporary.c_str(), target.path.c_str()) == 0 ? 0 : errno;
     });
   }
@@ -352,13 +381,10 @@ bool writtenInPlace(const LinkTarget& target) {
   return kOk;
 }
 
-// The precondition of a checked replacement made by the file system that
-// holds the list locks held.
-Precondition preconditionOf(const LinuxFileSystem::HeldListLocks& held,
-                            const std::string& watchedPath, const FileVersion& expected) {
-  const auto heldLock = held.find(watchedPath);
-  return {watchedPath, static_cast<const LinuxFileVersion&>(expected),
-          heldLock == held.end() ? -1 : heldLock->second};
+// The precondition of a checked replacement of path.
+Precondition preconditionOf(const std::string& path, const std::string& watchedPath,
+                            const FileVersion& expected) {
+  return {watchedPath, static_cast<const LinuxFileVersion&>(expected), path == watchedPath};
 }
 
 // A regular file's replacement whose temporary is filled, and its writing
@@ -367,9 +393,8 @@ Precondition preconditionOf(const LinuxFileSystem::HeldListLocks& held,
 // and a killed run's is left to the sweep like any other.
 class LinuxPreparedReplacement final : public PreparedReplacement {
  public:
-  LinuxPreparedReplacement(std::shared_ptr<const LinuxFileSystem::HeldListLocks> held,
-                           LinkTarget target)
-      : held_(std::move(held)), target_(std::move(target)) {}
+  LinuxPreparedReplacement(std::string path, LinkTarget target)
+      : path_(std::move(path)), target_(std::move(target)) {}
   ~LinuxPreparedReplacement() override {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
   }
@@ -396,7 +421,7 @@ class LinuxPreparedReplacement final : public PreparedReplacement {
     if (temporary_.empty()) return kIllegalFunctionCall;  // committed already
     if (!isUsablePath(watchedPath)) return kBadFileName;
     try {
-      const Precondition precondition = preconditionOf(*held_, watchedPath, expected);
+      const Precondition precondition = preconditionOf(path_, watchedPath, expected);
       std::unique_ptr<LinuxFileVersion> version;
       const int error = commitTemporary(temporary_, file_, target_, &precondition, &version);
       temporary_.clear();  // renamed, or removed by the failure
@@ -407,7 +432,7 @@ class LinuxPreparedReplacement final : public PreparedReplacement {
   }
 
  private:
-  std::shared_ptr<const LinuxFileSystem::HeldListLocks> held_;
+  std::string path_;  // as the run named it
   LinkTarget target_;
   std::string temporary_;  // empty once renamed or removed
   FileDescriptor file_;
@@ -446,21 +471,13 @@ class LinuxPreparedReplacement final : public PreparedReplacement {
   return log.close();  // also releases the lock
 }
 
-// While it lives, its lock file is known to the file system by the list's path.
+// Held while its lock file is open.
 class ListLock : public FileLock {
  public:
-  ListLock(FileDescriptor file, std::shared_ptr<LinuxFileSystem::HeldListLocks> held,
-           const std::string& path)
-      : file_(std::move(file)), held_(std::move(held)), entry_(held_->emplace(path, file_.get())) {}
-  ~ListLock() override {
-    if (entry_.second) held_->erase(entry_.first);
-  }
+  explicit ListLock(FileDescriptor file) : file_(std::move(file)) {}
 
  private:
   FileDescriptor file_;  // closing it releases the lock
-  std::shared_ptr<LinuxFileSystem::HeldListLocks> held_;
-  // Not added when the path's lock was held already.
-  std::pair<LinuxFileSystem::HeldListLocks::iterator, bool> entry_;
 };
 
 // Reads the file open at fd without blocking, whose fstat is status (a
@@ -538,7 +555,7 @@ int LinuxFileSystem::replaceFileIfCurrentWith(const std::string& path,
   written->reset();
   if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
   try {
-    const Precondition precondition = preconditionOf(*heldListLocks_, watchedPath, expected);
+    const Precondition precondition = preconditionOf(path, watchedPath, expected);
     std::unique_ptr<LinuxFileVersion> version;
     std::string failedPath;
     const int error = replace(path, contents, &precondition, &version, &failedPath);
@@ -559,7 +576,7 @@ int LinuxFileSystem::prepareReplacementWith(const std::string& path, const Conte
       return failureNumberForErrno(error, failedPath, FileAccess::Write);
     }
     if (writtenInPlace(target)) return kOk;
-    auto replacement = std::make_unique<LinuxPreparedReplacement>(heldListLocks_, target);
+    auto replacement = std::make_unique<LinuxPreparedReplacement>(path, target);
     if (int error = replacement->prepare(contents)) {
       return failureNumberForErrno(error, target.path, FileAccess::Write);
     }
@@ -600,7 +617,7 @@ std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
     if (!file.valid() || !takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
       return nullptr;
     }
-    return std::make_unique<ListLock>(std::move(file), heldListLocks_, path);
+    return std::make_unique<ListLock>(std::move(file));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -6,7 +6,6 @@
 // record locks, which also hold across NFS.
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,10 +17,6 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
-  // The lock files open for the list locks this file system holds, by the
-  // path of the list: a checked replacement takes its commit lock there.
-  using HeldListLocks = std::map<std::string, int>;
-
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
@@ -32,8 +27,10 @@ class LinuxFileSystem : public FileSystem {
   [[nodiscard]] int replaceFileWith(const std::string& path,
                                     const ContentWriter& writeContents) override;
   // The check and the rename are serialised by a commit lock on byte 1 of
-  // watchedPath's lock file (see lockList), waited for up to 2 s (then the check alone; 250 ms
-  // once the process is told to end or hung up).
+  // the expected version's own file, waited for up to 20 s (250 ms once the
+  // process is told to end or hung up); without it the replacement fails
+  // with 70 and changes nothing. A first list (none expected) goes in only
+  // while there is none.
   [[nodiscard]] int replaceFileIfCurrentWith(const std::string& path,
                                              const ContentWriter& writeContents,
                                              const std::string& watchedPath,
@@ -57,9 +54,6 @@ class LinuxFileSystem : public FileSystem {
   // nullptr, on SIGTERM, SIGINT or SIGHUP.
   std::unique_ptr<FileLock> lockList(const std::string& path,
                                      std::chrono::milliseconds limit) override;
-
- private:
-  std::shared_ptr<HeldListLocks> heldListLocks_ = std::make_shared<HeldListLocks>();
 };
 
 }  // namespace callroll

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -700,50 +701,97 @@ TEST_F(LinuxFileSystemTest, ACheckedReplacementIsNotHeldUpByTheListLock) {
   EXPECT_EQ(readRaw(list), "new");
 }
 
-// Under its own list lock a run's replacements take the commit lock on the
-// lock file it holds open: each gives the commit lock back, and the list
-// lock stays.
-TEST_F(LinuxFileSystemTest, ReplacementsUnderTheListLockGiveBackOnlyTheCommitLock) {
+// Whether another process can have the commit lock (byte 1) of the file at path.
+bool commitLockFree(const std::string& path) {
+  return inChild([&] {
+           const int fd = ::open(path.c_str(), O_RDWR);
+           struct flock request {};
+           request.l_type = F_WRLCK;
+           request.l_whence = SEEK_SET;
+           request.l_start = 1;
+           request.l_len = 1;
+           return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &request) == 0 ? 1 : 0;
+         }) == 1;
+}
+
+// A replacement's commit lock is on the file it expects in place, for the
+// check and the rename alone: the list lock's file has nothing to do with
+// it, and the new file is free for the next commit at once.
+TEST_F(LinuxFileSystemTest, ACommitLocksTheVersionItReplacesOnlyWhileItCommits) {
   const std::string list = dir.file("bulletin.ans");
   const std::string plain = dir.file("bulletin.asc");
   writeRaw(list, "old");
   auto lock = files.lockList(list, milliseconds(0));
   ASSERT_NE(lock, nullptr);
-  // What another node finds of the two locks: 1 for the list lock free, 2
-  // for the commit lock free.
-  auto freeLocks = [&] {
-    return inChild([&] {
-      const int fd = ::open((list + ".lock").c_str(), O_RDWR);
-      int free = 0;
-      for (const off_t byte : {0, 1}) {
-        struct flock request {};
-        request.l_type = F_WRLCK;
-        request.l_whence = SEEK_SET;
-        request.l_start = byte;
-        request.l_len = 1;
-        if (::fcntl(fd, F_OFD_SETLK, &request) == 0) free |= 1 << byte;
-      }
-      return free;
-    });
-  };
   const auto read = versionOf(files, list);
   std::unique_ptr<FileVersion> written;
   ASSERT_EQ(files.replaceFileIfCurrent(list, "new", list, *read, &written), kOk);
   ASSERT_NE(written, nullptr);
-  EXPECT_EQ(freeLocks(), 2);
+  EXPECT_TRUE(commitLockFree(list)) << "the new list, held by its writer";
   std::unique_ptr<FileVersion> plainWritten;
   ASSERT_EQ(files.replaceFileIfCurrent(plain, "plain", list, *written, &plainWritten), kOk);
-  ASSERT_NE(plainWritten, nullptr);
-  EXPECT_EQ(freeLocks(), 2);
-  lock.reset();
-  EXPECT_EQ(freeLocks(), 3);
-  // Without the list lock the replacement opens the lock file for itself.
-  std::unique_ptr<FileVersion> again;
-  ASSERT_EQ(files.replaceFileIfCurrent(plain, "again", list, *written, &again), kOk);
-  EXPECT_NE(again, nullptr);
-  EXPECT_EQ(freeLocks(), 3);
+  EXPECT_TRUE(commitLockFree(list));
+  EXPECT_TRUE(commitLockFree(plain));
   EXPECT_EQ(readRaw(list), "new");
-  EXPECT_EQ(readRaw(plain), "again");
+  EXPECT_EQ(readRaw(plain), "plain");
+}
+
+// While another holds the commit lock of the version in place, a
+// replacement over it waits, and goes in once it is given back; a program
+// that locks the whole of the list's lock file holds no commit up.
+TEST_F(LinuxFileSystemTest, ACommitWaitsForTheVersionsCommitLockAlone) {
+  const std::string list = dir.file("bulletin.ans");
+  writeRaw(list, "old");
+  const int outside = ::open((list + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(outside, F_SETLK, &whole), 0);
+
+  const int holder = ::open(list.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock commit {};
+  commit.l_type = F_WRLCK;
+  commit.l_whence = SEEK_SET;
+  commit.l_start = 1;
+  commit.l_len = 1;
+  ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &commit), 0);
+  int done[2];
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t replacer = ::fork();
+  if (replacer == 0) {
+    ::close(holder);  // the holder's lock is on its open file, which the fork shares
+    const auto read = versionOf(files, list);
+    std::unique_ptr<FileVersion> written;
+    const int answer = files.replaceFileIfCurrent(list, "new", list, *read, &written);
+    const char outcome = answer == kOk && written != nullptr ? 'y' : 'n';
+    (void)!::write(done[1], &outcome, 1);
+    ::_exit(0);
+  }
+  pollfd finished{done[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&finished, 1, 300), 0) << "committed under another's commit lock";
+  EXPECT_EQ(readRaw(list), "old");
+  ::close(holder);
+  char outcome = 0;
+  EXPECT_EQ(::read(done[0], &outcome, 1), 1);
+  EXPECT_EQ(outcome, 'y');
+  EXPECT_EQ(readRaw(list), "new");
+  ::waitpid(replacer, nullptr, 0);
+  ::close(done[0]);
+  ::close(done[1]);
+  ::close(outside);
+}
+
+// A first list goes in only where there is still none: another node's
+// first list, made meanwhile, is newer.
+TEST_F(LinuxFileSystemTest, AFirstListDoesNotGoOverOneMadeMeanwhile) {
+  const std::string list = dir.file("bulletin.ans");
+  const auto none = versionOf(files, list);
+  writeRaw(list, "another node's");
+  std::unique_ptr<FileVersion> written;
+  ASSERT_EQ(files.replaceFileIfCurrent(list, "mine", list, *none, &written), kOk);
+  EXPECT_EQ(written, nullptr);
+  EXPECT_EQ(readRaw(list), "another node's");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
 }
 
 TEST_F(LinuxFileSystemTest, ListLockWaitGivesWayToAHangUpAtOnce) {

@@ -3,10 +3,10 @@
 // The list's lock file and the order in which nodes get the list lock.
 //
 // The file carries locks on bytes of their own: the list lock (byte 0),
-// held from reading the list to writing it; the commit lock (byte 1), held
-// only while a checked replacement compares and renames; and, for the queue,
-// the ticket lock (byte 2), the ticket counter (8 bytes of content at
-// kTicketCounterAt) and one slot lock per ticket far past the end.
+// held from reading the list to writing it, and, for the queue, the ticket
+// lock (byte 2), the ticket counter (8 bytes of content at kTicketCounterAt)
+// and one slot lock per ticket far past the end. (Byte 1 was the commit
+// lock of earlier builds; the commit lock is now on the list's own file.)
 //
 // Nodes waiting for the list lock queue up, first come first served: each
 // draws a ticket, holds its ticket's slot until it lets the list lock go,
@@ -26,7 +26,6 @@
 namespace callroll {
 
 constexpr off_t kListLockByte = 0;
-constexpr off_t kCommitLockByte = 1;
 
 // Takes the list lock on the open lock file fd in the queue's order, within
 // limit, or less once givingWay gives way. True when held; it is held until

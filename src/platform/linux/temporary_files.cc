@@ -77,10 +77,14 @@ bool isTemporaryOf(std::string_view entry, std::string_view keptName) {
          digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-bool lockWholeFile(int fd, short type) {
+// The mark of a temporary under way is a lock on its first byte alone: the
+// file's other bytes are free for the commit lock of the list it becomes.
+bool lockUnderWayByte(int fd, short type) {
   struct flock request {};
   request.l_type = type;
   request.l_whence = SEEK_SET;
+  request.l_start = 0;
+  request.l_len = 1;
   return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
@@ -91,7 +95,7 @@ void removeIfStale(const std::string& path) {
   if (!file.valid()) return;
   struct stat status {};
   if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) &&
-      lockWholeFile(file.get(), F_RDLCK)) {
+      lockUnderWayByte(file.get(), F_RDLCK)) {
     ::unlink(path.c_str());
   }
 }
@@ -139,7 +143,7 @@ std::string temporaryNameBeside(const std::string& target) {
 
 bool lockAsUnderWay(int fd) {
   // Where the file system has no locks, no removal can take one either.
-  return lockWholeFile(fd, F_WRLCK) || (errno != EAGAIN && errno != EACCES);
+  return lockUnderWayByte(fd, F_WRLCK) || (errno != EAGAIN && errno != EACCES);
 }
 
 void removeStaleTemporariesBeside(const std::vector<std::string>& targets) {

@@ -7,9 +7,11 @@
 // + 16 random hex digits + ".tmp": hidden, within the directory's name
 // limit, and never the same for two runs, also when a board gives every
 // call the same process number (a PID namespace per call). Its writer holds
-// an open-file-description write lock on it from its creation until its run
-// ends; the system drops that lock when the writer dies, however it dies, so
-// a temporary whose lock can be had is one nobody is writing.
+// an open-file-description write lock on its first byte from its creation
+// until its run ends; the system drops that lock when the writer dies,
+// however it dies, so a temporary whose lock can be had is one nobody is
+// writing. The other bytes stay free: once renamed, the file is the list's,
+// and its second byte is the list's commit lock (linux_file_system.h).
 
 #include <string>
 #include <vector>
