@@ -231,21 +231,24 @@ static int open_temporary(const char *path, char *temporary, size_t size, int di
   snprintf(temporary, size, "%.*s.%s.%016llx.tmp", directory, path, path + directory,
            random_names[--random_names_left]);
   int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  lock_byte(fd, F_WRLCK, 0, 0);
+  lock_byte(fd, F_WRLCK, 0, 1);
   fstat(fd, &status);
   return fd;
 }
 
-/* The new version's look, and the rename under the commit lock once the
+/* The new version's look, and the rename under the commit lock (byte 1 of
+ * the colour bulletin read, opened by its path and looked at) once the
  * colour bulletin is still the one read. */
 static void commit_temporary(int fd, const char *temporary, const char *path,
                              const char *colour_path) {
   struct stat status;
   fstat(fd, &status);
-  lock_byte(list_lock, F_WRLCK, 1, 1);
+  int in_place = open(colour_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  fstat(in_place, &status);
+  lock_byte(in_place, F_WRLCK, 1, 1);
   stat(colour_path, &status);
   if (rename(temporary, path) != 0) fail("cannot rename", temporary);
-  lock_byte(list_lock, F_UNLCK, 1, 1);
+  close(in_place);
 }
 #endif
 
