@@ -4,8 +4,9 @@
  * flushed (fsync) and renamed over the old one.
  *
  * System calls: open, fstat, read, write, fsync, close, rename; built with
- * SAME_CALLS (below) also poll, sigaction, sigprocmask, ioctl, fcntl,
- * lstat, stat, faccessat, getdents64, getrandom and those of localtime_r.
+ * SAME_CALLS (below) also poll, sigaction, sigaltstack, sigprocmask, ioctl,
+ * fcntl, pread, pwrite, lstat, stat, faccessat, getdents64, getrandom,
+ * madvise, sync_file_range and those of localtime_r.
  * Left out otherwise: everything CALLROLL does beyond that file I/O (the
  * clock, the console, the signals, the list lock, the checks on links and
  * permissions).
@@ -26,13 +27,18 @@
  * Built with SAME_CALLS it makes, in the same order, every system call that
  * a run of CALLROLL makes beyond those reads and writes: the look at the
  * standard descriptors, the signal dispositions, the look at the console,
- * the clock's time zone, the screen clears, the list lock and the commit
- * lock on the lock file, the links followed, the sweep of the directory for
- * stale temporaries, the random names, the lock on each temporary, the
- * version checks before each rename. It then stands for a program that
- * makes every call a run makes, in C and nothing else. What those calls
- * answer is not looked at (but for the rename): on the benchmark's boards
- * none of them fails. */
+ * the clock's time zone, the screen clears, the list lock taken in turn
+ * (its ticket drawn from the lock file) and the commit lock, the links
+ * followed, the sweep of the directory for stale temporaries, the random
+ * names, the lock on each temporary, the version checks before each
+ * rename; its large reads' pages are put in place by one call, the
+ * colour bulletin goes out in the writes a run makes, and the plain
+ * bulletin is written, and its write-back begun (sync_file_range), before
+ * the colour one, as a run that shows nothing between its passes does. It then stands for a
+ * program that makes every call a run makes, in C and nothing else (strace
+ * shows the same sequence, but for the mapping of a run's own entries at
+ * 9999 callers). What those calls answer is not looked at (but for the
+ * rename): on the benchmark's boards none of them fails. */
 
 #ifdef SAME_CALLS
 #define _GNU_SOURCE
@@ -66,39 +72,77 @@ static void fail(const char *what, const char *path) {
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdint.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 
-/* The door's handler, which notes the signal for the run to end on. */
+/* The door's handlers: one notes the signal for the run to end on, one
+ * takes a fault, one takes the lock timer's tick. */
 static volatile sig_atomic_t told_to_end;
 static void on_ending_signal(int number) { told_to_end = number; }
+static void on_fault(int number, siginfo_t *info, void *context) {
+  (void)info;
+  (void)context;
+  signal(number, SIG_DFL);
+  raise(number);
+}
+static void on_lock_timer(int number) { (void)number; }
 
 static const char clear_screen[] = "\33[H\33[2J";
 static void clear_the_screen(void) { (void)!write(1, clear_screen, sizeof clear_screen - 1); }
 
-/* Before anything opens: the standard descriptors, the signals, the console. */
+static const int ending[] = {SIGHUP, SIGTERM, SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                             SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT};
+static const int core_dumping[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+static const int ignored[] = {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
+static char fault_stack[64 * 1024];
+
+/* Before anything opens: the standard descriptors, the signals (the ending
+ * ones, every real-time one but the lock timer's, the C library's own two
+ * given the same action, the faults on their own stack, the lock timer, the
+ * ignored ones) and the console. */
 static void start_run(void) {
   struct pollfd standard[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   poll(standard, 3, 0);
-  static const int ending[] = {SIGHUP,  SIGTERM, SIGINT, SIGQUIT, SIGUSR1,
-                               SIGUSR2, SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM};
-  static const int ignored[] = {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
+  sigset_t ending_set;
+  sigemptyset(&ending_set);
+  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&ending_set, ending[i]);
+  for (int number = SIGRTMIN + 1; number <= SIGRTMAX; ++number) sigaddset(&ending_set, number);
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&action.sa_mask, ending[i]);
+  action.sa_mask = ending_set;
   action.sa_handler = on_ending_signal;
   for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaction(ending[i], &action, NULL);
+  for (int number = SIGRTMIN + 1; number <= SIGRTMAX; ++number) sigaction(number, &action, NULL);
+  unsigned char kernel_action[64];
+  if (syscall(SYS_rt_sigaction, SIGTERM, NULL, kernel_action, 8) == 0) {
+    syscall(SYS_rt_sigaction, 32, kernel_action, NULL, 8);
+    syscall(SYS_rt_sigaction, 33, kernel_action, NULL, 8);
+  }
+  stack_t stack;
+  memset(&stack, 0, sizeof stack);
+  stack.ss_sp = fault_stack;
+  stack.ss_size = sizeof fault_stack;
+  sigaltstack(&stack, NULL);
+  struct sigaction fault;
+  memset(&fault, 0, sizeof fault);
+  fault.sa_mask = ending_set;
+  fault.sa_sigaction = on_fault;
+  fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (size_t i = 0; i < sizeof core_dumping / sizeof *core_dumping; ++i)
+    sigaction(core_dumping[i], &fault, NULL);
+  memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
+  action.sa_handler = on_lock_timer;
+  sigaction(SIGRTMIN, &action, NULL);
   action.sa_handler = SIG_IGN;
   for (size_t i = 0; i < sizeof ignored / sizeof *ignored; ++i)
     sigaction(ignored[i], &action, NULL);
-  sigset_t unblocked;
-  sigemptyset(&unblocked);
-  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&unblocked, ending[i]);
-  sigprocmask(SIG_UNBLOCK, &unblocked, NULL);
+  sigprocmask(SIG_UNBLOCK, &ending_set, NULL);
   struct termios terminal;
   ioctl(0, TCGETS, &terminal);
   fcntl(0, F_GETFL);
@@ -125,14 +169,42 @@ static void lock_byte(int fd, short type, off_t byte, off_t length) {
 
 static int list_lock = -1;
 
-/* The list lock, the links of the three files beside the list followed, and
- * the sweep of their directory. */
+/* The list lock in turn: under the ticket lock (byte 2) the next ticket is
+ * drawn from the counter at byte 8 and its slot, far past the file's end,
+ * taken; then the slot of the ticket before is waited for (a lock taken
+ * and given back), and the list lock itself (byte 0) taken. */
+static void take_list_in_turn(int fd) {
+  static const off_t first_slot = (off_t)1 << 30;
+  static const unsigned long long slots = 1ull << 20;
+  lock_byte(fd, F_WRLCK, 2, 1);
+  unsigned char counter[8] = {0};
+  unsigned long long ticket = 0;
+  if (pread(fd, counter, sizeof counter, 8) == (ssize_t)sizeof counter) {
+    for (int i = 7; i >= 0; --i) ticket = ticket << 8 | counter[i];
+  }
+  unsigned long long next = ticket + 1;
+  for (size_t i = 0; i < sizeof counter; ++i, next >>= 8) counter[i] = (unsigned char)next;
+  (void)!pwrite(fd, counter, sizeof counter, 8);
+  lock_byte(fd, F_WRLCK, first_slot + (off_t)(ticket % slots), 1);
+  lock_byte(fd, F_UNLCK, 2, 1);
+  if (ticket > 0) {
+    off_t before = first_slot + (off_t)((ticket - 1) % slots);
+    lock_byte(fd, F_WRLCK, before, 1);
+    lock_byte(fd, F_UNLCK, before, 1);
+  }
+  lock_byte(fd, F_WRLCK, 0, 1);
+}
+
+/* The list's links followed to its lock file, the list lock, the links of
+ * the three files beside the list followed, and the sweep of their
+ * directory. */
 static void take_list(const char *colour_path, const char *plain_path) {
   char name[4096];
+  struct stat status;
+  lstat(colour_path, &status);
   snprintf(name, sizeof name, "%s.lock", colour_path);
   list_lock = open(name, O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  lock_byte(list_lock, F_WRLCK, 0, 1);
-  struct stat status;
+  take_list_in_turn(list_lock);
   lstat(colour_path, &status);
   lstat(plain_path, &status);
   snprintf(name, sizeof name, "%s.damaged", colour_path);
@@ -159,21 +231,24 @@ static int open_temporary(const char *path, char *temporary, size_t size, int di
   snprintf(temporary, size, "%.*s.%s.%016llx.tmp", directory, path, path + directory,
            random_names[--random_names_left]);
   int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  lock_byte(fd, F_WRLCK, 0, 0);
+  lock_byte(fd, F_WRLCK, 0, 1);
   fstat(fd, &status);
   return fd;
 }
 
-/* The new version's look, and the rename under the commit lock once the
+/* The new version's look, and the rename under the commit lock (byte 1 of
+ * the colour bulletin read, opened by its path and looked at) once the
  * colour bulletin is still the one read. */
 static void commit_temporary(int fd, const char *temporary, const char *path,
                              const char *colour_path) {
   struct stat status;
   fstat(fd, &status);
-  lock_byte(list_lock, F_WRLCK, 1, 1);
+  int in_place = open(colour_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  fstat(in_place, &status);
+  lock_byte(in_place, F_WRLCK, 1, 1);
   stat(colour_path, &status);
   if (rename(temporary, path) != 0) fail("cannot rename", temporary);
-  lock_byte(list_lock, F_UNLCK, 1, 1);
+  close(in_place);
 }
 #endif
 
@@ -181,12 +256,27 @@ static void commit_temporary(int fd, const char *temporary, const char *path,
 static struct bytes read_file(const char *path, int *kept_open) {
   struct bytes file = {NULL, 0};
   struct stat status;
+#ifdef SAME_CALLS
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+#else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
+#endif
   if (fd < 0 || fstat(fd, &status) != 0) fail("cannot open", path);
-  file.data = malloc((size_t)status.st_size + 1); /* + 1: never malloc(0) */
+  /* One byte more than the size: the read that finds the end asks for it. */
+  size_t room = (size_t)status.st_size + 1;
+  file.data = malloc(room);
   if (file.data == NULL) fail("no memory for", path);
+#if defined(SAME_CALLS) && defined(MADV_POPULATE_WRITE)
+  /* A large read's pages put in place by one call, as the door does. */
+  if (room >= 65536) {
+    uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    uintptr_t first = ((uintptr_t)file.data + page - 1) & ~(page - 1);
+    uintptr_t last = ((uintptr_t)file.data + room) & ~(page - 1);
+    if (last > first) madvise((void *)first, last - first, MADV_POPULATE_WRITE);
+  }
+#endif
   for (;;) {
-    ssize_t got = read(fd, file.data + file.size, (size_t)status.st_size - file.size);
+    ssize_t got = read(fd, file.data + file.size, room - file.size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) fail("cannot read", path);
     if (got == 0) break;
@@ -258,8 +348,26 @@ static void put_copy(struct replacement *file, const char *data, size_t size) {
   }
 }
 
-/* Bytes already in memory go out straight from there, a buffer at a time. */
+/* Bytes already in memory go out straight from there, a buffer at a time;
+ * with SAME_CALLS as the door's sink hands them on: what fits fills the
+ * buffer, and a rest that would fill it again goes out in one write. */
 static void put_bytes(struct replacement *file, const char *data, size_t size) {
+#ifdef SAME_CALLS
+  size_t room = sizeof file->buffer - file->used;
+  if (size <= room) {
+    put_copy(file, data, size);
+    return;
+  }
+  put_copy(file, data, room);
+  flush_buffer(file);
+  data += room;
+  size -= room;
+  if (size >= sizeof file->buffer) {
+    write_all(file, data, size);
+  } else {
+    put_copy(file, data, size);
+  }
+#else
   flush_buffer(file);
   while (size > 0) {
     size_t part = size < sizeof file->buffer ? size : sizeof file->buffer;
@@ -267,6 +375,7 @@ static void put_bytes(struct replacement *file, const char *data, size_t size) {
     data += part;
     size -= part;
   }
+#endif
 }
 
 /* colour_path: the list whose version the rename checks (SAME_CALLS). */
@@ -330,6 +439,35 @@ static size_t put_without_escapes(struct replacement *file, const char *from, si
   return kept;
 }
 
+/* The colour bulletin: as it was read. */
+static void put_colour(struct replacement *file, const struct bytes *colour) {
+#ifdef SAME_CALLS
+  /* The door composes the bottom border (from its corner, CP437 0xC8) after
+   * the kept lines, so it goes out in a write of its own. */
+  size_t bottom = colour->size;
+  while (bottom > 0 && (unsigned char)colour->data[bottom - 1] != 0xc8) --bottom;
+  if (bottom > 0) --bottom;
+  put_bytes(file, colour->data, bottom);
+  put_copy(file, colour->data + bottom, colour->size - bottom);
+#else
+  put_bytes(file, colour->data, colour->size);
+#endif
+}
+
+/* The plain bulletin: the control code line less its trailing blanks, FF,
+ * then the rest, all without escape sequences. */
+static void put_plain(struct replacement *file, const struct bytes *colour) {
+  const char *first_end = memchr(colour->data, '\r', colour->size);
+  size_t first_size = first_end == NULL ? colour->size : (size_t)(first_end - colour->data);
+  size_t head = put_without_escapes(file, colour->data, first_size);
+  while (head > 0 && file->used > 0 && file->buffer[file->used - 1] == ' ') {
+    --file->used;
+    --head;
+  }
+  put_byte(file, '\f');
+  put_without_escapes(file, colour->data + first_size, colour->size - first_size);
+}
+
 int main(void) {
 #ifdef SAME_CALLS
   start_run();
@@ -352,38 +490,36 @@ int main(void) {
   take_list(colour_path, plain_path);
   int colour_read;
   struct bytes colour = read_file(colour_path, &colour_read);
+
+  /* As a run that shows nothing between its passes: the plain bulletin's
+   * temporary written and its write-back begun first, then the colour
+   * bulletin written, flushed and renamed, then the plain one flushed and
+   * renamed. */
+  static struct replacement plain_file, colour_file;
+  begin_replacement(&plain_file, plain_path);
+  put_plain(&plain_file, &colour);
+  flush_buffer(&plain_file);
+  sync_file_range(plain_file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  clear_the_screen();
+  begin_replacement(&colour_file, colour_path);
+  put_colour(&colour_file, &colour);
+  finish_replacement(&colour_file, colour_path);
+  close(colour_read);
+  clear_the_screen();
+  finish_replacement(&plain_file, colour_path);
+  close(plain_file.fd);
+  close(list_lock);
+  close(colour_file.fd);
   clear_the_screen();
 #else
   struct bytes colour = read_file(colour_path, NULL);
-#endif
-
   static struct replacement file;
   begin_replacement(&file, colour_path);
-  put_bytes(&file, colour.data, colour.size);
+  put_colour(&file, &colour);
   finish_replacement(&file, colour_path);
-#ifdef SAME_CALLS
-  int colour_written = file.fd;
-  close(colour_read);
-  clear_the_screen();
-#endif
-
-  /* The control code line less its trailing blanks, FF, then the rest. */
   begin_replacement(&file, plain_path);
-  const char *first_end = memchr(colour.data, '\r', colour.size);
-  size_t first_size = first_end == NULL ? colour.size : (size_t)(first_end - colour.data);
-  size_t head = put_without_escapes(&file, colour.data, first_size);
-  while (head > 0 && file.used > 0 && file.buffer[file.used - 1] == ' ') {
-    --file.used;
-    --head;
-  }
-  put_byte(&file, '\f');
-  put_without_escapes(&file, colour.data + first_size, colour.size - first_size);
+  put_plain(&file, &colour);
   finish_replacement(&file, colour_path);
-#ifdef SAME_CALLS
-  close(file.fd);
-  close(list_lock);
-  close(colour_written);
-  clear_the_screen();
 #endif
 
   free(colour.data);

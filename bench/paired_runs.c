@@ -1,8 +1,9 @@
 /* Times two programs side by side: runs them in turn in one directory, each
  * pair in alternating order so that neither always comes first, and reports
- * the median wall time of each, the median of the pairs' ratios (second over
- * first) and of their differences (second less first), and the largest peak
- * resident size of each.
+ * the median wall time of each, and the median and quartiles of the pairs'
+ * ratios (second over first) and of their differences (second less first).
+ * Peak resident size is bench/peak_rss.c's: a child of this harness starts
+ * as a copy of it, so its peak would count the harness's memory too.
  *
  *   paired_runs RUNS DIRECTORY FIRST SECOND
  *
@@ -10,25 +11,18 @@
  * directory as their working directory. One line per figure on standard
  * output, "name value", for bench/run.sh to read.
  *
- * System calls: fork, chdir, open, dup2, execv, wait4 (for the child's
- * resource use), clock_gettime. */
+ * System calls: fork, chdir, open, dup2, execv, waitpid, clock_gettime. */
 
 #define _DEFAULT_SOURCE
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 enum { kWarmUpPairs = 5 };
-
-struct run {
-  double wall_seconds;
-  long max_rss_kib;
-};
 
 static double now_seconds(void) {
   struct timespec t;
@@ -36,7 +30,7 @@ static double now_seconds(void) {
   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
-static struct run run_once(const char *directory, const char *program) {
+static double run_once(const char *directory, const char *program) {
   double start = now_seconds();
   pid_t child = fork();
   if (child < 0) {
@@ -54,13 +48,11 @@ static struct run run_once(const char *directory, const char *program) {
     _exit(127);
   }
   int status = 0;
-  struct rusage usage;
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "paired_runs: %s failed in %s\n", program, directory);
     exit(1);
   }
-  struct run result = {now_seconds() - start, usage.ru_maxrss};
-  return result;
+  return now_seconds() - start;
 }
 
 static int by_value(const void *a, const void *b) {
@@ -68,9 +60,14 @@ static int by_value(const void *a, const void *b) {
   return (x > y) - (x < y);
 }
 
-static double median(double *values, int count) {
+/* The value at fraction p (0 to 1) of the sorted values, between the two
+ * nearest where it falls between them. */
+static double quantile(double *values, int count, double p) {
   qsort(values, (size_t)count, sizeof *values, by_value);
-  return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+  double at = p * (count - 1);
+  int below = (int)at;
+  if (below + 1 >= count) return values[count - 1];
+  return values[below] + (at - below) * (values[below + 1] - values[below]);
 }
 
 int main(int argc, char **argv) {
@@ -84,29 +81,27 @@ int main(int argc, char **argv) {
   double *walls[2] = {malloc(sizeof(double) * (size_t)runs), malloc(sizeof(double) * (size_t)runs)};
   double *ratios = malloc(sizeof(double) * (size_t)runs);
   double *differences = malloc(sizeof(double) * (size_t)runs);
-  long max_rss[2] = {0, 0};
   if (walls[0] == NULL || walls[1] == NULL || ratios == NULL || differences == NULL) return 1;
 
   for (int pair = -kWarmUpPairs; pair < runs; ++pair) {
-    struct run got[2];
+    double got[2];
     int first = pair & 1;
     got[first] = run_once(directory, programs[first]);
     got[1 - first] = run_once(directory, programs[1 - first]);
     if (pair < 0) continue;
-    for (int p = 0; p < 2; ++p) {
-      walls[p][pair] = got[p].wall_seconds;
-      if (got[p].max_rss_kib > max_rss[p]) max_rss[p] = got[p].max_rss_kib;
-    }
-    ratios[pair] = got[1].wall_seconds / got[0].wall_seconds;
-    differences[pair] = got[1].wall_seconds - got[0].wall_seconds;
+    for (int p = 0; p < 2; ++p) walls[p][pair] = got[p];
+    ratios[pair] = got[1] / got[0];
+    differences[pair] = got[1] - got[0];
   }
 
-  printf("first_median_ms %.3f\n", median(walls[0], runs) * 1e3);
-  printf("second_median_ms %.3f\n", median(walls[1], runs) * 1e3);
-  printf("median_pair_ratio %.3f\n", median(ratios, runs));
-  printf("median_pair_difference_us %.1f\n", median(differences, runs) * 1e6);
-  printf("first_max_rss_kib %ld\n", max_rss[0]);
-  printf("second_max_rss_kib %ld\n", max_rss[1]);
+  printf("first_median_ms %.3f\n", quantile(walls[0], runs, 0.5) * 1e3);
+  printf("second_median_ms %.3f\n", quantile(walls[1], runs, 0.5) * 1e3);
+  printf("median_pair_ratio %.3f\n", quantile(ratios, runs, 0.5));
+  printf("lower_quartile_pair_ratio %.3f\n", quantile(ratios, runs, 0.25));
+  printf("upper_quartile_pair_ratio %.3f\n", quantile(ratios, runs, 0.75));
+  printf("median_pair_difference_us %.1f\n", quantile(differences, runs, 0.5) * 1e6);
+  printf("lower_quartile_pair_difference_us %.1f\n", quantile(differences, runs, 0.25) * 1e6);
+  printf("upper_quartile_pair_difference_us %.1f\n", quantile(differences, runs, 0.75) * 1e6);
   free(differences);
   free(ratios);
   free(walls[1]);

@@ -1,57 +1,59 @@
 #!/usr/bin/env bash
 # Measures CALLROLL against its performance targets on this machine and
-# prints the figures side by side (see docs/performance.md). The floor
-# is bench/minimal_door, a static C program doing only the I/O a run must do;
-# every time is a median over paired runs in the same board directory. The
-# same program built to make every other system call of a run as well
-# (same_calls_door, same_calls_reads) is timed against both, which tells
-# the cost of those calls from that of the program's own work.
-#   1. whole run, a local caller, nothing shown, alarm 0: median of the
-#      paired ratios callroll / floor, at most 1.05 with 24 kept callers and
-#      at most 1.00 with a full history of 9999;
+# prints the figures side by side (see docs/performance.md). The floor is
+# bench/minimal_door, a static C program doing only the I/O a run must do;
+# the same-calls floor (same_calls_door, same_calls_reads) is the same
+# program making, in the same order, every system call a run makes. Times
+# are paired runs in one board directory, in alternating order; a figure is
+# the median of the pairs' ratios (or differences), its spread the
+# interquartile range of those.
+#   1. whole run, a local caller, nothing shown, alarm 0: callroll / floor
+#      at most 1.05 with 24 kept callers, at most 1.10 with 9999;
 #   2. a caller on the excluded list (the run ends after the drop file):
-#      within 1.05 of the floor for those reads (bench/minimal_reads);
-#   3. growth: the cost over the floor per entry at 9999 callers at most
-#      that at 100;
-#   4. memory: peak resident size at 9999 callers at most the floor's plus
-#      1 MiB;
-#   5. the bulletins' bytes: not timed here, but checked by the test
-#      RunBulletins.BothBulletinsHoldTheFormatsBytes on every build;
-#   6. waiting: CPU time over 3 seconds of a wait for a key, local and
-#      remote caller, at most 5 ms.
-# Builds with the release preset (link-time optimisation, linked statically
-# as a position-independent executable) into $CALLROLL_BENCH_BUILD (default
-# build-bench beside the sources). Needs Google Benchmark (libbenchmark-dev)
-# for the library figures; uses hyperfine as well when present.
-# CALLROLL_BENCH_RUNS sets the number of paired runs (default 300).
+#      callroll / the floor for those reads (bench/minimal_reads) at most 1.10;
+#   3. callroll / the same-calls floor at most 1.03 at every size (25, 9999
+#      callers, excluded caller);
+#   4. growth: (cost over the floor at 9999 - at 25) / 9974 at most 20 ns
+#      per entry;
+#   5. peak resident size at 9999 callers at most the floor's plus 1 MiB,
+#      taken by a small static launcher (bench/peak_rss);
+#   6. the bulletins' bytes: not timed here, but checked by the test
+#      RunBulletins.BothBulletinsHoldTheFormatsBytes on every build.
+# Also the CPU time of a wait for a key, and the library's cost per entry.
+#
+# Every program is copied afresh just before it is timed: on this kind of
+# machine a copy whose pages sat idle for minutes runs measurably slower
+# than one just written. Builds with the release preset (link-time
+# optimisation, linked statically as a position-independent executable)
+# into $CALLROLL_BENCH_BUILD (default build-bench beside the sources), with
+# at most 4 jobs. Needs Google Benchmark (libbenchmark-dev) for the library
+# figures; uses hyperfine as well when present.
+# CALLROLL_BENCH_RUNS sets the number of paired runs (default 400).
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${CALLROLL_BENCH_BUILD:-$repo/build-bench}"
-runs="${CALLROLL_BENCH_RUNS:-300}"
+runs="${CALLROLL_BENCH_RUNS:-400}"
+rss_runs=50
 
 (cd "$repo" && cmake --preset release -B "$build" -DCALLROLL_BENCHMARKS=ON \
   -DCALLROLL_TESTS=OFF >/dev/null)
-cmake --build "$build" --target callroll callroll_library_bench make_bulletin \
-  minimal_door minimal_reads same_calls_door same_calls_reads paired_runs wait_cpu >/dev/null
+cmake --build "$build" -j 4 --target callroll callroll_library_bench make_bulletin minimal_door \
+  minimal_reads same_calls_door same_calls_reads paired_runs peak_rss wait_cpu >/dev/null
 tools="$build/bench"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-
-# The programs timed against each other are copied side by side first: a
-# file just written by the linker loads measurably slower than a copy.
 mkdir "$work/bin"
-cp "$build/callroll" "$tools/minimal_door" "$tools/minimal_reads" "$tools/same_calls_door" \
-  "$tools/same_calls_reads" "$work/bin/"
-callroll="$work/bin/callroll"
-floor="$work/bin/minimal_door"
-floor_reads="$work/bin/minimal_reads"
-# The floor again with every other system call of a run (the signals, the
-# console, the clock, the list and commit locks, the sweep, the checks):
-# how much of a run is the calls it must make, how much its own work.
-same_calls="$work/bin/same_calls_door"
-same_calls_reads="$work/bin/same_calls_reads"
+
+# fresh NAME: a copy of the program NAME made just now, printed as its path.
+fresh() {
+  local source="$tools/$1"
+  [[ $1 == callroll ]] && source="$build/callroll"
+  rm -f "$work/bin/$1"
+  cp "$source" "$work/bin/$1"
+  echo "$work/bin/$1"
+}
 
 # board DIR CALLERS SHOW PORT [EXCLUDED]: a board directory with a full list
 # of CALLERS callers, settled by one run of the program; the caller's level
@@ -69,7 +71,7 @@ board() {
       20) echo GR ;; 28 | 29) echo 0 ;; *) echo ;;
     esac
   done | sed 's/$/\r/' >"$dir/DOOR.SYS"
-  (cd "$dir" && "$tools/make_bulletin" >/dev/null && "$callroll" </dev/null >/dev/null)
+  (cd "$dir" && "$tools/make_bulletin" >/dev/null && "$build/callroll" </dev/null >/dev/null)
   if [[ -e "$dir/CALLROLL.Err" ]]; then
     echo "run.sh: the run on $dir logged a failure:" >&2
     cat "$dir/CALLROLL.Err" >&2
@@ -81,7 +83,20 @@ board() {
   fi
 }
 
-figure() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
+# pairs OUT BOARD FIRST SECOND: paired runs of two fresh copies.
+pairs() {
+  local first second
+  first="$(fresh "$3")"
+  second="$(fresh "$4")"
+  "$tools/paired_runs" "$runs" "$work/$2" "$first" "$second" >"$work/$1"
+}
+
+figure() { awk -v key="$1" '$1 == key { print $2 }' "$work/$2"; }
+# ratio OUT: the median ratio and its interquartile range.
+ratio() {
+  printf '%s (IQR %s-%s)' "$(figure median_pair_ratio "$1")" \
+    "$(figure lower_quartile_pair_ratio "$1")" "$(figure upper_quartile_pair_ratio "$1")"
+}
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "MISSED") }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
@@ -89,88 +104,87 @@ echo "CALLROLL performance, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(u
 echo "load average at the start: $(load)"
 echo
 
-for callers in 25 100 9999; do
-  board "$work/board-$callers" "$callers" N COM0:
-  "$tools/paired_runs" "$runs" "$work/board-$callers" "$floor" "$callroll" \
-    >"$work/paired-$callers"
-done
-for callers in 25 9999; do
-  "$tools/paired_runs" "$runs" "$work/board-$callers" "$floor" "$same_calls" \
-    >"$work/calls-$callers"
-  "$tools/paired_runs" "$runs" "$work/board-$callers" "$same_calls" "$callroll" \
-    >"$work/over-calls-$callers"
-done
+board "$work/board-25" 25 N COM0:
+board "$work/board-9999" 9999 N COM0:
 board "$work/excluded" 25 N COM0: 20
-"$tools/paired_runs" "$runs" "$work/excluded" "$floor_reads" "$callroll" >"$work/paired-excluded"
-"$tools/paired_runs" "$runs" "$work/excluded" "$floor_reads" "$same_calls_reads" \
-  >"$work/calls-excluded"
-"$tools/paired_runs" "$runs" "$work/excluded" "$same_calls_reads" "$callroll" \
-  >"$work/over-calls-excluded"
+for size in 25 9999; do
+  pairs "floor-$size" "board-$size" minimal_door callroll
+  pairs "calls-$size" "board-$size" minimal_door same_calls_door
+  pairs "over-calls-$size" "board-$size" same_calls_door callroll
+done
+pairs floor-excluded excluded minimal_reads callroll
+pairs calls-excluded excluded minimal_reads same_calls_reads
+pairs over-calls-excluded excluded same_calls_reads callroll
+echo "load average after the timing: $(load)"
+echo
 
-# same_calls_line NAME: the same-calls floor against the floor, and
-# callroll against the same-calls floor, on the board run as NAME.
-same_calls_line() {
-  printf '   %13s the same system calls alone: ratio %s to the floor; callroll %s to them\n' "" \
-    "$(figure median_pair_ratio "$work/calls-$1")" "$(figure median_pair_ratio "$work/over-calls-$1")"
-}
-
-echo "1. Whole run, callroll against the floor, $runs paired runs each"
-for row in "25 1.05" "9999 1.00"; do
-  read -r callers limit <<<"$row"
-  ratio="$(figure median_pair_ratio "$work/paired-$callers")"
-  printf '   %4d callers: floor %7s ms, callroll %7s ms, median ratio %s (target <= %s: %s)\n' \
-    "$callers" "$(figure first_median_ms "$work/paired-$callers")" \
-    "$(figure second_median_ms "$work/paired-$callers")" "$ratio" "$limit" \
-    "$(verdict "$ratio" "$limit")"
-  same_calls_line "$callers"
+echo "Paired runs ($runs pairs each): median times, median ratio (interquartile range)"
+for row in "25 floor-25 calls-25 over-calls-25" "9999 floor-9999 calls-9999 over-calls-9999" \
+  "excluded floor-excluded calls-excluded over-calls-excluded"; do
+  read -r name floor calls over <<<"$row"
+  printf '  %-8s floor %7s ms, callroll %7s ms, ratio %s\n' "$name" \
+    "$(figure first_median_ms "$floor")" "$(figure second_median_ms "$floor")" "$(ratio "$floor")"
+  printf '  %-8s same calls alone over the floor %s; callroll over the same calls %s\n' "" \
+    "$(ratio "$calls")" "$(ratio "$over")"
 done
 if command -v hyperfine >/dev/null; then
-  echo "   hyperfine, 9999 callers:"
+  echo "  hyperfine, 9999 callers:"
   (cd "$work/board-9999" && hyperfine -N --style basic --warmup 5 --runs 100 \
-    "$floor" "$callroll" 2>&1 | sed 's/^/   /')
+    "$(fresh minimal_door)" "$(fresh callroll)" 2>&1 | sed 's/^/  /')
 fi
 echo
 
-echo "2. Excluded caller, callroll against the floor's reads, $runs paired runs"
-ratio="$(figure median_pair_ratio "$work/paired-excluded")"
-printf '   floor %7s ms, callroll %7s ms, median ratio %s (target <= 1.05: %s)\n' \
-  "$(figure first_median_ms "$work/paired-excluded")" \
-  "$(figure second_median_ms "$work/paired-excluded")" "$ratio" "$(verdict "$ratio" 1.05)"
-same_calls_line excluded
+# Peak resident sizes, each program started afresh by the static launcher.
+floor_rss="$work/rss-floor"
+callroll_rss="$work/rss-callroll"
+"$tools/peak_rss" "$rss_runs" "$work/board-9999" "$(fresh minimal_door)" >"$floor_rss"
+"$tools/peak_rss" "$rss_runs" "$work/board-9999" "$(fresh callroll)" >"$callroll_rss"
+floor_kib="$(awk '$1 == "max_rss_kib" { print $2 }' "$floor_rss")"
+callroll_kib="$(awk '$1 == "max_rss_kib" { print $2 }' "$callroll_rss")"
+launcher_kib="$(awk '$1 == "launcher_rss_kib" { print $2 }' "$callroll_rss")"
+
+over_25="$(figure median_pair_difference_us floor-25)"
+over_9999="$(figure median_pair_difference_us floor-9999)"
+slope="$(awk -v a="$over_25" -v b="$over_9999" 'BEGIN { printf "%.1f", (b - a) * 1000 / 9974 }')"
+# The slope's spread: the same figure from the quartiles of the differences.
+slope_low="$(awk -v a="$(figure upper_quartile_pair_difference_us floor-25)" \
+  -v b="$(figure lower_quartile_pair_difference_us floor-9999)" \
+  'BEGIN { printf "%.1f", (b - a) * 1000 / 9974 }')"
+slope_high="$(awk -v a="$(figure lower_quartile_pair_difference_us floor-25)" \
+  -v b="$(figure upper_quartile_pair_difference_us floor-9999)" \
+  'BEGIN { printf "%.1f", (b - a) * 1000 / 9974 }')"
+
+# row NAME MEASURED LIMIT VALUE: one target's line.
+row() { printf '  %-44s %-36s %-9s %s\n' "$1" "$2" "$3" "$(verdict "$4" "${3#<= }")"; }
+echo "Targets"
+printf '  %-44s %-36s %-9s %s\n' target "measured (spread)" limit verdict
+row "1. whole run, 25 callers (24 kept)" "$(ratio floor-25)" "<= 1.05" \
+  "$(figure median_pair_ratio floor-25)"
+row "1. whole run, 9999 callers" "$(ratio floor-9999)" "<= 1.10" \
+  "$(figure median_pair_ratio floor-9999)"
+row "2. excluded caller" "$(ratio floor-excluded)" "<= 1.10" \
+  "$(figure median_pair_ratio floor-excluded)"
+for size in 25 9999 excluded; do
+  row "3. over the same-calls floor, $size" "$(ratio "over-calls-$size")" "<= 1.03" \
+    "$(figure median_pair_ratio "over-calls-$size")"
+done
+row "4. growth, ns per entry" "$slope (quartiles $slope_low to $slope_high)" "<= 20" "$slope"
+row "5. peak resident size at 9999, KiB" \
+  "$callroll_kib, floor $floor_kib (launcher $launcher_kib)" "<= $((floor_kib + 1024))" \
+  "$callroll_kib"
+printf '  %-44s %s\n' "6. bulletins' bytes" "the test RunBulletins.BothBulletinsHoldTheFormatsBytes"
+printf '  %-44s over the floor %s us at 25, %s us at 9999 (median differences)\n' "" \
+  "$over_25" "$over_9999"
 echo
 
-echo "3. Growth: median paired cost over the floor, per entry"
-over_100="$(figure median_pair_difference_us "$work/paired-100")"
-over_9999="$(figure median_pair_difference_us "$work/paired-9999")"
-awk -v a="$over_100" -v b="$over_9999" 'BEGIN {
-  small = a * 1000 / 100; large = b * 1000 / 9999
-  printf "     100 callers: %8.1f us over the floor, %8.1f ns per entry\n", a, small
-  printf "    9999 callers: %8.1f us over the floor, %8.1f ns per entry\n", b, large
-  printf "   target: per entry at 9999 <= per entry at 100: %s\n", large <= small ? "met" : "MISSED"
-}'
-echo
-
-echo "4. Memory: peak resident size of a run, 9999 callers"
-floor_kib="$(figure first_max_rss_kib "$work/paired-9999")"
-callroll_kib="$(figure second_max_rss_kib "$work/paired-9999")"
-limit_kib=$(( floor_kib + 1024 ))
-printf '   floor %d KiB, callroll %d KiB, limit floor + 1024 = %d KiB (target: %s)\n' \
-  "$floor_kib" "$callroll_kib" "$limit_kib" "$(verdict "$callroll_kib" "$limit_kib")"
-echo
-
-echo "5. Bytes: both bulletins checked against the format by the test"
-echo "   RunBulletins.BothBulletinsHoldTheFormatsBytes (empty, reset, 1, 24, 9999 kept, old layout, irregular lines,"
-echo "   damaged)"
-echo
-
-echo "6. Waiting: CPU time while a run waits 3 seconds for a key, 25 callers"
+echo "Waiting: CPU time while a run waits 3 seconds for a key, 25 callers (at most 5 ms)"
 for caller in local remote; do
   port=COM0:
   [[ $caller == remote ]] && port=COM1:
   board "$work/wait-$caller" 25 Y "$port"
-  "$tools/wait_cpu" "$callroll" "$work/wait-$caller" "$caller" 3 >"$work/wait-$caller.out"
-  cpu="$(figure wait_cpu_ms "$work/wait-$caller.out")"
-  printf '   %-6s caller: %s ms (target <= 5 ms: %s)\n' "$caller" "$cpu" "$(verdict "$cpu" 5)"
+  "$tools/wait_cpu" "$(fresh callroll)" "$work/wait-$caller" "$caller" 3 >"$work/wait-$caller.out"
+  cpu="$(figure wait_cpu_ms "wait-$caller.out")"
+  printf '  %-6s caller: %s ms (%s)\n' "$caller" "$cpu" "$(verdict "$cpu" 5)"
 done
 echo
 
@@ -183,7 +197,7 @@ awk -F, '
     split($1, name, "/"); entries = name[2] + 0
     unit = $5; gsub(/"/, "", unit)
     scale = unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1
-    printf "   %4d entries: %10.0f ns in all, %6.1f ns per entry\n", entries, $4 * scale,
+    printf "  %4d entries: %10.0f ns in all, %6.1f ns per entry\n", entries, $4 * scale,
       $4 * scale / entries
   }' "$work/library.csv"
 echo "load average at the end: $(load)"

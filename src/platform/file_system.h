@@ -37,6 +37,19 @@ class FileVersion {
   virtual ~FileVersion() = default;
 };
 
+// A replacement whose content is written ahead, on its way to the disk
+// while the run does other work, and put in place later. Dropped before it
+// is put in place, it leaves nothing behind.
+class PreparedReplacement {
+ public:
+  virtual ~PreparedReplacement() = default;
+  // Puts the content in place as replaceFileIfCurrentWith would have, with
+  // its answers; at most once.
+  [[nodiscard]] virtual int commitIfCurrent(const std::string& watchedPath,
+                                            const FileVersion& expected,
+                                            std::unique_ptr<FileVersion>* written) = 0;
+};
+
 class FileSystem : public FileReader {
  public:
   // Reads like readFile and sets *version to the version read, also when
@@ -82,6 +95,16 @@ class FileSystem : public FileReader {
         path, [contents](ByteSink& sink) { sink.append(contents); }, watchedPath, expected,
         written);
   }
+
+  // The first half of a replaceFileIfCurrentWith of path: the content is
+  // made and written beside the file, and its writing to the disk begun;
+  // *prepared then puts it in place. kOk with *prepared null where nothing
+  // can be written ahead (a device or FIFO takes its bytes only when
+  // written); a failure number where the replacement would fail the same
+  // way, with nothing left behind.
+  [[nodiscard]] virtual int prepareReplacementWith(
+      const std::string& path, const ContentWriter& writeContents,
+      std::unique_ptr<PreparedReplacement>* prepared) = 0;
 
   // Removes what replacements of the files at paths left behind when their
   // runs were killed half-way. A replacement still under way is left alone,

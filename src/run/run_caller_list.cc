@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/caller_entry_format.h"
@@ -100,15 +101,39 @@ void setUpPass(int pass, RunState& state) {
   state.bulletinPath = pass == 1 ? state.config.colourBulletinPath : state.config.plainBulletinPath;
 }
 
+// The plain bulletin of the list about to go in, written ahead so that its
+// way to the disk overlaps the colour bulletin's; null where the colour
+// bulletin is shown between the passes (the plain one is then written after
+// the showing, as ever) or where it cannot be written ahead (the plain pass
+// then writes it, and meets any failure there).
+std::unique_ptr<PreparedReplacement> preparePlainBulletin(RunState& state, Platform& platform) {
+  std::unique_ptr<PreparedReplacement> prepared;
+  if (showingDue(state)) return prepared;
+  (void)platform.files.prepareReplacementWith(
+      state.config.plainBulletinPath,
+      [&state](ByteSink& out) {
+        composeBulletin(BulletinVariant::Plain, state.config, state.history, state.entry,
+                        state.listCountText, out);
+      },
+      &prepared);
+  return prepared;
+}
+
 // Writes the bulletin of the pass while the colour bulletin in place is
-// still expected, composed straight into the file as it is written. Returns
-// the version written; null when a newer list was in place and nothing was
-// written.
+// still expected, composed straight into the file as it is written, or puts
+// in place the one prepared for it. Returns the version written; null when
+// a newer list was in place and nothing was written.
 std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, ListStore& list,
-                                           const FileVersion& expected) {
+                                           const FileVersion& expected,
+                                           std::unique_ptr<PreparedReplacement> prepared = {}) {
   state.trapInForce = FailureTrap::LogTrap;
   StepScope writing(state, RunStep::BulletinPass);
   platform.console.clearScreen();
+  if (prepared) {
+    std::unique_ptr<FileVersion> written;
+    raiseIfFailed(prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written));
+    return written;
+  }
   return list.replaceIfCurrent(
       state.bulletinPath,
       [&state](ByteSink& out) {
@@ -120,15 +145,20 @@ std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, 
 
 // Pass 1: the kept list read and the new one written over it, read and
 // composed again whenever another node's newer list went in first. Returns
-// the version written.
-std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform, ListStore& list) {
+// the version written; *plain is the plain bulletin prepared from the same
+// list.
+std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform, ListStore& list,
+                                          std::unique_ptr<PreparedReplacement>* plain) {
   return list.writeNewList(state.history, [&](const FileVersion& found) {
     {
       StepScope step(state, RunStep::Composing);
       state.listCountText = listCountText(state.history.entries.size() + 1);
       setUpPass(1, state);
     }
-    return writeBulletin(state, platform, list, found);
+    *plain = preparePlainBulletin(state, platform);
+    auto written = writeBulletin(state, platform, list, found);
+    if (!written) plain->reset();
+    return written;
   });
 }
 
@@ -163,7 +193,9 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
                                          state.config.plainBulletinPath,
                                          damagedCopyPath(state.config)});
   ListStore list(state.config, platform.files, state);
-  const std::unique_ptr<FileVersion> listWritten = writeNewList(state, platform, list);
+  std::unique_ptr<PreparedReplacement> plainPrepared;
+  const std::unique_ptr<FileVersion> listWritten =
+      writeNewList(state, platform, list, &plainPrepared);
   if (showingDue(state)) listLock.reset();
   const bool goesOn = showingGoesOn(state, platform);
   {
@@ -174,7 +206,7 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // lacks a caller the colour one lists. Once a newer list is in place, its
   // node writes the plain bulletin: this run's, from an older list, would
   // take callers off it.
-  writeBulletin(state, platform, list, *listWritten);
+  writeBulletin(state, platform, list, *listWritten, std::move(plainPrepared));
   listLock.reset();
   if (goesOn) showBulletin(state, platform);
 }

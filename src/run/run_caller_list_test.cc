@@ -114,10 +114,12 @@ TEST_F(RunCallerList, ALevelOfZeroIsInNeitherList) {
 TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   board({}, {{20, "XX"}});
   run();
+  // The list started over goes into both; then the plain bulletin of the
+  // new list is written ahead, and put in place after the colour one.
   EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
                      "clean CALLERS.ANS CALLERS.ASC CALLERS.ANS.damaged", "read CALLERS.ANS",
-                     "replace CALLERS.ANS", "replace CALLERS.ASC", "replace CALLERS.ANS",
-                     "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
+                     "replace CALLERS.ANS", "replace CALLERS.ASC", "prepare CALLERS.ASC",
+                     "replace CALLERS.ANS", "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);
   EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("These are the last 1 Callers"));
   EXPECT_NE(std::string::npos, file("CALLERS.ASC").find("These are the last 1 Callers"));
@@ -324,9 +326,11 @@ TEST_F(RunCallerList, ANewerListWrittenAfterTheReadingIsReadAgainAndKept) {
     fake.files.putFile("CALLERS.ASC", plain);
   }};
   run();
-  EXPECT_EQ((Strings{"read CALLERS.ANS", "keep CALLERS.ANS", "read CALLERS.ANS",
+  // The plain bulletin written ahead from the older reading goes unused.
+  EXPECT_EQ((Strings{"read CALLERS.ANS", "prepare CALLERS.ASC", "keep CALLERS.ANS",
+                     "drop CALLERS.ASC", "read CALLERS.ANS", "prepare CALLERS.ASC",
                      "replace CALLERS.ANS", "replace CALLERS.ASC"}),
-            Strings(fake.files.operations.end() - 6, fake.files.operations.end() - 1));
+            Strings(fake.files.operations.end() - 9, fake.files.operations.end() - 1));
   for (const std::string path : {"CALLERS.ANS", "CALLERS.ASC"}) {
     const std::string& bulletin = file(path);
     EXPECT_NE(std::string::npos, bulletin.find("These are the last 3 Callers")) << path;
@@ -378,7 +382,15 @@ TEST_F(RunCallerList, ADamagedListIsKeptAsideBeforeItStartsOver) {
 }
 
 // What a failing file operation stands for in a run.
-enum class FileStep { Configuration, DropFile, History, ColourWrite, Showing, PlainWrite };
+enum class FileStep {
+  Configuration,
+  DropFile,
+  History,
+  PlainPreparing,
+  ColourWrite,
+  Showing,
+  PlainWrite
+};
 
 struct SweepScenario {
   const char* name;
@@ -409,6 +421,7 @@ const SweepScenario kSweepScenarios[] = {
      {{"read callroll.cfg", FileStep::Configuration},
       {"read DOOR.SYS", FileStep::DropFile},
       {"read CALLERS.ANS", FileStep::History},
+      {"prepare CALLERS.ASC", FileStep::PlainPreparing},
       {"replace CALLERS.ANS", FileStep::ColourWrite},
       {"replace CALLERS.ASC", FileStep::PlainWrite},
       {"read CALLERS.ASC", FileStep::Showing}}},
@@ -461,6 +474,21 @@ struct SweepRun {
     }
     return counted;
   }
+  // Whether each plain bulletin written ahead was put in place, found a
+  // newer list, or was dropped before the run ended.
+  bool everyPreparationEnded() const {
+    const Strings& done = fake.files.operations;
+    for (auto at = done.begin(); at != done.end(); ++at) {
+      if (!at->starts_with("prepare ")) continue;
+      const std::string path = at->substr(std::string_view("prepare ").size());
+      if (std::none_of(at + 1, done.end(), [&](const std::string& later) {
+            return later == "replace " + path || later == "keep " + path || later == "drop " + path;
+          })) {
+        return false;
+      }
+    }
+    return true;
+  }
   bool signedOff() const {
     const Strings& sent = fake.port.sent;
     return sent.size() >= 2 && Strings(sent.end() - 2, sent.end()) == Strings{" \n", " "};
@@ -479,11 +507,13 @@ struct Outcome {
 };
 
 // The bulletins a run may leave: those it found, those of the same run
-// without a failure, and those of a list started over.
+// without a failure, and those of a list started over; and the last event
+// on the local screen of the run without a failure.
 struct SweepBulletins {
   Bulletins before;
   Bulletins whole;
   Bulletins alone;
+  std::string wholeLastEvent;
 };
 
 Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failure, bool logWritable,
@@ -509,6 +539,12 @@ Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failur
       }
       loggedStep = 400;
       break;
+    case FileStep::PlainPreparing:  // the plain pass writes it as ever
+      outcome.colour = bulletins.whole.at("CALLERS.ANS");
+      outcome.plain = bulletins.whole.at("CALLERS.ASC");
+      outcome.lastEvent = bulletins.wholeLastEvent;
+      outcome.portOpened = outcome.signedOff = scenario.remote;
+      return outcome;
     case FileStep::ColourWrite:
       loggedStep = 500;
       break;
@@ -568,6 +604,7 @@ TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
               whole.file("CALLERS.ASC").find("BOB CARTER"));
     ASSERT_EQ(scenario.remote, whole.signedOff());
     bulletins.whole = whole.fake.files.files;
+    bulletins.wholeLastEvent = whole.fake.console.events.back();
     bulletins.alone = SweepRun(scenario, {}).fake.files.files;
 
     for (const int failure : {kFileNotFound, kPermissionDenied}) {
@@ -583,6 +620,7 @@ TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
           ASSERT_LE(static_cast<std::size_t>(operation), operations.size());
           const FileStep step = scenario.operations[static_cast<std::size_t>(operation) - 1].second;
           expectOutcome(expectedOutcome(scenario, step, failure, logWritable, bulletins), run);
+          EXPECT_TRUE(run.everyPreparationEnded());
         }
       }
     }

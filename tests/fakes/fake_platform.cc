@@ -1,6 +1,7 @@
 #include "fakes/fake_platform.h"
 
 #include <new>
+#include <utility>
 
 #include "core/run_failure.h"
 #include "core/text_lines.h"
@@ -100,6 +101,50 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
   files[path] = contents.take();
   wrote(path);
   *written = std::make_unique<FakeFileVersion>(versionOf(path));
+  return kOk;
+}
+
+namespace {
+
+class FakePreparedReplacement : public PreparedReplacement {
+ public:
+  FakePreparedReplacement(FakeFileSystem& files, std::string path, std::string contents)
+      : files_(files), path_(std::move(path)), contents_(std::move(contents)) {}
+  ~FakePreparedReplacement() override {
+    if (!committed_) files_.operations.push_back("drop " + path_);
+  }
+  int commitIfCurrent(const std::string& watchedPath, const FileVersion& expected,
+                      std::unique_ptr<FileVersion>* written) override {
+    committed_ = true;
+    return files_.replaceFileIfCurrentWith(
+        path_, [this](ByteSink& sink) { sink.append(contents_); }, watchedPath, expected, written);
+  }
+
+ private:
+  FakeFileSystem& files_;
+  std::string path_;
+  std::string contents_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+int FakeFileSystem::prepareReplacementWith(const std::string& path,
+                                           const ContentWriter& writeContents,
+                                           std::unique_ptr<PreparedReplacement>* prepared) {
+  prepared->reset();
+  operations.push_back("prepare " + path);
+  if (int failure = countdown()) return failure;
+  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
+    return failure->second;
+  }
+  StringSink contents;
+  try {
+    writeContents(contents);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  *prepared = std::make_unique<FakePreparedReplacement>(*this, path, contents.take());
   return kOk;
 }
 

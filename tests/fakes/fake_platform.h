@@ -42,6 +42,11 @@ class FakeFileSystem : public FileSystem {
                                              const std::string& watchedPath,
                                              const FileVersion& expected,
                                              std::unique_ptr<FileVersion>* written) override;
+  // Composes the content at once; committing it is a checked replacement
+  // with that content.
+  [[nodiscard]] int prepareReplacementWith(const std::string& path,
+                                           const ContentWriter& writeContents,
+                                           std::unique_ptr<PreparedReplacement>* prepared) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
@@ -73,8 +78,10 @@ class FakeFileSystem : public FileSystem {
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
   // "read PATH", "replace PATH", "keep PATH" (a checked replacement that
-  // found a newer version and wrote nothing), "clean PATH PATH...", "append PATH",
-  // "lock PATH", "unlock PATH".
+  // found a newer version and wrote nothing), "prepare PATH" (its commit is
+  // "replace PATH" or "keep PATH"), "drop PATH" (a prepared replacement
+  // dropped uncommitted), "clean PATH PATH...", "append PATH", "lock PATH",
+  // "unlock PATH".
   std::vector<std::string> operations;
 
  private:

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "core/run_failure.h"
+#include "platform/linux/errno_mapping.h"
 #include "platform/linux/record_lock.h"
 #include "platform/linux/signals.h"
 
@@ -29,6 +31,20 @@ constexpr std::chrono::milliseconds kCommitLockGrace{2000};
 constexpr off_t kCommitLockByte = 1;
 
 }  // namespace
+
+Precondition preconditionOf(const std::string& path, const std::string& watchedPath,
+                            const FileVersion& expected) {
+  return {watchedPath, static_cast<const LinuxFileVersion&>(expected), path == watchedPath};
+}
+
+int checkedAnswer(int error, const std::string& failedPath,
+                  std::unique_ptr<LinuxFileVersion> version,
+                  std::unique_ptr<FileVersion>* written) {
+  if (error == kNewerInPlace) return kOk;
+  if (error != 0) return failureNumberForErrno(error, failedPath, FileAccess::Write);
+  *written = std::move(version);
+  return kOk;
+}
 
 [[nodiscard]] int checkCurrent(const Precondition& precondition) {
   struct stat status {};

@@ -4,8 +4,10 @@
 // the one expected, and the new file renamed over it (or written into it),
 // the two as one step between the nodes.
 
+#include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/file_version.h"
 
@@ -23,6 +25,17 @@ struct Precondition {
   // another written from it.
   bool replacesWatched;
 };
+
+// The precondition of a checked replacement of path.
+Precondition preconditionOf(const std::string& path, const std::string& watchedPath,
+                            const FileVersion& expected);
+
+// What a checked replacement answers (a failure number, kOk with *written
+// set or null) for the outcome error of putting *version in place over the
+// file failedPath.
+[[nodiscard]] int checkedAnswer(int error, const std::string& failedPath,
+                                std::unique_ptr<LinuxFileVersion> version,
+                                std::unique_ptr<FileVersion>* written);
 
 // 0 when the version of the watched path is still the one expected,
 // kNewerInPlace when it is not, or the errno that kept it from being seen.

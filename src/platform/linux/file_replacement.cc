@@ -25,10 +25,26 @@ constexpr int kTemporaryNameTries = 100;
   return result == 0 ? 0 : errno;
 }
 
-// 0, or the errno that kept a locked temporary from being made beside
-// target; *name, *file and *status then name it, hold it open and describe it.
-[[nodiscard]] int createTemporary(const std::string& target, std::string* name,
-                                  FileDescriptor* file, struct stat* status) {
+// 0, kNewerInPlace or the errno that left the old file in place. With a
+// precondition, *written becomes the version put in place.
+[[nodiscard]] int replaceRegularFile(const LinkTarget& target, const ContentWriter& contents,
+                                     const Precondition* precondition,
+                                     std::unique_ptr<LinuxFileVersion>* written) {
+  std::string temporary;
+  FileDescriptor file;
+  struct stat status {};
+  if (int error = createTemporary(target.path, &temporary, &file, &status)) return error;
+  if (int error = writeTemporary(file, status.st_mode, target, contents)) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return commitTemporary(temporary, file, target, precondition, written);
+}
+
+}  // namespace
+
+int createTemporary(const std::string& target, std::string* name, FileDescriptor* file,
+                    struct stat* status) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     *name = temporaryNameBeside(target);
     *file = openDescriptor(*name, O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -44,30 +60,20 @@ constexpr int kTemporaryNameTries = 100;
   return EEXIST;
 }
 
-// Fills the open temporary file, whose mode is now created; the bytes are
-// on the disk when it answers 0.
-[[nodiscard]] int fillTemporary(FileDescriptor& file, mode_t created, const LinkTarget& target,
-                                const ContentWriter& contents) {
+int writeTemporary(FileDescriptor& file, mode_t created, const LinkTarget& target,
+                   const ContentWriter& contents) {
   const mode_t kept = target.status.st_mode & 07777;
   if (target.exists && (created & 07777) != kept && ::fchmod(file.get(), kept) != 0) return errno;
-  if (int error = writeContents(file.get(), contents)) return error;
-  if (int error = syncFile(file.get())) return error;
-  return 0;
+  return writeContents(file.get(), contents);
 }
 
-// 0, kNewerInPlace or the errno that left the old file in place. With a
-// precondition, *written becomes the version put in place.
-[[nodiscard]] int replaceRegularFile(const LinkTarget& target, const ContentWriter& contents,
-                                     const Precondition* precondition,
-                                     std::unique_ptr<LinuxFileVersion>* written) {
-  std::string temporary;
-  FileDescriptor file;
-  struct stat status {};
-  if (int error = createTemporary(target.path, &temporary, &file, &status)) return error;
+int commitTemporary(const std::string& temporary, FileDescriptor& file, const LinkTarget& target,
+                    const Precondition* precondition, std::unique_ptr<LinuxFileVersion>* written) {
   // The descriptor stays open, holding the temporary's lock and, after the
   // rename, the new version. A failure that a close would report (NFS
   // writes back at the close) the fsync has reported already.
-  int error = fillTemporary(file, status.st_mode, target, contents);
+  struct stat status {};
+  int error = syncFile(file.get());
   if (error == 0 && ::fstat(file.get(), &status) != 0) error = errno;
   if (error == 0) {
     // A list put in where there was none has no version to take a commit
@@ -89,23 +95,29 @@ constexpr int kTemporaryNameTries = 100;
   return 0;
 }
 
-}  // namespace
-
-[[nodiscard]] int replaceFileAt(const std::string& path, const ContentWriter& contents,
-                                const Precondition* precondition,
-                                std::unique_ptr<LinuxFileVersion>* written,
-                                std::string* failedPath) {
-  LinkTarget target;
+int writableTarget(const std::string& path, LinkTarget* target, std::string* failedPath) {
   *failedPath = path;
-  if (int error = followLinks(path, &target)) return error;
-  *failedPath = target.path;
-  if (!target.exists) return replaceRegularFile(target, contents, precondition, written);
-  if ((target.status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
+  if (int error = followLinks(path, target)) return error;
+  *failedPath = target->path;
+  if (!target->exists) return 0;
+  if ((target->status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
   // The rename needs only the directory's permission; the file's own must
   // allow writing too, or another user's bulletin could be replaced.
-  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  if (S_ISDIR(target.status.st_mode)) return EISDIR;
-  if (!S_ISREG(target.status.st_mode)) {
+  if (::faccessat(AT_FDCWD, target->path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  if (S_ISDIR(target->status.st_mode)) return EISDIR;
+  return 0;
+}
+
+bool writtenInPlace(const LinkTarget& target) {
+  return target.exists && !S_ISREG(target.status.st_mode);
+}
+
+int replaceFileAt(const std::string& path, const ContentWriter& contents,
+                  const Precondition* precondition, std::unique_ptr<LinuxFileVersion>* written,
+                  std::string* failedPath) {
+  LinkTarget target;
+  if (int error = writableTarget(path, &target, failedPath)) return error;
+  if (writtenInPlace(target)) {
     return writeInPlaceChecked(target.path, contents, precondition, written);
   }
   return replaceRegularFile(target, contents, precondition, written);

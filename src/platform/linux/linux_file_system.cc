@@ -1,6 +1,7 @@
 // Files on Linux.
 //
-// System calls: open, read, pread, write, fsync, close; lstat and readlink
+// System calls: open, read, pread, write, sync_file_range (a prepared
+// replacement's write-back begun), fsync, close; lstat and readlink
 // (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
 // look at the file; fchmod,
 // rename and unlink for the atomic replacement; ftruncate for the log's
@@ -50,6 +51,7 @@
 #include "platform/linux/file_version.h"
 #include "platform/linux/list_lock.h"
 #include "platform/linux/log_append.h"
+#include "platform/linux/prepared_replacement.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/symbolic_links.h"
 #include "platform/linux/temporary_files.h"
@@ -113,15 +115,22 @@ int LinuxFileSystem::replaceFileIfCurrentWith(const std::string& path,
   written->reset();
   if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
   try {
-    const Precondition precondition{watchedPath, static_cast<const LinuxFileVersion&>(expected),
-                                    path == watchedPath};
+    const Precondition precondition = preconditionOf(path, watchedPath, expected);
     std::unique_ptr<LinuxFileVersion> version;
     std::string failedPath;
     const int error = replaceFileAt(path, contents, &precondition, &version, &failedPath);
-    if (error == kNewerInPlace) return kOk;
-    if (error != 0) return failureNumberForErrno(error, failedPath, FileAccess::Write);
-    *written = std::move(version);
-    return kOk;
+    return checkedAnswer(error, failedPath, std::move(version), written);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::prepareReplacementWith(const std::string& path, const ContentWriter& contents,
+                                            std::unique_ptr<PreparedReplacement>* prepared) {
+  prepared->reset();
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    return prepareReplacementAt(path, contents, prepared);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

@@ -36,6 +36,12 @@ class LinuxFileSystem : public FileSystem {
                                              const std::string& watchedPath,
                                              const FileVersion& expected,
                                              std::unique_ptr<FileVersion>* written) override;
+  // The temporary that replaceFileIfCurrentWith would write is written now
+  // and its write-back begun (sync_file_range); committing it flushes it
+  // (fsync), checks and renames as replaceFileIfCurrentWith does.
+  [[nodiscard]] int prepareReplacementWith(const std::string& path,
+                                           const ContentWriter& writeContents,
+                                           std::unique_ptr<PreparedReplacement>* prepared) override;
   // Each directory is looked through once.
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // Waits briefly for the log's lock; without it the line still goes to the

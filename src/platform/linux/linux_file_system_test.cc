@@ -612,6 +612,79 @@ TEST_F(LinuxFileSystemTest, ACheckedReplacementGoesInOnlyOverTheVersionItExpects
   }
 }
 
+// A plain bulletin written ahead of the colour one: what becomes of its
+// temporary and of the file it is to replace, however the run goes on.
+TEST_F(LinuxFileSystemTest, APreparedReplacementGoesInOnlyWhenCommittedOverTheVersionExpected) {
+  const std::string list = dir.file("bulletin.ans");
+  const std::string plain = dir.file("bulletin.asc");
+  const auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : dir.names()) {
+      if (name.ends_with(".tmp")) found.push_back(name);
+    }
+    return found;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> meanwhile;  // after the preparing, before the commit
+    bool commit;
+    bool replaced;
+  } rows[] = {
+      {"committed", [] {}, true, true},
+      {"committed after another run's sweep", [&] { files.removeStaleTemporaries({plain}); }, true,
+       true},
+      {"committed once another node's list is in",
+       [&] { EXPECT_EQ(files.replaceFile(list, "newer"), kOk); }, true, false},
+      {"dropped", [] {}, false, false},
+  };
+  for (const auto& row : rows) {
+    writeRaw(list, "read");
+    writeRaw(plain, "old plain", 0640);
+    const auto read = versionOf(files, list);
+    std::unique_ptr<PreparedReplacement> prepared;
+    ASSERT_EQ(files.prepareReplacementWith(
+                  plain, [](ByteSink& sink) { sink.append("new plain"); }, &prepared),
+              kOk)
+        << row.name;
+    ASSERT_NE(prepared, nullptr) << row.name;
+    EXPECT_EQ(temporaries().size(), 1u) << row.name << ": written beside the file";
+    EXPECT_EQ(readRaw(plain), "old plain") << row.name;
+    row.meanwhile();
+    if (row.commit) {
+      std::unique_ptr<FileVersion> written;
+      EXPECT_EQ(prepared->commitIfCurrent(list, *read, &written), kOk) << row.name;
+      EXPECT_EQ(written != nullptr, row.replaced) << row.name;
+    }
+    prepared.reset();
+    EXPECT_EQ(readRaw(plain), row.replaced ? "new plain" : "old plain") << row.name;
+    EXPECT_EQ(permissionsOf(plain), 0640u) << row.name;
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << row.name;
+  }
+}
+
+TEST_F(LinuxFileSystemTest, WhatCannotBePreparedAheadIsLeftToTheReplacement) {
+  const std::string fifo = dir.file("bulletin.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  writeRaw(dir.file("read-only"), "old", 0444);
+  const auto contents = [](ByteSink& sink) { sink.append("new"); };
+  const struct {
+    std::string path;
+    int expected;
+  } rows[] = {
+      {fifo, kOk},  // written in place, when it is replaced
+      {dir.file("read-only"), kPathFileAccessError},
+      {dir.file("missing-dir/bulletin"), kPathNotFound},
+  };
+  for (const auto& row : rows) {
+    std::unique_ptr<PreparedReplacement> prepared;
+    EXPECT_EQ(files.prepareReplacementWith(row.path, contents, &prepared), row.expected)
+        << row.path;
+    EXPECT_EQ(prepared, nullptr) << row.path;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bulletin.fifo", "read-only"}));
+  EXPECT_EQ(readRaw(dir.file("read-only")), "old");
+}
+
 TEST_F(LinuxFileSystemTest, ACheckedReplacementIsNotHeldUpByTheListLock) {
   const std::string list = dir.file("bulletin.ans");
   auto lock = files.lockList(list, milliseconds(0));
