@@ -53,6 +53,25 @@ int FakeFileSystem::pathFailure(const std::string& path) const {
 
 void FakeFileSystem::wrote(const std::string& path) { versions_[path] = ++lastVersion_; }
 
+int FakeFileSystem::injectedWriteFailure(const std::string& path) {
+  if (int failure = countdown()) return failure;
+  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
+    return failure->second;
+  }
+  return kOk;
+}
+
+int FakeFileSystem::makeContents(const ContentWriter& writeContents, std::string* bytes) {
+  StringSink contents;
+  try {
+    writeContents(contents);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  *bytes = contents.take();
+  return kOk;
+}
+
 void FakeFileSystem::putFile(const std::string& path, std::string contents) {
   files[path] = std::move(contents);
   wrote(path);
@@ -77,19 +96,12 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
                                              std::unique_ptr<FileVersion>* written) {
   written->reset();
   operations.push_back("replace " + path);
-  if (int failure = countdown()) return failure;
-  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
-    return failure->second;
-  }
+  if (int failure = injectedWriteFailure(path)) return failure;
   if (int failure = pathFailure(watchedPath); failure == kBadFileName) return failure;
   if (int failure = pathFailure(path)) return failure;
   // As on Linux, the content is made before the check.
-  StringSink contents;
-  try {
-    writeContents(contents);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
+  std::string contents;
+  if (int failure = makeContents(writeContents, &contents)) return failure;
   if (!beforeChecks.empty()) {
     if (beforeChecks.front()) beforeChecks.front()();
     beforeChecks.pop_front();
@@ -98,7 +110,7 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
     operations.back() = "keep " + path;
     return kOk;
   }
-  files[path] = contents.take();
+  files[path] = std::move(contents);
   wrote(path);
   *written = std::make_unique<FakeFileVersion>(versionOf(path));
   return kOk;
@@ -134,17 +146,11 @@ int FakeFileSystem::prepareReplacementWith(const std::string& path,
                                            std::unique_ptr<PreparedReplacement>* prepared) {
   prepared->reset();
   operations.push_back("prepare " + path);
-  if (int failure = countdown()) return failure;
-  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
-    return failure->second;
-  }
-  StringSink contents;
-  try {
-    writeContents(contents);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-  *prepared = std::make_unique<FakePreparedReplacement>(*this, path, contents.take());
+  if (int failure = injectedWriteFailure(path)) return failure;
+  if (int failure = pathFailure(path)) return failure;
+  std::string contents;
+  if (int failure = makeContents(writeContents, &contents)) return failure;
+  *prepared = std::make_unique<FakePreparedReplacement>(*this, path, std::move(contents));
   return kOk;
 }
 
@@ -170,18 +176,11 @@ int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::st
 
 int FakeFileSystem::replaceFileWith(const std::string& path, const ContentWriter& writeContents) {
   operations.push_back("replace " + path);
-  if (int failure = countdown()) return failure;
-  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
-    return failure->second;
-  }
+  if (int failure = injectedWriteFailure(path)) return failure;
   if (int failure = pathFailure(path)) return failure;
-  StringSink contents;
-  try {
-    writeContents(contents);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-  files[path] = contents.take();
+  std::string contents;
+  if (int failure = makeContents(writeContents, &contents)) return failure;
+  files[path] = std::move(contents);
   wrote(path);
   return kOk;
 }

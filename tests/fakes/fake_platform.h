@@ -94,6 +94,12 @@ class FakeFileSystem : public FileSystem {
   // a new one; a file put into files directly is version 0.
   long versionOf(const std::string& path) const;
   void wrote(const std::string& path);
+  // What every write of path meets first: the countdown, then a failure
+  // injected for it. kOk, or the failure.
+  int injectedWriteFailure(const std::string& path);
+  // The content made into *bytes as a write makes it: kOk, or 7 when it
+  // cannot be.
+  static int makeContents(const ContentWriter& writeContents, std::string* bytes);
   int operationCount_ = 0;
   long lastVersion_ = 0;
   std::map<std::string, long> versions_;
