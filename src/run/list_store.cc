@@ -53,7 +53,7 @@ void ListStore::read(BulletinHistory& history, ReadList& read) {
 }
 
 std::unique_ptr<FileVersion> ListStore::reset(const std::string& bytesRead,
-                                              const FileVersion& found) {
+                                              std::unique_ptr<FileVersion> found) {
   constexpr std::string_view kOneEmptyLine = "\r\n";
   // What a sysop typed into the list is never lost; a reset's own line, read
   // again after a run that ended early, is nothing to keep and must not
@@ -62,8 +62,14 @@ std::unique_ptr<FileVersion> ListStore::reset(const std::string& bytesRead,
     raiseIfFailed(files_.replaceFile(damagedCopyPath(config_), bytesRead));
   }
   const auto oneEmptyLine = [kOneEmptyLine](ByteSink& sink) { sink.append(kOneEmptyLine); };
+  // A colour bulletin holding the reset's line already stays as it is, the
+  // version found: written again it would be a newer version, and nodes
+  // reading it at once (each gone on without the list lock) would then reset
+  // one another's resets over and over instead of writing their lists.
   std::unique_ptr<FileVersion> colour =
-      replaceIfCurrent(config_.colourBulletinPath, oneEmptyLine, found);
+      bytesRead == kOneEmptyLine
+          ? std::move(found)
+          : replaceIfCurrent(config_.colourBulletinPath, oneEmptyLine, *found);
   if (colour == nullptr) return nullptr;
   if (replaceIfCurrent(config_.plainBulletinPath, oneEmptyLine, *colour) == nullptr) return nullptr;
   return colour;
@@ -91,7 +97,7 @@ std::unique_ptr<FileVersion> ListStore::readKeptList(BulletinHistory& history) {
     }
     steps_.trapInForce = FailureTrap::None;
     StepScope resetting(steps_, RunStep::HistoryReset);
-    return reset(readList.bytes, *readList.version);
+    return reset(readList.bytes, std::move(readList.version));
   }
 }
 

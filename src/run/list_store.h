@@ -68,13 +68,15 @@ class ListStore {
   // reset leaves) are first kept at damagedCopyPath, replacing an earlier
   // copy. Then the colour bulletin, then the plain one, are replaced with a
   // file holding one empty line (CR LF), each only while the colour
-  // bulletin in place is still found or the one this reset put there.
+  // bulletin in place is still found or the one this reset put there; a
+  // colour bulletin that holds that line already is left as found.
   // Returns the version of the colour bulletin reset; null when a newer list
   // was in place, and the plain bulletin is then not touched. Throws
   // RunFailure with the answer of the first operation that fails: without a
   // copy kept, no bulletin is touched; when the colour one fails, the plain
   // one is not.
-  std::unique_ptr<FileVersion> reset(const std::string& bytesRead, const FileVersion& found);
+  std::unique_ptr<FileVersion> reset(const std::string& bytesRead,
+                                     std::unique_ptr<FileVersion> found);
 
  private:
   // The kept list in history and the version it was read from, or null when

@@ -198,7 +198,7 @@ class ResetTest : public ::testing::Test {
     BulletinHistory history;
     ReadList read;
     failureOf([&] { store.read(history, read); });
-    return store.reset(read.bytes, *read.version);
+    return store.reset(read.bytes, std::move(read.version));
   }
 
   RunConfig config;
@@ -233,6 +233,20 @@ TEST_F(ResetTest, NothingToKeepLeavesTheEarlierCopy) {
     EXPECT_EQ("an earlier copy", files.files["colour.bul.damaged"]) << (left ? left : "missing");
     EXPECT_EQ("\r\n", files.files["colour.bul"]);
   }
+}
+
+// A colour bulletin holding the reset's own line is not written again, so
+// that nodes starting a list over at once do not undo one another's reset:
+// the version read is the one the run writes its list over.
+TEST_F(ResetTest, AResetsOwnLineIsLeftAsFound) {
+  files.files["colour.bul"] = "\r\n";
+  const std::unique_ptr<FileVersion> reset = readAndReset();
+  ASSERT_NE(nullptr, reset);
+  EXPECT_EQ((Strings{"read colour.bul", "replace plain.bul"}), files.operations);
+  EXPECT_EQ("\r\n", files.files["plain.bul"]);
+  std::unique_ptr<FileVersion> written;
+  EXPECT_EQ(kOk, files.replaceFileIfCurrent("colour.bul", "list", "colour.bul", *reset, &written));
+  EXPECT_NE(nullptr, written) << "the reset's version is not the one in place";
 }
 
 TEST_F(ResetTest, ACopyThatCannotBeKeptLeavesBothBulletins) {

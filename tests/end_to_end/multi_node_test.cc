@@ -115,7 +115,7 @@ TEST_F(MultiNode, AListLockHeldTwelveSecondsByAnotherProgramKeepsEveryCaller) {
   }
   for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
-  EXPECT_FALSE(board_.exists("CALLROLL.Err"));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 
 // Waits until process pid is stopped, as /proc shows its state.
@@ -184,7 +184,7 @@ TEST_F(MultiNode, ANodeStoppedFifteenSecondsWhileWritingItsListLosesNoCaller) {
   EXPECT_EQ(0, stalled->waitForExit());
   for (auto& run : waiting) EXPECT_EQ(0, run->waitForExit());
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
-  EXPECT_FALSE(board_.exists("CALLROLL.Err"));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 
 // A node held between the check of its list and the rename, longer than
@@ -230,6 +230,22 @@ TEST_F(MultiNode, AnOutsideHoldOfTheLockFileDelaysNodesButLosesNoCaller) {
   EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 
+// Nodes told to end while they wait for the list lock go on without it,
+// all at once, on a board with no list yet: each starts the list over or
+// finds it started, and every one of them gets its caller on the list (they
+// used to start one another's lists over until they gave up).
+TEST_F(MultiNode, NodesToldToEndAtOnceOnANewBoardAllGetOnTheList) {
+  HeldListLock lock(lockFile());
+  ASSERT_TRUE(lock.held());
+  Runs runs;
+  call(1, 5, runs);
+  std::this_thread::sleep_for(300ms);
+  for (auto& run : runs) run->signal(SIGTERM);
+  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit(5s));
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
+}
+
 TEST_F(MultiNode, WhileOneCallerIsShownTheListOthersCallAndBothBulletinsStayAlike) {
   // The shown caller is on the door's standard input and output, in colour.
   PseudoTerminal line;
@@ -243,7 +259,7 @@ TEST_F(MultiNode, WhileOneCallerIsShownTheListOthersCallAndBothBulletinsStayAlik
   // The shown caller's run writes no plain bulletin from its older list.
   EXPECT_EQ(0, answerEveryWait(line, shown));
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
-  EXPECT_FALSE(board_.exists("CALLROLL.Err"));
+  EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 
 }  // namespace

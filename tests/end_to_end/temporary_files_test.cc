@@ -30,8 +30,9 @@ class TemporaryFiles : public ::testing::Test {
  protected:
   void SetUp() override { node_ = makeNode(board_, 1); }
 
-  // Kills a run of the node once it has synced the temporary of its colour
-  // bulletin (sync 1) or of its plain one (sync 2), before the rename.
+  // Kills a run of the node once it has synced its sync-th temporary, before
+  // the rename: the colour bulletin's (sync 1) or the plain one's (sync 2),
+  // or, on a list a killed run left started over, the reset's plain one.
   ::testing::AssertionResult killWhileWriting(ChildSetup setup, int sync) {
     const FsyncGate gate;
     ChildProcess run(gate.watch(std::move(setup), sync));
@@ -40,13 +41,13 @@ class TemporaryFiles : public ::testing::Test {
              << "the run never synced a temporary (sync " << sync << ")";
     }
     const pid_t program = run.programPid();
-    const char* bulletin = sync == 1 ? "CALLERS.ANS" : "CALLERS.ASC";
-    const bool holds = holdsTemporaryOf(program, bulletin);
+    const bool holds =
+        holdsTemporaryOf(program, "CALLERS.ANS") || holdsTemporaryOf(program, "CALLERS.ASC");
     kill(program, SIGKILL);
     run.waitForExit();
     if (!holds) {
       return ::testing::AssertionFailure()
-             << "the run synced " << gate.heldFile() << ", not a temporary of " << bulletin;
+             << "the run synced " << gate.heldFile() << ", not a temporary of a bulletin";
     }
     return ::testing::AssertionSuccess();
   }
