@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/linux/symbolic_links.h"
 
