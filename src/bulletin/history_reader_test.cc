@@ -10,9 +10,12 @@
 #include "bulletin/bulletin_composer.h"
 #include "core/run_failure.h"
 #include "support/bytes.h"
+#include "support/failure_of.h"
 
 namespace callroll {
 namespace {
+
+using testkit::failureOf;
 
 using testkit::byte;
 using testkit::bytesEqual;
@@ -91,15 +94,6 @@ const std::vector<std::string> kThreeEntries = {
     entryLine(0, 32, "NEWEST"), entryLine(0, 31, "MIDDLE"), entryLine(1, 37, "OLDEST")};
 const std::vector<Entry> kThreeKept = {kept(0, 32, "NEWEST"), kept(0, 31, "MIDDLE"),
                                        kept(1, 37, "OLDEST")};
-
-int failureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return kOk;
-}
 
 // The starting state, as the run sets it before reading.
 BulletinHistory startingHistory() { return BulletinHistory{}; }

@@ -10,23 +10,17 @@
 #include "core/run_failure.h"
 #include "fakes/fake_platform.h"
 #include "support/bulletin_bytes.h"
+#include "support/failure_of.h"
 #include "support/worked_example.h"
 
 namespace callroll {
 namespace {
 
+using testkit::failureOf;
+
 using testkit::entryPrefix;
 using testkit::FakeFileSystem;
 using Strings = std::vector<std::string>;
-
-int failureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return kOk;
-}
 
 // The bodies of the kept entries, newest first.
 Strings bodiesOf(const BulletinHistory& history) {

@@ -73,6 +73,12 @@ class MultiNode : public ::testing::Test {
     for (auto& run : runs) running += run->running() ? 1 : 0;
     return running;
   }
+  // Node 1's call, run to its end, so that the list is there.
+  void callFirst() {
+    Runs first;
+    call(1, 1, first);
+    ASSERT_EQ(0, first.front()->waitForExit());
+  }
   std::string lockFile() const { return board_.file("CALLERS.ANS.lock"); }
   std::set<std::string> boardNames() const {
     const auto names = board_.names();
@@ -191,9 +197,7 @@ TEST_F(MultiNode, ANodeStoppedFifteenSecondsWhileWritingItsListLosesNoCaller) {
 // every wait of the others: they wait for it, and when it goes on its list
 // goes in first and theirs after, read again from it.
 TEST_F(MultiNode, ANodeHeldBetweenItsCheckAndItsRenameOverwritesNoNewerList) {
-  Runs first;
-  call(1, 1, first);
-  ASSERT_EQ(0, first.front()->waitForExit());
+  ASSERT_NO_FATAL_FAILURE(callFirst());
   const FsyncGate gate;
   ChildProcess held(gate.holdAtRename(ChildSetup(makeNode(board_, 2)), 1));
   expected_.push_back(nodeCaller(2));
@@ -218,9 +222,7 @@ TEST_F(MultiNode, ANodeHeldBetweenItsCheckAndItsRenameOverwritesNoNewerList) {
 // commit lock on the list's own file, which that program does not hold, and
 // none loses another's caller.
 TEST_F(MultiNode, AnOutsideHoldOfTheLockFileDelaysNodesButLosesNoCaller) {
-  Runs first;
-  call(1, 1, first);
-  ASSERT_EQ(0, first.front()->waitForExit());
+  ASSERT_NO_FATAL_FAILURE(callFirst());
   HeldListLock lock(lockFile());
   ASSERT_TRUE(lock.held());
   Runs runs;
