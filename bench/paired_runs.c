@@ -5,10 +5,11 @@
  * Peak resident size is bench/peak_rss.c's: a child of this harness starts
  * as a copy of it, so its peak would count the harness's memory too.
  *
- *   paired_runs RUNS DIRECTORY FIRST SECOND
+ *   paired_runs RUNS DIRECTORY FIRST SECOND [ARGUMENT]
  *
- * The programs get no arguments, /dev/null for input and output, and the
- * directory as their working directory. One line per figure on standard
+ * The programs get no arguments but ARGUMENT, which goes to SECOND alone
+ * (callroll --version, for the cost of the door's image), /dev/null for
+ * input and output, and the directory as their working directory. One line per figure on standard
  * output, "name value", for bench/run.sh to read.
  *
  * System calls: fork, chdir, open, dup2, execv, waitpid, clock_gettime. */
@@ -30,7 +31,7 @@ static double now_seconds(void) {
   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
-static double run_once(const char *directory, const char *program) {
+static double run_once(const char *directory, const char *program, const char *argument) {
   double start = now_seconds();
   pid_t child = fork();
   if (child < 0) {
@@ -43,7 +44,7 @@ static double run_once(const char *directory, const char *program) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    char *const arguments[] = {(char *)program, NULL};
+    char *const arguments[] = {(char *)program, (char *)argument, NULL};
     execv(program, arguments);
     _exit(127);
   }
@@ -71,13 +72,14 @@ static double quantile(double *values, int count, double p) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 5 || atoi(argv[1]) < 1) {
-    fprintf(stderr, "usage: paired_runs RUNS DIRECTORY FIRST SECOND\n");
+  if (argc < 5 || argc > 6 || atoi(argv[1]) < 1) {
+    fprintf(stderr, "usage: paired_runs RUNS DIRECTORY FIRST SECOND [ARGUMENT]\n");
     return 2;
   }
   int runs = atoi(argv[1]);
   const char *directory = argv[2];
   const char *programs[2] = {argv[3], argv[4]};
+  const char *arguments[2] = {NULL, argc == 6 ? argv[5] : NULL};
   double *walls[2] = {malloc(sizeof(double) * (size_t)runs), malloc(sizeof(double) * (size_t)runs)};
   double *ratios = malloc(sizeof(double) * (size_t)runs);
   double *differences = malloc(sizeof(double) * (size_t)runs);
@@ -86,8 +88,8 @@ int main(int argc, char **argv) {
   for (int pair = -kWarmUpPairs; pair < runs; ++pair) {
     double got[2];
     int first = pair & 1;
-    got[first] = run_once(directory, programs[first]);
-    got[1 - first] = run_once(directory, programs[1 - first]);
+    got[first] = run_once(directory, programs[first], arguments[first]);
+    got[1 - first] = run_once(directory, programs[1 - first], arguments[1 - first]);
     if (pair < 0) continue;
     for (int p = 0; p < 2; ++p) walls[p][pair] = got[p];
     ratios[pair] = got[1] / got[0];

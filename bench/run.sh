@@ -39,7 +39,8 @@ rss_runs=50
 (cd "$repo" && cmake --preset release -B "$build" -DCALLROLL_BENCHMARKS=ON \
   -DCALLROLL_TESTS=OFF >/dev/null)
 cmake --build "$build" -j 4 --target callroll callroll_library_bench make_bulletin minimal_door \
-  minimal_reads same_calls_door same_calls_reads paired_runs peak_rss wait_cpu >/dev/null
+  minimal_reads same_calls_door same_calls_reads paired_runs peak_rss wait_cpu empty_static \
+  empty_static_pie empty_cxx >/dev/null
 tools="$build/bench"
 
 work="$(mktemp -d)"
@@ -83,12 +84,13 @@ board() {
   fi
 }
 
-# pairs OUT BOARD FIRST SECOND: paired runs of two fresh copies.
+# pairs OUT BOARD FIRST SECOND [ARGUMENT]: paired runs of two fresh copies,
+# ARGUMENT given to the second.
 pairs() {
   local first second
   first="$(fresh "$3")"
   second="$(fresh "$4")"
-  "$tools/paired_runs" "$runs" "$work/$2" "$first" "$second" >"$work/$1"
+  "$tools/paired_runs" "$runs" "$work/$2" "$first" "$second" ${5:+"$5"} >"$work/$1"
 }
 
 figure() { awk -v key="$1" '$1 == key { print $2 }' "$work/$2"; }
@@ -115,6 +117,10 @@ done
 pairs floor-excluded excluded minimal_reads callroll
 pairs calls-excluded excluded minimal_reads same_calls_reads
 pairs over-calls-excluded excluded same_calls_reads callroll
+pairs image-pie excluded empty_static empty_static_pie
+pairs image-cxx excluded empty_static_pie empty_cxx
+pairs image-door excluded empty_cxx callroll --version
+pairs image-whole excluded empty_static callroll --version
 echo "load average after the timing: $(load)"
 echo
 
@@ -175,6 +181,22 @@ row "5. peak resident size at 9999, KiB" \
 printf '  %-44s %s\n' "6. bulletins' bytes" "the test RunBulletins.BothBulletinsHoldTheFormatsBytes"
 printf '  %-44s over the floor %s us at 25, %s us at 9999 (median differences)\n' "" \
   "$over_25" "$over_9999"
+echo
+
+# difference OUT: the median difference and its interquartile range, in us.
+difference() {
+  printf '%6s us (IQR %s to %s)' "$(figure median_pair_difference_us "$1")" \
+    "$(figure lower_quartile_pair_difference_us "$1")" \
+    "$(figure upper_quartile_pair_difference_us "$1")"
+}
+echo "Before any work: what starting a program costs over an empty static C program"
+printf '  %-52s %s\n' "linked as a position-independent executable" "$(difference image-pie)"
+printf '  %-52s %s\n' "then C++ (a string, an exception caught)" "$(difference image-cxx)"
+printf '  %-52s %s\n' "then the door's own image (callroll --version)" "$(difference image-door)"
+printf '  %-52s %s\n' "the door's image in all, paired on its own" "$(difference image-whole)"
+printf '  %-52s %s us at 25, %s us excluded\n' "room the 1.03 target leaves over the same calls" \
+  "$(awk -v t="$(figure first_median_ms over-calls-25)" 'BEGIN { printf "%.0f", t * 30 }')" \
+  "$(awk -v t="$(figure first_median_ms over-calls-excluded)" 'BEGIN { printf "%.0f", t * 30 }')"
 echo
 
 echo "Waiting: CPU time while a run waits 3 seconds for a key, 25 callers (at most 5 ms)"
