@@ -17,16 +17,18 @@ constexpr std::size_t kControlLineBlanks = 11;
 
 // The title is centred between " /" and "\" on a 76-column line; one of up
 // to 69 characters always fills 73 columns there, a longer one is never cut.
-std::string centredTitle(std::string title) {
-  bool padded = false;
-  while (title.size() < 70) {
-    title = " " + title + " ";
-    padded = true;
-  }
-  const int indent = std::max(1, (74 - static_cast<int>(title.size())) / 2);
-  if (indent == 2 && padded) title.erase(0, 1);
-  const std::string blanks(static_cast<std::size_t>(indent), ' ');
-  return blanks + title + blanks;
+// A shorter one takes a blank on each side until it is 70 or 71 long, then
+// an indent of 2 on each side at 70 (one blank fewer before it when it was
+// padded) and of 1 otherwise.
+std::string centredTitle(std::string_view title) {
+  const std::size_t padding = title.size() < 70 ? (71 - title.size()) / 2 : 0;
+  const std::size_t indent = title.size() + 2 * padding == 70 ? 2 : 1;
+  const std::size_t after = padding + indent;
+  const std::size_t before = padding > 0 && indent == 2 ? after - 1 : after;
+  std::string centred(before, ' ');
+  centred += title;
+  centred.append(after, ' ');
+  return centred;
 }
 
 std::string headerText(const CallerEntry& entry) {
