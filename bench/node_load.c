@@ -24,6 +24,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "child_program.h"
+
 enum { kTemplateLimit = 8192, kNameLine = 10 };
 
 struct call_result {
@@ -61,15 +63,7 @@ static int write_drop_file(const char *template_text, const char *name) {
 
 static int run_door(const char *program) {
   pid_t child = fork();
-  if (child == 0) {
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
-    char *const argv[] = {(char *)program, NULL};
-    execv(program, argv);
-    _exit(127);
-  }
+  if (child == 0) exec_program(open("/dev/null", O_RDWR), NULL, program, NULL);
   int status = -1;
   if (child < 0 || waitpid(child, &status, 0) != child) return -1;
   return status;

@@ -23,6 +23,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "child_program.h"
+
 enum { kWarmUpPairs = 5 };
 
 static double now_seconds(void) {
@@ -38,16 +40,7 @@ static double run_once(const char *directory, const char *program, const char *a
     perror("paired_runs: fork");
     exit(1);
   }
-  if (child == 0) {
-    int null = open("/dev/null", O_RDWR);
-    if (null < 0 || chdir(directory) != 0) _exit(126);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    char *const arguments[] = {(char *)program, (char *)argument, NULL};
-    execv(program, arguments);
-    _exit(127);
-  }
+  if (child == 0) exec_program(open("/dev/null", O_RDWR), directory, program, argument);
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "paired_runs: %s failed in %s\n", program, directory);

@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_program.h"
+
 /* This process's peak resident size so far, from /proc/self/status (VmHWM). */
 static long own_peak_kib(void) {
   int fd = open("/proc/self/status", O_RDONLY);
@@ -53,16 +55,9 @@ static long run_once(const char *directory, const char *program, long *before_ex
     exit(1);
   }
   if (child == 0) {
-    int null = open("/dev/null", O_RDWR);
-    if (null < 0 || chdir(directory) != 0) _exit(126);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
     long peak = own_peak_kib();
     (void)!write(report[1], &peak, sizeof peak);
-    char *const arguments[] = {(char *)program, NULL};
-    execv(program, arguments);
-    _exit(127);
+    exec_program(open("/dev/null", O_RDWR), directory, program, NULL);
   }
   close(report[1]);
   if (read(report[0], before_exec, sizeof *before_exec) != (ssize_t)sizeof *before_exec) {

@@ -29,6 +29,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "child_program.h"
+
 enum { kQuietMs = 500, kStartLimitMs = 10000 };
 
 struct pty {
@@ -120,13 +122,8 @@ int main(int argc, char **argv) {
   if (child == 0) {
     setsid();
     int slave = open(console.slave, O_RDWR);
-    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || chdir(directory) != 0) _exit(126);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    char *const arguments[] = {(char *)program, NULL};
-    execv(program, arguments);
-    _exit(127);
+    if (slave >= 0 && ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+    exec_program(slave, directory, program, NULL);
   }
 
   int masters[2] = {console.master, line.master};
