@@ -8,6 +8,7 @@
 //
 // Input: the bulletin's bytes.
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -79,9 +80,10 @@ void checkJson(const CallerList& list) {
   }
 }
 
-std::string columnOf(std::string_view body, std::size_t position, std::size_t count) {
-  if (position > body.size()) return {};
-  return std::string(trimLeadingBlanks(trimTrailingBlanks(body.substr(position - 1, count))));
+// The text of the body's column at the 1-based position, unpadded.
+std::string_view columnOf(std::string_view body, std::size_t position, std::size_t count) {
+  const std::string_view column = body.substr(std::min(position - 1, body.size()), count);
+  return trimLeadingBlanks(trimTrailingBlanks(column));
 }
 
 // The door, reading the same bytes as its kept list with no cut at a caller
