@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 runs="${1:-20000}"
 build="${2:-build-fuzz}"
-targets=(config_fuzzer drop_file_fuzzer history_fuzzer telnet_fuzzer)
+targets=(config_fuzzer drop_file_fuzzer history_fuzzer caller_list_fuzzer telnet_fuzzer)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,9 +1,10 @@
 #include "bulletin/history_reader.h"
 
-#include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "core/kept_list_lines.h"
 #include "core/lenient_number.h"
 #include "core/run_failure.h"
 #include "core/text_lines.h"
@@ -12,50 +13,21 @@ namespace callroll {
 
 namespace {
 
-constexpr char kSeparatorMark = '\xc7';  // {199}, left end of the separator
-constexpr char kBottomMark = '\xc8';     // {200}, left end of the bottom border
-constexpr char kEdge = '\xba';           // {186}, left edge of an entry line
-constexpr std::size_t kPrefixSize = 9;
-constexpr std::size_t kBodySize = 73;
-
 // Up to count bytes from the 1-based position on; none past the end.
 std::string_view bytesAt(std::string_view text, std::size_t position, std::size_t count) {
   return position > text.size() ? std::string_view() : text.substr(position - 1, count);
 }
 
-bool holds(std::string_view line, char mark) { return line.find(mark) != std::string_view::npos; }
-
-// Passes over the control code line, the title, the top border and the
-// header, up to and including the separator.
-void skipHead(TextLines& lines) {
-  while (!holds(lines.next(), kSeparatorMark)) continue;
-}
-
-bool inOlderLayout(std::string_view body) {
-  return body.size() >= 48 && body[46] == ' ' && body[47] == ' ';
-}
-
-// Older bulletins had one blank more before the date and none after its bar:
-// the date and its bar move one place to the left, a blank follows the bar.
-// The prefix and the converted body go to a copy the history holds.
-KeptEntry convertedEntry(std::string_view prefix, std::string_view body, BulletinHistory& history) {
-  if (body.size() < 55) throw RunFailure(kIllegalFunctionCall);
-  std::string bytes = std::string(prefix) + std::string(body);
-  char* converted = bytes.data() + prefix.size();
-  std::copy(converted + 47, converted + 55, converted + 46);
-  converted[54] = ' ';
-  return KeptEntry(history.hold(std::move(bytes)).data(), prefix.size(), body.size());
-}
-
-// The entry points into the bytes line lies in.
+// The entry points into the bytes line lies in, or, for a body in the older
+// layout, into a converted copy of its prefix and body that the history holds.
 KeptEntry entryFromLine(std::string_view line, BulletinHistory& history) {
-  const std::size_t edge = line.find(kEdge);
-  if (edge == std::string_view::npos) throw RunFailure(kIllegalFunctionCall);
-  const std::string_view entryLine = line.substr(edge);
-  const std::string_view prefix = bytesAt(entryLine, 1, kPrefixSize);
-  const std::string_view body = bytesAt(entryLine, kPrefixSize + 1, kBodySize);
-  if (inOlderLayout(body)) return convertedEntry(prefix, body, history);
-  return KeptEntry(prefix.data(), prefix.size(), body.size());
+  const EntryLineParts parts = entryLineParts(line, kColourEntryPrefixSize);
+  if (parts.fault != EntryLineParts::Fault::None) throw RunFailure(kIllegalFunctionCall);
+  if (!parts.olderLayout)
+    return KeptEntry(parts.prefix.data(), parts.prefix.size(), parts.body.size());
+  std::string bytes = std::string(parts.prefix) + std::string(parts.body);
+  toCurrentLayout(std::span(bytes).subspan(parts.prefix.size()));
+  return KeptEntry(history.hold(std::move(bytes)).data(), parts.prefix.size(), parts.body.size());
 }
 
 EntryColour colourOfPrefix(std::string_view prefix) {
@@ -65,15 +37,11 @@ EntryColour colourOfPrefix(std::string_view prefix) {
 
 // The kept entries of lines, which lie in bytes the history keeps.
 void readEntries(TextLines& lines, int callerCount, BulletinHistory& history) {
-  skipHead(lines);
-  // The list ends at the line that holds the first bottom mark: one search,
-  // where a search of every line would read a full list twice.
-  const std::size_t bottomMark = lines.text().find(kBottomMark, lines.offset());
+  KeptListLines list(lines);
+  if (!list.passHead().found) throw RunFailure(kInputPastEndOfFile);
   int counted = 0;
-  while (!lines.atEnd()) {
-    const std::string_view line = lines.next();
-    if (bottomMark < lines.offset()) break;
-    if (line.empty()) continue;
+  std::string_view line;
+  while (list.nextEntryLine(line)) {
     if (++counted >= callerCount) break;
     history.entries.push_back(entryFromLine(line, history));
   }

@@ -11,6 +11,9 @@
 // prefix and the 73 after them the body (fewer when the line is shorter). A
 // body in the older layout, blanks at positions 47 and 48, has its bytes 48
 // to 55 moved one place to the left and a blank put at 55.
+//
+// The lines are taken apart by core/kept_list_lines.h, as the viewer takes
+// them apart to show the list.
 
 #include <cstddef>
 #include <string>

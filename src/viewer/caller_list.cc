@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/kept_list_lines.h"
 #include "core/text.h"
 #include "core/text_lines.h"
 #include "viewer/bulletin_title.h"
@@ -10,15 +11,8 @@
 namespace callroll {
 namespace {
 
-constexpr char kSeparatorMark = '\xc7';  // {199}
-constexpr char kBottomMark = '\xc8';     // {200}
-constexpr char kEdge = '\xba';           // {186}
+constexpr char kEdge = '\xba';  // {186}
 constexpr char kEscape = '\x1b';
-constexpr std::size_t kColourPrefixSize = 9;
-constexpr std::size_t kPlainPrefixSize = 2;
-constexpr std::size_t kBodySize = 73;
-
-bool holds(std::string_view line, char mark) { return line.find(mark) != std::string_view::npos; }
 
 // Up to count bytes from the 1-based position on, unpadded; none past the end.
 std::string column(std::string_view text, std::size_t position, std::size_t count) {
@@ -53,94 +47,68 @@ void readHeadings(std::string_view header, CallerList& list) {
   list.column2Heading = column(text, 70, 4);
 }
 
-// Older bulletins had one blank more before the date and none after its bar.
-std::string currentLayout(std::string_view body) {
-  std::string converted(body);
-  std::copy(converted.begin() + 47, converted.begin() + 55, converted.begin() + 46);
-  converted[54] = ' ';
-  return converted;
-}
-
 class ListReader {
  public:
-  explicit ListReader(std::string_view bulletin) : lines_(bulletin) {
+  explicit ListReader(std::string_view bulletin) : lines_(bulletin), list_(lines_) {
     const std::string_view first = bulletin.substr(0, bulletin.find_first_of("\r\n"));
     plain_ = first.ends_with('\f') && !first.starts_with(kEscape);
   }
 
   CallerListReading read() {
     if (readHead()) {
-      while (!lines_.atEnd() && reading_.error.empty()) {
-        const std::string_view line = nextLine();
-        if (holds(line, kBottomMark)) break;
-        if (!line.empty()) readEntry(line);
-      }
+      std::string_view line;
+      while (reading_.error.empty() && list_.nextEntryLine(line)) readEntry(line);
     }
     if (!reading_.error.empty()) reading_.list.callers.clear();
     return std::move(reading_);
   }
 
  private:
-  std::string_view nextLine() {
-    ++lineNumber_;
-    return lines_.next();
-  }
-
   void fail(const std::string& what) {
-    reading_.error = "a damaged list: line " + std::to_string(lineNumber_) + " " + what;
+    reading_.error = "a damaged list: line " + std::to_string(list_.lineNumber()) + " " + what;
   }
 
   // Passes over the head, taking the board name and the headings from it.
   // False when there is no list to read after it.
   bool readHead() {
-    const std::size_t start = lines_.offset();
-    std::string_view header;
-    bool onlyEmptyLines = true;
-    while (!lines_.atEnd()) {
-      const std::string_view line = nextLine();
-      if (holds(line, kSeparatorMark)) {
-        const std::string_view head = lines_.text().substr(start, lines_.offset() - start);
-        reading_.list.boardName = boardNameOfTitle(head);
-        readHeadings(header, reading_.list);
-        return true;
-      }
-      if (holds(line, kEdge)) header = line;
-      onlyEmptyLines = onlyEmptyLines && line.empty();
+    const KeptListLines::Head head = list_.passHead();
+    if (head.found) {
+      reading_.list.boardName = boardNameOfTitle(head.text);
+      readHeadings(head.headerLine, reading_.list);
+      return true;
     }
-    // What a list started over leaves is an empty list; anything else holds none.
-    if (!onlyEmptyLines) {
+    // What a list started over leaves (nothing but empty lines) is an empty
+    // list; anything else holds none.
+    if (lines_.text().find_first_not_of("\r\n") != std::string_view::npos) {
       reading_.error = "no list in it: no separator line (byte 199) under a header";
     }
     return false;
   }
 
   void readEntry(std::string_view line) {
-    const std::size_t edge = line.find(kEdge);
-    if (edge == std::string_view::npos) return fail("has no left edge (byte 186)");
-    const std::string_view entry = line.substr(edge);
-    const std::size_t prefixSize =
-        std::min(plain_ ? kPlainPrefixSize : kColourPrefixSize, entry.size());
-    const std::string_view prefix = entry.substr(0, prefixSize);
-    std::string body(entry.substr(prefixSize, kBodySize));
-    if (body.size() >= 48 && body[46] == ' ' && body[47] == ' ') {
-      if (body.size() < 55) return fail("holds an entry in the older layout cut short");
-      body = currentLayout(body);
+    const EntryLineParts parts =
+        entryLineParts(line, plain_ ? kPlainEntryPrefixSize : kColourEntryPrefixSize);
+    if (parts.fault == EntryLineParts::Fault::NoEdge) return fail("has no left edge (byte 186)");
+    if (parts.fault == EntryLineParts::Fault::OlderLayoutCutShort) {
+      return fail("holds an entry in the older layout cut short");
     }
-    ListedCaller caller{
-        column(body, 1, 24),
-        column(body, 27, 19),
-        column(body, 47, 7),
-        column(body, 56, 6),
-        column(body, 63, 5),
-        column(body, 70, 4),
-        plain_ ? std::nullopt
-               : graphicsParameters(prefix.substr(std::min<std::size_t>(2, prefix.size())))};
+    std::string body(parts.body);
+    if (parts.olderLayout) toCurrentLayout(body);
+    ListedCaller caller{column(body, 1, 24),
+                        column(body, 27, 19),
+                        column(body, 47, 7),
+                        column(body, 56, 6),
+                        column(body, 63, 5),
+                        column(body, 70, 4),
+                        plain_ ? std::nullopt
+                               : graphicsParameters(parts.prefix.substr(
+                                     std::min<std::size_t>(2, parts.prefix.size())))};
     reading_.list.callers.push_back(std::move(caller));
   }
 
   TextLines lines_;
+  KeptListLines list_;
   bool plain_ = false;
-  std::size_t lineNumber_ = 0;
   CallerListReading reading_;
 };
 

@@ -17,6 +17,8 @@
 // the door would start the list over from is damaged here too, except a
 // list already started over (nothing but empty lines), which is an empty
 // list.
+//
+// The lines are taken apart by core/kept_list_lines.h, the door's own reading.
 
 #include <optional>
 #include <string>

@@ -1,0 +1,156 @@
+#include "core/kept_list_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/bytes.h"
+
+namespace callroll {
+namespace {
+
+using testkit::byte;
+
+struct Scanned {
+  bool headFound = false;
+  std::string headText;
+  std::string headerLine;
+  std::vector<std::string> entryLines;
+  std::vector<std::size_t> lineNumbers;  // of each entry line
+};
+
+Scanned scan(std::string_view file) {
+  TextLines lines(file);
+  KeptListLines list(lines);
+  const KeptListLines::Head head = list.passHead();
+  Scanned scanned{head.found, std::string(head.text), std::string(head.headerLine), {}, {}};
+  std::string_view line;
+  while (list.nextEntryLine(line)) {
+    scanned.entryLines.emplace_back(line);
+    scanned.lineNumbers.push_back(list.lineNumber());
+  }
+  // The list stays ended.
+  EXPECT_FALSE(list.nextEntryLine(line));
+  return scanned;
+}
+
+TEST(KeptListLines, HeadRunsToTheFirstSeparatorLine) {
+  const std::string title = "\x1b[2J title";
+  const std::string header = byte(186) + " Name " + byte(186);
+  const std::string separator = byte(199) + "---" + byte(186) + byte(182);
+  const std::string head = title + "\r\n" + header + "\r\n" + separator + "\r\n";
+  const Scanned scanned = scan(head + "A" + byte(199) + "\r\n");
+  EXPECT_TRUE(scanned.headFound);
+  EXPECT_EQ(head, scanned.headText);
+  // The separator line holds a byte 186 too, but the header is the line above it.
+  EXPECT_EQ(header, scanned.headerLine);
+  // A second separator is an entry line.
+  EXPECT_EQ((std::vector<std::string>{"A" + byte(199)}), scanned.entryLines);
+  EXPECT_EQ((std::vector<std::size_t>{4}), scanned.lineNumbers);
+
+  // Without a separator line there is no head and no entry; the lines are passed over.
+  for (const std::string& file :
+       {std::string(), std::string("\r\n\r\n"), title + "\r\n" + header}) {
+    const Scanned none = scan(file);
+    EXPECT_FALSE(none.headFound) << file;
+    EXPECT_TRUE(none.entryLines.empty()) << file;
+  }
+  EXPECT_EQ(header, scan(title + "\r\n" + header).headerLine);
+  EXPECT_EQ("", scan(byte(199) + "\r\nA").headerLine);
+}
+
+TEST(KeptListLines, EntryLinesRunToTheBottomBorder) {
+  const std::string head = "x\r\n" + byte(199) + "\r\n";
+  struct Row {
+    const char* what;
+    std::string entries;
+    std::vector<std::string> lines;
+    std::vector<std::size_t> numbers;
+  };
+  const Row rows[] = {
+      {"empty lines skipped but numbered", "\r\nA\r\n\r\nB\r\n", {"A", "B"}, {4, 6}},
+      {"the end of the file, no last line end", "A\r\nB", {"A", "B"}, {3, 4}},
+      {"the bottom border and what follows it", "A\r\n" + byte(200) + "\r\nB\r\n", {"A"}, {3}},
+      {"a byte 200 within a line", "A\r\nB" + byte(200) + "B\r\nC\r\n", {"A"}, {3}},
+      {"a bottom border right after the head", byte(200) + "\r\nA\r\n", {}, {}},
+      {"lone CR and LF", "A\rB\nC\r\n", {"A", "B", "C"}, {3, 4, 5}},
+  };
+  for (const Row& row : rows) {
+    const Scanned scanned = scan(head + row.entries);
+    EXPECT_EQ(row.lines, scanned.entryLines) << row.what;
+    EXPECT_EQ(row.numbers, scanned.lineNumbers) << row.what;
+  }
+  // A byte 200 in the head is no bottom border.
+  EXPECT_EQ((std::vector<std::string>{"A"}),
+            scan(byte(200) + "\r\n" + byte(199) + "\r\nA\r\n").entryLines);
+}
+
+TEST(KeptListLines, EntryLinePartsTakeThePrefixAndBodyFromTheEdge) {
+  const std::string colour = byte(186) + " \x1b[1;35m";
+  const std::string body = std::string(46, 'b') + "x" + std::string(26, 'c');  // 73 bytes
+  using Fault = EntryLineParts::Fault;
+  struct Row {
+    const char* what;
+    std::string line;
+    std::size_t prefixSize;
+    Fault fault;
+    std::string prefix;
+    std::string body;
+  };
+  const Row rows[] = {
+      {"colour", colour + body + " " + byte(186), kColourEntryPrefixSize, Fault::None, colour,
+       body},
+      {"plain", byte(186) + " " + body + " " + byte(186), kPlainEntryPrefixSize, Fault::None,
+       byte(186) + " ", body},
+      {"what stands before the edge dropped", "junk" + colour + body, kColourEntryPrefixSize,
+       Fault::None, colour, body},
+      {"a short line", byte(186) + " \x1b[", kColourEntryPrefixSize, Fault::None,
+       byte(186) + " \x1b[", ""},
+      {"no edge", std::string(80, ' '), kColourEntryPrefixSize, Fault::NoEdge, "", ""},
+  };
+  for (const Row& row : rows) {
+    const EntryLineParts parts = entryLineParts(row.line, row.prefixSize);
+    EXPECT_EQ(row.fault, parts.fault) << row.what;
+    EXPECT_EQ(row.prefix, parts.prefix) << row.what;
+    EXPECT_EQ(row.body, parts.body) << row.what;
+    EXPECT_FALSE(parts.olderLayout) << row.what;
+    // The body follows the prefix where the line holds them.
+    if (!parts.body.empty()) {
+      EXPECT_EQ(parts.prefix.data() + parts.prefix.size(), parts.body.data()) << row.what;
+    }
+  }
+}
+
+TEST(KeptListLines, OlderLayoutBodies) {
+  // Blanks at 47 and 48; 48 to 55 the date (starting with a blank) and its
+  // bar, then no blank.
+  const std::string older = std::string(46, 'n') + "  Jan. 5" + byte(179) + "T" + "more";
+  ASSERT_EQ(60u, older.size());
+  const std::string prefix = byte(186) + " ";
+  using Fault = EntryLineParts::Fault;
+  struct Row {
+    std::size_t bodySize;
+    bool olderLayout;
+    Fault fault;
+  };
+  const Row rows[] = {{47, false, Fault::None},
+                      {48, true, Fault::OlderLayoutCutShort},
+                      {54, true, Fault::OlderLayoutCutShort},
+                      {55, true, Fault::None},
+                      {60, true, Fault::None}};
+  for (const Row& row : rows) {
+    const EntryLineParts parts =
+        entryLineParts(prefix + older.substr(0, row.bodySize), kPlainEntryPrefixSize);
+    EXPECT_EQ(row.olderLayout, parts.olderLayout) << row.bodySize;
+    EXPECT_EQ(row.fault, parts.fault) << row.bodySize;
+  }
+
+  std::string converted = older;
+  toCurrentLayout(converted);
+  // One blank before the date, then the date and its bar, a blank after the bar.
+  EXPECT_EQ(std::string(46, 'n') + " Jan. 5" + byte(179) + " " + "T" + "more", converted);
+}
+
+}  // namespace
+}  // namespace callroll
