@@ -152,6 +152,18 @@ pid_t startChild(const std::string& directory, std::vector<std::string> argv,
   _exit(127);
 }
 
+// Answers the end-of-list wait with a key. The door drops what came in
+// before its wait began, and it may not have begun it when the prompt has
+// arrived: the key is typed again every 50 ms until the door goes on.
+void answerEndOfList(PseudoTerminal& caller) {
+  const std::size_t prompted = caller.received().size();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (caller.received().size() == prompted && std::chrono::steady_clock::now() < deadline) {
+    caller.type("x");
+    caller.waitForBytes(prompted + 1, 50ms);
+  }
+}
+
 // The child's exit status, or -1 when it has not ended within limit (it is
 // then killed).
 int waitForExit(pid_t child, std::chrono::milliseconds limit = 20s) {
@@ -252,7 +264,7 @@ TEST_P(BoardHandoff, ShowsTheListToTheCallerAndWritesBothBulletins) {
   console.closeWriteEnd();
 
   ASSERT_TRUE(waitForText(caller, kEndOfList)) << caller.received();
-  caller.type("x");
+  answerEndOfList(caller);
   ASSERT_EQ(0, waitForExit(door));
 
   const std::string colour = board.read("CALLERS.ANS");
@@ -306,7 +318,7 @@ TEST(BoardHandoffLocale, ACom0CallerUnderAUtf8LocaleReceivesUtf8) {
   const pid_t door =
       startChild(board.path(), {absoluteProgram()}, environmentWith({{"LC_ALL", "C.UTF-8"}}), line);
   ASSERT_TRUE(waitForText(caller, kEndOfList)) << caller.received();
-  caller.type("x");
+  answerEndOfList(caller);
   ASSERT_EQ(0, waitForExit(door));
 
   std::string topBorder = "\u2554";
