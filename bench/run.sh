@@ -19,7 +19,9 @@
 #      taken by a small static launcher (bench/peak_rss);
 #   6. the bulletins' bytes: not timed here, but checked by the test
 #      RunBulletins.BothBulletinsHoldTheFormatsBytes on every build.
-# Also the CPU time of a wait for a key, and the library's cost per entry.
+# Also what starting a program costs before any work (empty static C, the
+# same -static-pie, next-to-empty C++ -static-pie, callroll --version), the
+# CPU time of a wait for a key, and the library's cost per entry.
 #
 # Every program is copied afresh just before it is timed: on this kind of
 # machine a copy whose pages sat idle for minutes runs measurably slower
