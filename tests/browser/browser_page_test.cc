@@ -169,15 +169,19 @@ std::optional<Image> screenshot(const std::string& chromium, const ScopedTempDir
   return image;
 }
 
+// The page the viewer makes of a colour bulletin, both written in dir.
+std::string pageOf(ScopedTempDir& dir, const std::string& colourBulletin) {
+  dir.write("CALLERS.ANS", colourBulletin);
+  const std::string page = dir.file("CALLERS.html");
+  const CommandResult result =
+      runCommand({viewerPath(), "--html", "-o", page, dir.file("CALLERS.ANS")});
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  return page;
+}
+
 class BrowserPage : public ::testing::Test {
  protected:
-  BrowserPage() {
-    dir_.write("CALLERS.ANS", exampleColourBulletin());
-    page_ = dir_.file("CALLERS.html");
-    const CommandResult result =
-        runCommand({viewerPath(), "--html", "-o", page_, dir_.file("CALLERS.ANS")});
-    EXPECT_EQ(0, result.exitStatus) << result.errors;
-  }
+  BrowserPage() { page_ = pageOf(dir_, exampleColourBulletin()); }
 
   ScopedTempDir dir_;
   std::string page_;
@@ -273,11 +277,7 @@ class BrowserList : public ::testing::TestWithParam<int> {
                        entryBody("CALLER " + std::to_string(n), "DAYTON, OH", " Jan. 5", " 9:05p",
                                  " 9600", "  " + std::to_string(n % 10) + " ")});
     }
-    dir_.write("CALLERS.ANS", sampleBoardBulletin(BulletinVariant::Colour, lines));
-    page_ = dir_.file("CALLERS.html");
-    const CommandResult result =
-        runCommand({viewerPath(), "--html", "-o", page_, dir_.file("CALLERS.ANS")});
-    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    page_ = pageOf(dir_, sampleBoardBulletin(BulletinVariant::Colour, lines));
   }
 
   ScopedTempDir dir_;
