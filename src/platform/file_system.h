@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/byte_sink.h"
+#include "core/run_failure.h"
 #include "platform/file_reader.h"
 
 namespace callroll {
@@ -48,6 +49,16 @@ class PreparedReplacement {
   [[nodiscard]] virtual int commitIfCurrent(const std::string& watchedPath,
                                             const FileVersion& expected,
                                             std::unique_ptr<FileVersion>* written) = 0;
+};
+
+// What a wait for the list lock came to.
+struct ListTurn {
+  std::unique_ptr<FileLock> lock;  // null: not held
+  // The wait ended early because the process is told to end or hung up.
+  bool givenWay = false;
+  // kOk, or the failure that kept the list's own lock file from being used:
+  // the lock held is then a fallback's, or none.
+  int lockFileFailure = kOk;
 };
 
 class FileSystem : public FileReader {
@@ -117,10 +128,11 @@ class FileSystem : public FileReader {
   [[nodiscard]] virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
 
   // Takes the lock that serialises the nodes' updates of the list kept in the
-  // file at path, waiting at most limit. Returns nullptr when it could not be
-  // had in time or at all: the caller goes on without it.
-  virtual std::unique_ptr<FileLock> lockList(const std::string& path,
-                                             std::chrono::milliseconds limit) = 0;
+  // file at path, waiting at most limit. Without it in time or at all the
+  // caller goes on without it (its commits are checked all the same), or,
+  // once the wait gave way because the process is told to end, leaves its
+  // entry pending rather than commit over the holder's reading.
+  virtual ListTurn lockList(const std::string& path, std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace callroll

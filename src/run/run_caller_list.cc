@@ -188,7 +188,7 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // is given up before a person is waited for; without it in time the run
   // goes on regardless, its writes checked all the same. What killed runs
   // left behind goes meanwhile; a temporary still being written stays.
-  auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit);
+  auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit).lock;
   platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
                                          state.config.plainBulletinPath,
                                          damagedCopyPath(state.config)});

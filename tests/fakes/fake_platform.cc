@@ -218,17 +218,18 @@ class FakeLock : public FileLock {
 };
 }  // namespace
 
-std::unique_ptr<FileLock> FakeFileSystem::lockList(const std::string& path,
-                                                   std::chrono::milliseconds) {
+ListTurn FakeFileSystem::lockList(const std::string& path, std::chrono::milliseconds) {
   operations.push_back("lock " + path);
+  ListTurn turn;
+  turn.givenWay = lockGivesWay;
   // The lock file goes beside the list: it cannot be made where the list's
   // directory is missing.
   const int failure = pathFailure(path);
-  if (!lockAvailable || failure == kBadFileName || failure == kPathNotFound ||
-      lockedLists_.count(path) != 0) {
-    return nullptr;
+  if (lockAvailable && !lockGivesWay && failure != kBadFileName && failure != kPathNotFound &&
+      lockedLists_.count(path) == 0) {
+    turn.lock = std::make_unique<FakeLock>(operations, lockedLists_, path);
   }
-  return std::make_unique<FakeLock>(operations, lockedLists_, path);
+  return turn;
 }
 
 void FakeConsole::streamWrite(std::string_view bytes) {

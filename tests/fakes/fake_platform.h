@@ -49,8 +49,7 @@ class FakeFileSystem : public FileSystem {
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
-  std::unique_ptr<FileLock> lockList(const std::string& path,
-                                     std::chrono::milliseconds limit) override;
+  ListTurn lockList(const std::string& path, std::chrono::milliseconds limit) override;
 
   // Writes path as another node would: a new version, and nothing recorded.
   void putFile(const std::string& path, std::string contents);
@@ -69,6 +68,9 @@ class FakeFileSystem : public FileSystem {
   // False: no list lock can be had. A list lock held is not had again
   // until it is given up, as another node's would not be.
   bool lockAvailable = true;
+  // True: the wait for the list lock gives way, as when the process is told
+  // to end while it waits.
+  bool lockGivesWay = false;
   // Countdown: the n-th file operation (1-based) answers countdownFailure;
   // countdownFired tells whether the run got that far.
   int failOperation = 0;

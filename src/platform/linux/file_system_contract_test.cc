@@ -259,14 +259,14 @@ TYPED_TEST(FileSystemContract, ALogLineGoesOverTheFirstEndOfFileMarkNearTheEnd) 
 }
 
 TYPED_TEST(FileSystemContract, AListLockHeldIsNotHadAgainUntilGivenUp) {
-  auto lock = this->files().lockList(this->path("list"), milliseconds(0));
+  auto lock = this->files().lockList(this->path("list"), milliseconds(0)).lock;
   ASSERT_NE(nullptr, lock);
-  EXPECT_EQ(nullptr, this->files().lockList(this->path("list"), milliseconds(20)));
-  EXPECT_NE(nullptr, this->files().lockList(this->path("other"), milliseconds(0)));
+  EXPECT_EQ(nullptr, this->files().lockList(this->path("list"), milliseconds(20)).lock);
+  EXPECT_NE(nullptr, this->files().lockList(this->path("other"), milliseconds(0)).lock);
   lock.reset();
-  EXPECT_NE(nullptr, this->files().lockList(this->path("list"), milliseconds(0)));
-  EXPECT_EQ(nullptr, this->files().lockList(this->path("no/list"), milliseconds(0)));
-  EXPECT_EQ(nullptr, this->files().lockList("", milliseconds(0)));
+  EXPECT_NE(nullptr, this->files().lockList(this->path("list"), milliseconds(0)).lock);
+  EXPECT_EQ(nullptr, this->files().lockList(this->path("no/list"), milliseconds(0)).lock);
+  EXPECT_EQ(nullptr, this->files().lockList("", milliseconds(0)).lock);
 }
 
 }  // namespace

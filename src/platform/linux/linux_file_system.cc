@@ -158,18 +158,19 @@ int LinuxFileSystem::appendLogLine(const std::string& path, std::string_view lin
   }
 }
 
-std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
-                                                    std::chrono::milliseconds limit) {
-  if (!isUsablePath(path)) return nullptr;
+ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::milliseconds limit) {
+  ListTurn turn;
+  if (!isUsablePath(path)) return turn;
   try {
     FileDescriptor file = openDescriptor(lockFileOf(path), O_RDWR | O_CREAT, 0666);
-    if (!file.valid() || !takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
-      return nullptr;
+    if (file.valid() && takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
+      turn.lock = std::make_unique<ListLock>(std::move(file));
+    } else {
+      turn.givenWay = toldToEndOrHungUp();
     }
-    return std::make_unique<ListLock>(std::move(file));
   } catch (const std::bad_alloc&) {
-    return nullptr;
   }
+  return turn;
 }
 
 }  // namespace callroll

@@ -52,8 +52,7 @@ class LinuxFileSystem : public FileSystem {
   // it (0666 less the umask) and never deleted; a program that
   // locks the whole file keeps the nodes out too. The wait also ends, with
   // nullptr, on SIGTERM, SIGINT or SIGHUP.
-  std::unique_ptr<FileLock> lockList(const std::string& path,
-                                     std::chrono::milliseconds limit) override;
+  ListTurn lockList(const std::string& path, std::chrono::milliseconds limit) override;
 };
 
 }  // namespace callroll

@@ -491,10 +491,10 @@ TEST_F(LinuxFileSystemTest, ConcurrentNodesAppendWholeLinesAndLoseNone) {
 TEST_F(LinuxFileSystemTest, ListLockKeepsOtherProcessesOutUntilReleased) {
   const std::string list = dir.file("bulletin.ans");
   auto otherProcessGetsLock = [&] {
-    return inChild([&] { return files.lockList(list, milliseconds(50)) != nullptr ? 1 : 0; });
+    return inChild([&] { return files.lockList(list, milliseconds(50)).lock != nullptr ? 1 : 0; });
   };
   {
-    auto lock = files.lockList(list, milliseconds(0));
+    auto lock = files.lockList(list, milliseconds(0)).lock;
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(otherProcessGetsLock(), 0);
   }
@@ -509,7 +509,7 @@ TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t holder = ::fork();
   if (holder == 0) {
-    auto lock = files.lockList(list, milliseconds(0));
+    auto lock = files.lockList(list, milliseconds(0)).lock;
     const char held = lock != nullptr ? 'y' : 'n';
     (void)!::write(ready[1], &held, 1);
     std::this_thread::sleep_for(milliseconds(200));
@@ -518,8 +518,8 @@ TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
   char held = 0;
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
-  EXPECT_EQ(files.lockList(list, milliseconds(0)), nullptr);
-  EXPECT_NE(files.lockList(list, milliseconds(20000)), nullptr);
+  EXPECT_EQ(files.lockList(list, milliseconds(0)).lock, nullptr);
+  EXPECT_NE(files.lockList(list, milliseconds(20000)).lock, nullptr);
   ::waitpid(holder, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
@@ -538,11 +538,12 @@ TEST_F(LinuxFileSystemTest, EveryNameOfOneListTakesTheSameLock) {
                                dir.file("shared-link/bulletin.ans"),
                                dir.file("shared/../shared/bulletin.ans")};
   for (const std::string& held : names) {
-    auto lock = files.lockList(held, milliseconds(0));
+    auto lock = files.lockList(held, milliseconds(0)).lock;
     ASSERT_NE(lock, nullptr) << held;
     for (const std::string& other : names) {
-      EXPECT_EQ(inChild([&] { return files.lockList(other, milliseconds(0)) != nullptr ? 1 : 0; }),
-                0)
+      EXPECT_EQ(
+          inChild([&] { return files.lockList(other, milliseconds(0)).lock != nullptr ? 1 : 0; }),
+          0)
           << held << " held, " << other << " locked";
     }
   }
@@ -553,8 +554,8 @@ TEST_F(LinuxFileSystemTest, EveryNameOfOneListTakesTheSameLock) {
 }
 
 TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
-  EXPECT_EQ(files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0)), nullptr);
-  EXPECT_EQ(files.lockList("", milliseconds(0)), nullptr);
+  EXPECT_EQ(files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0)).lock, nullptr);
+  EXPECT_EQ(files.lockList("", milliseconds(0)).lock, nullptr);
 }
 
 // Checked replacements.
@@ -687,7 +688,7 @@ TEST_F(LinuxFileSystemTest, WhatCannotBePreparedAheadIsLeftToTheReplacement) {
 
 TEST_F(LinuxFileSystemTest, ACheckedReplacementIsNotHeldUpByTheListLock) {
   const std::string list = dir.file("bulletin.ans");
-  auto lock = files.lockList(list, milliseconds(0));
+  auto lock = files.lockList(list, milliseconds(0)).lock;
   ASSERT_NE(lock, nullptr);
   const int result = inChild([&] {
     const auto read = versionOf(files, list);
@@ -721,7 +722,7 @@ TEST_F(LinuxFileSystemTest, ACommitLocksTheVersionItReplacesOnlyWhileItCommits) 
   const std::string list = dir.file("bulletin.ans");
   const std::string plain = dir.file("bulletin.asc");
   writeRaw(list, "old");
-  auto lock = files.lockList(list, milliseconds(0));
+  auto lock = files.lockList(list, milliseconds(0)).lock;
   ASSERT_NE(lock, nullptr);
   const auto read = versionOf(files, list);
   std::unique_ptr<FileVersion> written;
@@ -796,7 +797,7 @@ TEST_F(LinuxFileSystemTest, AFirstListDoesNotGoOverOneMadeMeanwhile) {
 
 TEST_F(LinuxFileSystemTest, ListLockWaitGivesWayToAHangUpAtOnce) {
   const std::string list = dir.file("bulletin.ans");
-  auto lock = files.lockList(list, milliseconds(0));
+  auto lock = files.lockList(list, milliseconds(0)).lock;
   ASSERT_NE(lock, nullptr);
   const pid_t parent = ::getpid();
   const int result = inChild([&] {
@@ -809,7 +810,7 @@ TEST_F(LinuxFileSystemTest, ListLockWaitGivesWayToAHangUpAtOnce) {
       ::_exit(0);
     }
     const auto start = std::chrono::steady_clock::now();
-    const bool had = files.lockList(list, milliseconds(20000)) != nullptr;
+    const bool had = files.lockList(list, milliseconds(20000)).lock != nullptr;
     const auto waited = std::chrono::steady_clock::now() - start;
     ::waitpid(signaller, nullptr, 0);
     return !had && waited < milliseconds(1000) && ::getppid() == parent ? 1 : 0;
