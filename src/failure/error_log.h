@@ -7,7 +7,8 @@
 // gives "Error  70at line # 500  ->(Possibly in use on other Node ?)". The
 // hint depends on the step alone: step 500 has the in-use hint, step 700 the
 // modem hint, every other step none. A note on a DOOR32.SYS that names no
-// usable line carries the DOOR32.SYS hint instead and does not end the run.
+// usable line, or on a list lock file that cannot be used, carries a hint of
+// its own instead and does not end the run.
 
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ inline constexpr std::string_view kErrorLogPath = "CALLROLL.Err";
 // The hint of a note on DOOR32.SYS: a sysop on a socket board never sees the
 // door's local screen, so the log is where a line that was never opened shows.
 inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
+
+// The hint of a note on a list lock file that the run cannot use (another
+// user's, a link, a directory): nodes then take turns by a lock of the
+// run's own, and the sysop should mend the file (callroll --check names it).
+inline constexpr std::string_view kLockFileHint = "(Could not use the list's lock file)";
 
 // The log line without its line end.
 std::string logLine(const RunFailure& failure);
