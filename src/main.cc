@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "check/board_check.h"
-#include "platform/linux/caller_line.h"
 #include "platform/linux/door32_file.h"
-#include "platform/linux/file_descriptor.h"
+#include "platform/linux/line/caller_line.h"
 #include "platform/linux/linux_board_directory.h"
-#include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/standard_descriptors.h"
+#include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/process/signals.h"
+#include "platform/linux/process/standard_descriptors.h"
+#include "platform/linux/storage/linux_file_system.h"
 #include "run/command_line.h"
 #include "run/run_caller_list.h"
 

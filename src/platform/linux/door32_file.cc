@@ -4,7 +4,7 @@
 
 #include "core/run_failure.h"
 #include "platform/door32_line.h"
-#include "platform/linux/linux_file_system.h"
+#include "platform/linux/storage/linux_file_system.h"
 
 namespace callroll {
 namespace {

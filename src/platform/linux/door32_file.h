@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/caller_line.h"
+#include "platform/linux/line/caller_line.h"
 
 namespace callroll {
 
