@@ -17,14 +17,10 @@
 #include <utility>
 
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/timespec_of.h"
 
 namespace callroll {
 namespace {
-
-timespec timespecOf(std::chrono::nanoseconds length) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
-  return {static_cast<time_t>(seconds.count()), static_cast<long>((length - seconds).count())};
-}
 
 std::chrono::nanoseconds monotonicNow() {
   timespec now{};

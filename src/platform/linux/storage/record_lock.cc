@@ -27,6 +27,7 @@
 #include <cerrno>
 
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/timespec_of.h"
 
 namespace callroll {
 namespace {
@@ -36,11 +37,6 @@ namespace {
 constexpr std::chrono::milliseconds kTick{50};
 // Between tries when no timer can be had.
 constexpr std::chrono::milliseconds kRetryPause{10};
-
-timespec timespecOf(std::chrono::nanoseconds length) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
-  return {static_cast<time_t>(seconds.count()), static_cast<long>((length - seconds).count())};
-}
 
 // A monotonic timer raising lockTimerSignal, for the span of one wait. When
 // the wait ends, a tick still pending is taken, so that it interrupts
