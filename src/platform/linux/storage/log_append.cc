@@ -19,12 +19,13 @@ namespace {
 constexpr std::chrono::milliseconds kLogLockLimit{2000};
 
 // Under the log's lock: cuts the log at its first end-of-file mark in the
-// last 128 bytes, so the next line is written over it.
+// last kEndOfFileMarkWindow bytes, so the next line is written over it.
 [[nodiscard]] int dropFromEndOfFileMark(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return errno;
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
-  const off_t tailStart = std::max<off_t>(0, status.st_size - 128);
+  const off_t tailStart =
+      std::max<off_t>(0, status.st_size - static_cast<off_t>(kEndOfFileMarkWindow));
   std::string tail(static_cast<std::size_t>(status.st_size - tailStart), '\0');
   std::size_t got = 0;
   while (got < tail.size()) {

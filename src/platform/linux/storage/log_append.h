@@ -9,8 +9,9 @@
 namespace callroll {
 
 // Adds line to the log at path, creating it when missing, in one write:
-// under the log's lock, over the first end-of-file mark in the last 128
-// bytes; without the lock in time, at the end. 0, or the errno.
+// under the log's lock, over the first end-of-file mark in the last
+// kEndOfFileMarkWindow bytes (core/text_lines.h); without the lock in time,
+// at the end. 0, or the errno.
 [[nodiscard]] int appendToLog(const std::string& path, std::string_view line);
 
 }  // namespace callroll
