@@ -3,9 +3,10 @@
 // is lost, both bulletins come out whole and list the same callers, and
 // nothing is left behind but the list's lock file. The lock is held the
 // long way too: by another program past the nodes' waits, and by a node
-// stopped for 15 s half-way through writing its list while others call and
-// some of them are told to end; callers that cannot be written in time are
-// left pending and taken in by the next call.
+// stopped half-way through writing its list while others call and some of
+// them are told to end; callers that cannot be written in time are left
+// pending and taken in by the next call. Every wait is the run's own
+// --lock-wait, shortened so that no test waits out the board's 30 s.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -122,8 +123,8 @@ TEST_F(MultiNode, AListLockHeldByAnotherProgramIsWaitedForAsLongAsTheRunIsTold) 
   {
     HeldListLock lock(lockFile());
     ASSERT_TRUE(lock.held());
-    call(1, 20, runs, {"--lock-wait=4"});
-    std::this_thread::sleep_for(3500ms);
+    call(1, 20, runs, {"--lock-wait=2"});
+    std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(20, runningCount(runs)) << "a node went on before its wait was over";
     EXPECT_FALSE(board_.exists("CALLERS.ANS"));
   }
@@ -174,26 +175,31 @@ std::unique_ptr<ChildProcess> stopWhileWritingTheList(const ScopedTempDir& board
   return run;
 }
 
-TEST_F(MultiNode, ANodeStoppedFifteenSecondsWhileWritingItsListLosesNoCaller) {
+// The board's nodes wait 30 s for the list lock, and a node stopped for
+// half of that loses nobody's caller. Here the waiting nodes are told to
+// wait 4 s (--lock-wait) and the stalled node is stopped for 2 s: the same
+// share of the wait, in a test that takes seconds.
+TEST_F(MultiNode, ANodeStoppedForHalfTheOthersLockWaitWhileWritingItsListLosesNoCaller) {
   const FsyncGate gate;
   std::unique_ptr<ChildProcess> stalled = stopWhileWritingTheList(board_, gate, 1, expected_);
   ASSERT_NE(nullptr, stalled);
   const auto stopped = std::chrono::steady_clock::now();
   const int node = 2;
+  const std::vector<std::string> lockWait = {"--lock-wait=4"};
 
   Runs waiting, toldToEnd;
-  call(node, node + 4, waiting);
-  call(node + 5, node + 9, toldToEnd);
-  std::this_thread::sleep_for(1s);
-  // A board that gives up on a node: it stops waiting at once and writes its
-  // caller over the list in place, not over the stalled node's.
+  call(node, node + 4, waiting, lockWait);
+  call(node + 5, node + 9, toldToEnd, lockWait);
+  std::this_thread::sleep_for(500ms);
+  // A board that gives up on a node: it stops waiting at once and leaves
+  // its caller pending, writing nothing over the stalled node's reading.
   for (auto& run : toldToEnd) run->signal(SIGTERM);
   for (auto& run : toldToEnd) EXPECT_EQ(0, run->waitForExit(3s));
 
-  std::this_thread::sleep_until(stopped + 15s);
+  std::this_thread::sleep_until(stopped + 2s);
   EXPECT_EQ(5, runningCount(waiting)) << "the others wait for the stalled node";
-  // When it goes on, the stalled node finds the newer list in place, and
-  // reads and composes again.
+  // When it goes on, the stalled node's list goes in, and the others take
+  // their turns and the callers left pending.
   stalled->signal(SIGCONT);
   EXPECT_EQ(0, stalled->waitForExit());
   for (auto& run : waiting) EXPECT_EQ(0, run->waitForExit());
