@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/process/signals.h"
 #include "support/in_child.h"
@@ -180,6 +183,74 @@ TEST(WaiterSignalTest, HangUpDuringAPauseDoesNotShortenIt) {
                              return timed([&] { waiter.pause(length); }) >= length ? 0 : 1;
                            }),
             0);
+}
+
+// The signals blocked in the calling thread, as a list of their numbers.
+std::string blockedSignals() {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  std::string blocked;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&mask, signalNumber) == 1) blocked += std::to_string(signalNumber) + " ";
+  }
+  return blocked;
+}
+
+// Every way a wait ends leaves the mask as it found it, also a mask that
+// already blocked an ending signal: a wait that left the ending signals
+// blocked would keep SIGTERM from ending a write that blocks later, and one
+// that let a blocked signal through would undo its caller's choice.
+TEST(WaiterSignalTest, EveryWaitLeavesTheSignalMaskAsItFoundIt) {
+  const struct {
+    const char* name;
+    std::function<void(LinuxWaiter&, const Pipe& input)> wait;
+  } waits[] = {
+      {"a wait that input ends",
+       [](LinuxWaiter& waiter, const Pipe& input) {
+         input.put();
+         waiter.waitForInput(kLong);
+       }},
+      {"a wait that lasts its limit",
+       [](LinuxWaiter& waiter, const Pipe&) { waiter.waitForInput(kShort); }},
+      {"a pause", [](LinuxWaiter& waiter, const Pipe&) { waiter.pause(kShort); }},
+      {"a wait after SIGHUP",
+       [](LinuxWaiter& waiter, const Pipe&) {
+         raise(SIGHUP);
+         waiter.waitForInput(kLong);
+       }},
+      {"a wait once told to end",
+       [](LinuxWaiter& waiter, const Pipe&) {
+         raise(SIGTERM);
+         waiter.waitForInput(kLong);
+         waiter.pause(kLong);
+       }},
+  };
+  const struct {
+    const char* name;
+    std::vector<int> blocked;
+  } masks[] = {
+      {"nothing blocked", {}},
+      {"SIGUSR2 blocked", {SIGUSR2}},
+      {"SIGTERM and SIGWINCH blocked", {SIGTERM, SIGWINCH}},
+  };
+  for (const auto& wait : waits) {
+    for (const auto& mask : masks) {
+      SCOPED_TRACE(std::string(wait.name) + ", " + mask.name);
+      EXPECT_EQ(inChild([&] {
+                  installSignalHandlers();
+                  sigset_t found;
+                  sigemptyset(&found);
+                  for (int signalNumber : mask.blocked) sigaddset(&found, signalNumber);
+                  pthread_sigmask(SIG_SETMASK, &found, nullptr);
+                  const std::string before = blockedSignals();
+                  const Pipe input;
+                  LinuxWaiter waiter([&input] { return input.readEnd(); }, [] { return -1; });
+                  wait.wait(waiter, input);
+                  return blockedSignals() == before ? 0 : 1;
+                }),
+                0);
+    }
+  }
 }
 
 }  // namespace
