@@ -1,0 +1,101 @@
+#include "platform/linux/storage/checked_commit.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/storage/file_version.h"
+#include "platform/linux/storage/record_lock.h"
+#include "support/temp_dir.h"
+
+namespace callroll {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Some process waits in the kernel for a record lock on the file at path,
+// as /proc/locks shows it: a line "N: -> ..." whose device and inode field
+// ("MAJOR:MINOR:INODE") ends in path's inode.
+bool lockWaitedFor(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  const std::string inode = ":" + std::to_string(status.st_ino);
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string field;
+    bool waiting = false;
+    while (fields >> field) {
+      waiting = waiting || field == "->";
+      if (waiting && field.ends_with(inode) && field.find(':') != field.rfind(':')) return true;
+    }
+  }
+  return false;
+}
+
+// A node that read the version of the list in place commits over it while
+// another node holds that version's commit lock, between its check and its
+// rename. Only once the lock is given back does the waiting node check, and
+// so it finds the holder's newer list and commits nothing; with no newer
+// list it commits. A node that checked before it waited would commit over
+// the newer list and lose the holder's caller.
+TEST(CheckedCommit, TheVersionIsCheckedOnlyOnceItsCommitLockIsHeld) {
+  const struct {
+    const char* name;
+    bool holderRenames;
+    int exitStatus;  // 0: committed, 1: found a newer version
+  } rows[] = {
+      {"the holder puts a newer list in place", true, 1},
+      {"the holder commits nothing", false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testkit::ScopedTempDir directory;
+    const std::string list = directory.file("CALLERS.ANS");
+    directory.write("CALLERS.ANS", "the list both nodes read\r\n");
+    const FileDescriptor holder = openDescriptor(list, O_RDWR);
+    struct flock commitLock = writeLockOn(1, 1);
+    ASSERT_EQ(0, ::fcntl(holder.get(), F_OFD_SETLK, &commitLock));
+
+    const pid_t committing = ::fork();
+    if (committing == 0) {
+      FileDescriptor file = openDescriptor(list, O_RDONLY);
+      struct stat status {};
+      if (::fstat(file.get(), &status) != 0) _exit(3);
+      const LinuxFileVersion expected(std::move(file), status);
+      const Precondition precondition = preconditionOf(list, list, expected, kTakesInNothing, 20s);
+      const int outcome = commitChecked(&precondition, [] { return 0; });
+      _exit(outcome == 0 ? 0 : outcome == kNewerInPlace ? 1 : 2);
+    }
+    ASSERT_GT(committing, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!lockWaitedFor(list) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(lockWaitedFor(list)) << "the commit did not wait for the lock held";
+    if (row.holderRenames) {
+      directory.write("CALLERS.ANS.new", "the holder's newer list\r\n");
+      EXPECT_EQ(0, std::rename(directory.file("CALLERS.ANS.new").c_str(), list.c_str()));
+    }
+    commitLock.l_type = F_UNLCK;
+    EXPECT_EQ(0, ::fcntl(holder.get(), F_OFD_SETLK, &commitLock));
+
+    int status = 0;
+    ASSERT_EQ(committing, ::waitpid(committing, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(row.exitStatus, WEXITSTATUS(status));
+  }
+}
+
+}  // namespace
+}  // namespace callroll
