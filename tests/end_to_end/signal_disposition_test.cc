@@ -126,11 +126,15 @@ TEST_P(EndingSignal, AtAPromptEndsTheRunOrNotWithTheTerminalAsFound) {
 INSTANTIATE_TEST_SUITE_P(OneToSixtyFour, EndingSignal, ::testing::ValuesIn(everySignalAtAPrompt()),
                          promptCaseName);
 
-// A caller on a COM1 link; the door shares the test's process group, as under
-// a board's job control, so that the kernel would stop it.
+// A caller on a COM1 link; the door runs as a job of a session on a
+// terminal of its own, as under a board's shell, so that the kernel would
+// stop it. (Sharing the test's process group would not do: under a ctest
+// started without a terminal that group is orphaned, and the kernel
+// discards stop signals sent to it, so a door that stops would pass.)
 class StopSignal : public ::testing::TestWithParam<int> {
  protected:
   ScopedTempDir board_;
+  PseudoTerminal sessionTerminal_;
 };
 
 TEST_P(StopSignal, AtARemotePromptDoesNotStopTheDoor) {
@@ -138,11 +142,12 @@ TEST_P(StopSignal, AtARemotePromptDoesNotStopTheDoor) {
   PseudoTerminal line;
   ASSERT_EQ(0, symlink(line.slavePath().c_str(), board_.file("COM1").c_str()));
   CapturedOutput console;
-  ChildProcess run(ChildSetup(board_.path()).output(console.fd()));
+  ChildProcess run(
+      ChildSetup(board_.path()).output(console.fd()).asJobOn(sessionTerminal_.slaveFd()));
   ASSERT_TRUE(waitForEnding(line, kPagePrompt));
   run.signal(GetParam());
   std::this_thread::sleep_for(kSettle);
-  const char state = processState(run.pid());
+  const char state = processState(run.programPid());
   if (state == 'T') run.signal(SIGCONT);  // so that the rest of the test can end it
   EXPECT_NE(state, 'T') << "stopped";
   EXPECT_EQ(0, answerEveryWait(line, run));

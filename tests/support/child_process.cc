@@ -32,6 +32,9 @@ constexpr std::chrono::milliseconds kReapPause{2};
   // Nothing else of the test process: what a board hands a door is its three
   // standard descriptors (and a socket it names), and a stray one would count
   // against a lowered limit.
+  if (setup.jobTerminal >= 0 && (setsid() < 0 || ioctl(setup.jobTerminal, TIOCSCTTY, 0) != 0)) {
+    _exit(126);
+  }
   const auto handed = static_cast<unsigned>(setup.handedNumber);
   if (setup.handedFd >= 0) {
     if (setup.handedFd == setup.handedNumber) {
@@ -69,6 +72,20 @@ constexpr std::chrono::milliseconds kReapPause{2};
       _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
   }
+  if (setup.jobTerminal >= 0) {
+    const pid_t job = fork();
+    if (job < 0) _exit(125);
+    if (job == 0) {
+      if (setpgid(0, 0) != 0) _exit(125);
+    } else {
+      setpgid(job, job);  // whichever of the two comes first
+      const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
+      if (terminal >= 0) tcsetpgrp(terminal, job);
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0) continue;
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+  }
   execve(argv[0], argv, envp);
   _exit(127);
 }
@@ -89,7 +106,8 @@ std::vector<std::string> environmentOf(const ChildSetup& setup) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const ChildSetup& setup) : namespaced_(setup.ownPidNamespace) {
+ChildProcess::ChildProcess(const ChildSetup& setup)
+    : programIsGrandchild_(setup.ownPidNamespace || setup.jobTerminal >= 0) {
   std::vector<std::string> words{std::filesystem::absolute(programPath()).string()};
   words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<char*> argv;
@@ -113,7 +131,7 @@ bool pidNamespacesAllowed() {
 }
 
 pid_t ChildProcess::programPid() const {
-  if (!namespaced_) return pid_;
+  if (!programIsGrandchild_) return pid_;
   const std::string children =
       "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
   pid_t program = -1;
@@ -126,7 +144,9 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::killAndWait() {
-  if (const pid_t program = namespaced_ ? programPid() : -1; program > 0) kill(program, SIGKILL);
+  if (const pid_t program = programIsGrandchild_ ? programPid() : -1; program > 0) {
+    kill(program, SIGKILL);
+  }
   kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -148,7 +168,8 @@ bool ChildProcess::running() {
 }
 
 void ChildProcess::signal(int signalNumber) const {
-  if (!status_) kill(pid_, signalNumber);
+  if (status_) return;
+  if (const pid_t program = programPid(); program > 0) kill(program, signalNumber);
 }
 
 int ChildProcess::waitForExit(std::chrono::milliseconds limit) {

@@ -63,6 +63,12 @@ struct ChildSetup {
     handedNumber = number;
     return *this;
   }
+  // Runs the program as a job of a session of its own, as a board's shell
+  // does (jobTerminal below).
+  ChildSetup& asJobOn(int terminalFd) {
+    jobTerminal = terminalFd;
+    return *this;
+  }
   ChildSetup& inOwnPidNamespace() {
     ownPidNamespace = true;
     return *this;
@@ -88,6 +94,14 @@ struct ChildSetup {
   std::vector<std::string> arguments;  // after the program's name
   int handedFd = -1;                   // -1: nothing but the standard descriptors
   int handedNumber = -1;
+  // When >= 0: the child leads a new session with this terminal as its
+  // controlling terminal and starts the program in a process group of its
+  // own, in the foreground; the child then waits for it and ends as it
+  // does. The program's group has a parent in the same session, in another
+  // group, so it is not orphaned: the kernel delivers the stop signals
+  // (SIGTSTP, SIGTTIN, SIGTTOU) to it, where it would discard them for a
+  // program that shares the group of a test run without a terminal.
+  int jobTerminal = -1;
   // The program runs as process 1 of a new PID namespace, as on a board
   // that gives every call its own: the same process number every call. The
   // child is then a process that waits for it and ends as it does.
@@ -109,10 +123,11 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
-  // The program's own process: pid(), or in its own PID namespace the
-  // child's child once it has started (-1 before).
+  // The program's own process: pid(), or in its own PID namespace or as a
+  // job the child's child once it has started (-1 before).
   pid_t programPid() const;
   bool running();
+  // To the program's own process.
   void signal(int signalNumber) const;
   // The exit status; 128 + the signal number when a signal ended it; -1 when
   // it was still running at the limit, and it is then killed.
@@ -122,12 +137,12 @@ class ChildProcess {
 
  private:
   void reap(int status);
-  // Kills the child, and the program in its PID namespace when it has one,
-  // and waits for the child to end.
+  // Kills the child, and the program when it is the child's child, and
+  // waits for the child to end.
   void killAndWait();
 
   pid_t pid_ = -1;
-  bool namespaced_ = false;
+  bool programIsGrandchild_ = false;
   std::optional<int> status_;
   long peakResidentKib_ = 0;
 };
