@@ -30,7 +30,7 @@ class BoardCheckTest : public ::testing::Test {
     files.files["callroll.cfg"] = configFile(changes);
     files.files["DOOR.SYS"] = dropFile();
   }
-  BoardCheck run() { return checkBoard(files, directory); }
+  BoardCheck run() { return checkBoard(faults, directory); }
   // The report's lines below "Line n, ...", up to the next line of the configuration.
   std::vector<std::string> findingsOfLine(int number) {
     const std::string report = run().report;
@@ -48,6 +48,7 @@ class BoardCheckTest : public ::testing::Test {
   }
 
   FakeFileSystem files;
+  testkit::FaultInjectingFileSystem faults{files};
   FakeBoardDirectory directory;
 };
 
@@ -166,7 +167,7 @@ TEST_F(BoardCheckTest, BoardNameThatBreaksTheListIsWarned) {
 }
 
 TEST_F(BoardCheckTest, ColourBulletinThatCannotBeReadNowFails) {
-  files.readFailures["CALLERS.ANS"] = 75;
+  faults.readFailures["CALLERS.ANS"] = 75;
   const BoardCheck check = run();
   EXPECT_FALSE(check.runWouldSucceed);
   EXPECT_NE(std::string::npos, check.report.find("FAILS: the colour bulletin cannot be read: "))
@@ -323,7 +324,7 @@ TEST_F(BoardCheckTest, DropFileBetweenCalls) {
 
   // A drop file that is there but cannot be read still fails.
   files.files["DOOR.SYS"] = dropFile();
-  files.readFailures["DOOR.SYS"] = 70;
+  faults.readFailures["DOOR.SYS"] = 70;
   check = run();
   EXPECT_FALSE(check.runWouldSucceed);
   EXPECT_NE(std::string::npos, check.report.find("FAILS: the drop file cannot be read: this user "

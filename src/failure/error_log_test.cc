@@ -44,7 +44,7 @@ TEST(LogFailure, AppendsAfterTheLinesThere) {
 
 TEST(LogFailure, ALogThatCannotBeWrittenFailsAtStep900AndShowsNothing) {
   testkit::FakePlatform fake;
-  fake.files.appendFailures["CALLROLL.Err"] = 75;
+  fake.faults.appendFailures["CALLROLL.Err"] = 75;
   try {
     logFailure(RunFailure(70, RunStep::BulletinPass), fake.platform);
     FAIL() << "no failure";
@@ -65,7 +65,7 @@ TEST(LogNote, AddsTheLineWithItsHintAndLeavesTheRunToGoOn) {
   EXPECT_EQ((Events{"message:" + line}), fake.console.events);
 
   testkit::FakePlatform unwritable;
-  unwritable.files.appendFailures["CALLROLL.Err"] = 75;
+  unwritable.faults.appendFailures["CALLROLL.Err"] = 75;
   logNote(RunFailure(53, RunStep::PortOpening), kDoor32Hint, unwritable.platform);
   EXPECT_TRUE(unwritable.console.events.empty());
 }

@@ -40,7 +40,7 @@ TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
 }
 
 TEST_F(TrapDispatch, AFailureInsideTheLogActionIsReportedWithStep900) {
-  fake.files.appendFailures["CALLROLL.Err"] = 75;
+  fake.faults.appendFailures["CALLROLL.Err"] = 75;
   state.trapInForce = FailureTrap::LogTrap;
   state.currentStep = RunStep::BulletinPass;
   handleFailure(RunFailure(70), state, "DOOR.SYS", fake.platform);

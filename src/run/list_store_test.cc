@@ -22,6 +22,7 @@ using testkit::failureOf;
 
 using testkit::entryPrefix;
 using testkit::FakeFileSystem;
+using testkit::FaultInjectingFileSystem;
 using Strings = std::vector<std::string>;
 
 // What the new caller's pending entry holds: an entry file as a run writes one.
@@ -80,12 +81,13 @@ TEST_F(ListStoreTest, ReadTakesTheKeptListAndTheVersionReadFromTheColourBulletin
 
 TEST_F(ListStoreTest, AFileThatCannotBeReadFailsWithItsAnswer) {
   FakeFileSystem files;
-  ListStore store(config, files, waiter, steps, kPendingFile);
+  FaultInjectingFileSystem faults(files);
+  ListStore store(config, faults, waiter, steps, kPendingFile);
   ReadList missing;
   EXPECT_EQ(kFileNotFound, failureOf([&] { store.read(history, missing); }));
   EXPECT_NE(nullptr, missing.version) << "a missing file has a version to check against";
   files.files["CALLERS.ANS"] = testkit::exampleColourBulletin();
-  files.readFailures["CALLERS.ANS"] = kPermissionDenied;
+  faults.readFailures["CALLERS.ANS"] = kPermissionDenied;
   ReadList refused;
   EXPECT_EQ(kPermissionDenied, failureOf([&] { store.read(history, refused); }));
   EXPECT_TRUE(history.entries.empty());
@@ -96,7 +98,7 @@ TEST_F(ListStoreTest, AFileThatCannotBeReadFailsWithItsAnswer) {
 // what it read; each way it fails, under the step and trap of its part.
 struct CycleCase {
   const char* name;
-  std::function<void(FakeFileSystem&)> board;
+  std::function<void(FakeFileSystem&, FaultInjectingFileSystem&)> board;
   int failure;
   RunStep step;
   FailureTrap trap;
@@ -106,20 +108,24 @@ TEST_F(ListStoreTest, EachPartOfTheCycleFailsUnderItsStepAndTrap) {
   const std::string damaged = "no list here";
   const CycleCase cases[] = {
       {"a list there but unreadable now",
-       [](FakeFileSystem& files) { files.readFailures["CALLERS.ANS"] = kDeviceIoError; },
+       [](FakeFileSystem&, FaultInjectingFileSystem& faults) {
+         faults.readFailures["CALLERS.ANS"] = kDeviceIoError;
+       },
        kDeviceIoError, RunStep::Composing, FailureTrap::LogTrap},
       {"a damaged list that cannot be kept aside",
-       [&](FakeFileSystem& files) {
+       [&](FakeFileSystem& files, FaultInjectingFileSystem& faults) {
          files.files["CALLERS.ANS"] = damaged;
-         files.replaceFailures["CALLERS.ANS.damaged"] = kDiskFull;
+         faults.replaceFailures["CALLERS.ANS.damaged"] = kDiskFull;
        },
        kDiskFull, RunStep::HistoryReset, FailureTrap::None},
       {"a reset that fails",
-       [](FakeFileSystem& files) { files.replaceFailures["CALLERS.ANS"] = kPathNotFound; },
+       [](FakeFileSystem&, FaultInjectingFileSystem& faults) {
+         faults.replaceFailures["CALLERS.ANS"] = kPathNotFound;
+       },
        kPathNotFound, RunStep::HistoryReset, FailureTrap::None},
       {"a list rewritten without end, and no entry can be left pending",
-       [](FakeFileSystem& files) {
-         files.replaceFailures[FakeFileSystem::pendingPath("CALLERS.ANS")] = kDiskFull;
+       [](FakeFileSystem& files, FaultInjectingFileSystem& faults) {
+         faults.pendingFailures["CALLERS.ANS"] = kDiskFull;
          files.files["CALLERS.ANS"] = testkit::exampleColourBulletin();
          for (int check = 0; check < 200; ++check) {
            files.beforeChecks.emplace_back(
@@ -131,9 +137,10 @@ TEST_F(ListStoreTest, EachPartOfTheCycleFailsUnderItsStepAndTrap) {
   for (const CycleCase& cycle : cases) {
     SCOPED_TRACE(cycle.name);
     FakeFileSystem files;
-    cycle.board(files);
+    FaultInjectingFileSystem faults(files);
+    cycle.board(files, faults);
     steps = StepState{};
-    ListStore store(config, files, waiter, steps, kPendingFile);
+    ListStore store(config, faults, waiter, steps, kPendingFile);
     const auto writeColour = [&](const FileVersion& found) {
       return store.replaceIfCurrent(
           "CALLERS.ANS", [](ByteSink& sink) { sink.append("new list"); }, found);
@@ -238,10 +245,11 @@ class ResetTest : public ::testing::Test {
 
   RunConfig config;
   FakeFileSystem files;
+  FaultInjectingFileSystem faults{files};
   StepState steps;
   testkit::FakeClock clock;
   testkit::FakeWaiter waiter{clock};
-  ListStore store{config, files, waiter, steps, kPendingFile};
+  ListStore store{config, faults, waiter, steps, kPendingFile};
 };
 
 TEST_F(ResetTest, KeepsTheDamagedListThenLeavesOneEmptyLineInEachColourFirst) {
@@ -287,21 +295,21 @@ TEST_F(ResetTest, AResetsOwnLineIsLeftAsFound) {
 }
 
 TEST_F(ResetTest, ACopyThatCannotBeKeptLeavesBothBulletins) {
-  files.replaceFailures["colour.bul.damaged"] = kDiskFull;
+  faults.replaceFailures["colour.bul.damaged"] = kDiskFull;
   EXPECT_EQ(kDiskFull, failureOf([&] { readAndReset(); }));
   EXPECT_EQ("damaged colour", files.files["colour.bul"]);
   EXPECT_EQ("old plain", files.files["plain.bul"]);
 }
 
 TEST_F(ResetTest, FailingColourReplaceLeavesThePlainOneAlone) {
-  files.replaceFailures["colour.bul"] = kPathNotFound;
+  faults.replaceFailures["colour.bul"] = kPathNotFound;
   EXPECT_EQ(kPathNotFound, failureOf([&] { readAndReset(); }));
-  EXPECT_EQ("replace colour.bul", files.operations.back());
+  EXPECT_EQ("replace colour.bul", faults.operations.back());
   EXPECT_EQ("old plain", files.files["plain.bul"]);
 }
 
 TEST_F(ResetTest, FailingPlainReplaceFailsAfterTheColourOne) {
-  files.replaceFailures["plain.bul"] = kPathFileAccessError;
+  faults.replaceFailures["plain.bul"] = kPathFileAccessError;
   EXPECT_EQ(kPathFileAccessError, failureOf([&] { readAndReset(); }));
   EXPECT_EQ("\r\n", files.files["colour.bul"]);
   EXPECT_EQ("old plain", files.files["plain.bul"]);

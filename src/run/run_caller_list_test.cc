@@ -242,7 +242,7 @@ TEST_F(RunCallerList, ABulletinThatCannotBeWrittenIsLogged) {
   seedBulletins();
   board({}, {{20, "XX"}});
   fake.files.files["CALLERS.ASC"] = "old plain\r\n";
-  fake.files.replaceFailures["CALLERS.ASC"] = 70;
+  fake.faults.replaceFailures["CALLERS.ASC"] = 70;
   run();
   EXPECT_EQ("Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n",
             file("CALLROLL.Err"));
@@ -257,7 +257,7 @@ TEST_F(RunCallerList, AListThatCannotBeReadNowIsLoggedNotStartedOver) {
   const std::string plain = file("CALLERS.ASC");
   board({}, {{20, "XX"}});
   for (int failure : {57, 67, 75}) {
-    fake.files.readFailures["CALLERS.ANS"] = failure;
+    fake.faults.readFailures["CALLERS.ANS"] = failure;
     fake.files.files.erase("CALLROLL.Err");
     run();
     EXPECT_EQ("Error " + std::to_string(failure).insert(0, " ") + "at line # 400  ->\r\n",
@@ -269,7 +269,7 @@ TEST_F(RunCallerList, AListThatCannotBeReadNowIsLoggedNotStartedOver) {
 
 TEST_F(RunCallerList, AResetThatFailsIsReportedWithStep300) {
   board({}, {{20, "XX"}});
-  fake.files.replaceFailures["CALLERS.ANS"] = 76;
+  fake.faults.replaceFailures["CALLERS.ANS"] = 76;
   run();
   EXPECT_EQ("message:\r\nPath not found in step 300\r\n", fake.console.events.back());
   EXPECT_FALSE(has("CALLROLL.Err"));
@@ -278,8 +278,8 @@ TEST_F(RunCallerList, AResetThatFailsIsReportedWithStep300) {
 TEST_F(RunCallerList, ABulletinDeletedBeforeItIsShownIsLoggedAtStep900) {
   seedBulletins();
   board({}, {{1, "COM1:"}});
-  fake.files.failOperation = 5;  // cfg, drop file, history, colour write, then the showing
-  fake.files.countdownFailure = 53;
+  fake.faults.failOperation = 5;  // cfg, drop file, history, colour write, then the showing
+  fake.faults.countdownFailure = 53;
   run();
   EXPECT_EQ("Error  53at line # 900  ->\r\n", file("CALLROLL.Err"));
   EXPECT_EQ("close", fake.port.calls.back());
@@ -300,7 +300,7 @@ TEST_F(RunCallerList, TheListLockIsGivenUpBeforeAShowing) {
 
 TEST_F(RunCallerList, WithoutTheListLockTheRunGoesOn) {
   board({}, {{20, "XX"}});
-  fake.files.lockAvailable = false;
+  fake.faults.lockAvailable = false;
   run();
   EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("ALICE BAKER"));
   EXPECT_FALSE(has("CALLROLL.Err"));
@@ -378,6 +378,8 @@ TEST_F(RunCallerList, AListNotHadInTimeLeavesTheCallerPending) {
   for (const auto& [what, readingsRunOut, pendingRefused, log] : cases) {
     SCOPED_TRACE(what);
     fake.files = testkit::FakeFileSystem();
+    fake.faults.readFailures.clear();
+    fake.faults.pendingFailures.clear();
     seedBulletins();
     board({}, {{20, "XX"}});
     const std::string colour = file("CALLERS.ANS");
@@ -387,10 +389,10 @@ TEST_F(RunCallerList, AListNotHadInTimeLeavesTheCallerPending) {
         fake.files.beforeChecks.push_back([&] { fake.files.putFile("CALLERS.ANS", colour); });
       }
     } else {
-      fake.files.readFailures["CALLERS.ANS"] = kPermissionDenied;
+      fake.faults.readFailures["CALLERS.ANS"] = kPermissionDenied;
     }
     if (pendingRefused) {
-      fake.files.replaceFailures[testkit::FakeFileSystem::pendingPath("CALLERS.ANS")] = 61;
+      fake.faults.pendingFailures["CALLERS.ANS"] = 61;
     }
     run();
     EXPECT_EQ(
@@ -413,9 +415,9 @@ TEST_F(RunCallerList, ARunToldToEndWhileItWaitsLeavesItsCallerPending) {
   seedBulletins();
   board({}, {{20, "XX"}});
   const std::string colour = file("CALLERS.ANS");
-  fake.files.lockGivesWay = true;
+  fake.faults.lockGivesWay = true;
   run();
-  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
+  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS",
                      "pend " + testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 1)}),
             fake.files.operations);
   EXPECT_EQ(colour, file("CALLERS.ANS"));
@@ -534,9 +536,9 @@ struct SweepRun {
     } else {
       fake.console.keys = {"x"};
     }
-    fake.files.failOperation = operation;
-    fake.files.countdownFailure = failure;
-    if (!logWritable) fake.files.appendFailures["CALLROLL.Err"] = kPathFileAccessError;
+    fake.faults.failOperation = operation;
+    fake.faults.countdownFailure = failure;
+    if (!logWritable) fake.faults.appendFailures["CALLROLL.Err"] = kPathFileAccessError;
     runCallerList(fake.platform);
   }
   std::string file(const std::string& path) const {
@@ -707,7 +709,7 @@ TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
           SCOPED_TRACE("failure " + std::to_string(failure) + " at operation " +
                        std::to_string(operation) + (logWritable ? "" : ", log refused"));
           const SweepRun run(scenario, bulletins.before, operation, failure, logWritable);
-          if (!run.fake.files.countdownFired) {
+          if (!run.fake.faults.countdownFired) {
             EXPECT_EQ(operations.size() + 1, static_cast<std::size_t>(operation));
             break;
           }
@@ -739,7 +741,7 @@ class ThrowingConsole : public testkit::FakeConsole {
 
 struct RunWithThrowingConsole : RunCallerList {
   ThrowingConsole console;
-  Platform platform{fake.files, console, fake.clock, fake.speaker, fake.port, fake.waiter};
+  Platform platform{fake.faults, console, fake.clock, fake.speaker, fake.port, fake.waiter};
 };
 
 TEST_F(RunWithThrowingConsole, WhatIsThrownDuringAShowingIsLoggedAsItsFailureAndThePortClosed) {
@@ -777,7 +779,7 @@ TEST_F(RunWithThrowingConsole, MemoryRunningOutWhileTheLogLineIsShownStillCloses
   seedBulletins();
   board({}, {{1, "COM1:"}});
   fake.port.input = {'x'};
-  fake.files.replaceFailures["CALLERS.ASC"] = kPermissionDenied;
+  fake.faults.replaceFailures["CALLERS.ASC"] = kPermissionDenied;
   console.onMessage = [] { throw std::bad_alloc(); };
 
   runCallerList(platform);

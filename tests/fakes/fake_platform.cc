@@ -9,12 +9,6 @@
 
 namespace callroll::testkit {
 
-int FakeFileSystem::countdown() {
-  if (++operationCount_ != failOperation) return kOk;
-  countdownFired = true;
-  return countdownFailure;
-}
-
 namespace {
 
 class FakeFileVersion : public FileVersion {
@@ -54,14 +48,6 @@ int FakeFileSystem::pathFailure(const std::string& path) const {
 
 void FakeFileSystem::wrote(const std::string& path) { versions_[path] = ++lastVersion_; }
 
-int FakeFileSystem::injectedWriteFailure(const std::string& path) {
-  if (int failure = countdown()) return failure;
-  if (auto failure = replaceFailures.find(path); failure != replaceFailures.end()) {
-    return failure->second;
-  }
-  return kOk;
-}
-
 int FakeFileSystem::makeContents(const ContentWriter& writeContents, std::string* bytes) {
   StringSink contents;
   try {
@@ -82,8 +68,6 @@ int FakeFileSystem::readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents, std::unique_ptr<FileVersion>* version) {
   const long read = versionOf(path);
   const int answer = readFile(path, limit, contents);
-  // Also after an injected 53 or 76, the version of what is in place, so
-  // that the reset that follows goes in.
   *version = answer == kOk || answer == kFileNotFound || answer == kPathNotFound
                  ? std::make_unique<FakeFileVersion>(read)
                  : nullptr;
@@ -98,7 +82,6 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
                                              std::unique_ptr<FileVersion>* written) {
   written->reset();
   operations.push_back("replace " + path);
-  if (int failure = injectedWriteFailure(path)) return failure;
   if (int failure = pathFailure(watchedPath); failure == kBadFileName) return failure;
   if (int failure = pathFailure(path)) return failure;
   // As on Linux, the content is made before the check.
@@ -137,7 +120,6 @@ std::string FakeFileSystem::pendingPath(const std::string& listPath, int number)
 int FakeFileSystem::leavePendingEntry(const std::string& listPath, std::string_view file) {
   const std::string path = pendingPath(listPath, ++pendingLeft_);
   operations.push_back("pend " + path);
-  if (int failure = injectedWriteFailure(pendingPath(listPath))) return failure;
   if (int failure = pathFailure(listPath)) return failure;
   files[path] = std::string(file);
   wrote(path);
@@ -186,7 +168,6 @@ int FakeFileSystem::prepareReplacementWith(const std::string& path,
                                            std::unique_ptr<PreparedReplacement>* prepared) {
   prepared->reset();
   operations.push_back("prepare " + path);
-  if (int failure = injectedWriteFailure(path)) return failure;
   if (int failure = pathFailure(path)) return failure;
   std::string contents;
   if (int failure = makeContents(writeContents, &contents)) return failure;
@@ -203,10 +184,6 @@ void FakeFileSystem::removeStaleTemporaries(const std::vector<std::string>& path
 int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   operations.push_back("read " + path);
   contents->clear();
-  if (int failure = countdown()) return failure;
-  if (auto failure = readFailures.find(path); failure != readFailures.end()) {
-    return failure->second;
-  }
   if (int failure = pathFailure(path)) return failure;
   auto file = files.find(path);
   if (file == files.end()) return kFileNotFound;
@@ -216,7 +193,6 @@ int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::st
 
 int FakeFileSystem::replaceFileWith(const std::string& path, const ContentWriter& writeContents) {
   operations.push_back("replace " + path);
-  if (int failure = injectedWriteFailure(path)) return failure;
   if (int failure = pathFailure(path)) return failure;
   std::string contents;
   if (int failure = makeContents(writeContents, &contents)) return failure;
@@ -227,10 +203,6 @@ int FakeFileSystem::replaceFileWith(const std::string& path, const ContentWriter
 
 int FakeFileSystem::appendLogLine(const std::string& path, std::string_view line) {
   operations.push_back("append " + path);
-  if (int failure = countdown()) return failure;
-  if (auto failure = appendFailures.find(path); failure != appendFailures.end()) {
-    return failure->second;
-  }
   if (int failure = pathFailure(path)) return failure;
   std::string& log = files[path];
   log.resize(appendOffset(log));
@@ -261,12 +233,10 @@ class FakeLock : public FileLock {
 ListTurn FakeFileSystem::lockList(const std::string& path, std::chrono::milliseconds) {
   operations.push_back("lock " + path);
   ListTurn turn;
-  turn.givenWay = lockGivesWay;
   // The lock file goes beside the list: it cannot be made where the list's
   // directory is missing.
   const int failure = pathFailure(path);
-  if (lockAvailable && !lockGivesWay && failure != kBadFileName && failure != kPathNotFound &&
-      lockedLists_.count(path) == 0) {
+  if (failure != kBadFileName && failure != kPathNotFound && lockedLists_.count(path) == 0) {
     turn.lock = std::make_unique<FakeLock>(operations, lockedLists_, path);
   }
   return turn;

@@ -2,8 +2,9 @@
 
 // In-memory stand-ins for every platform interface. Each records what the
 // run did with it, in order, so that a test compares a whole transcript in
-// one assertion; failures are injected by named switches or by a countdown
-// over file operations.
+// one assertion. File failures are injected by the wrapper the bundle puts
+// in front of the file system (fault_injecting_file_system.h), which wraps
+// the Linux one just as well.
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fault_injecting_file_system.h"
 #include "platform/platform.h"
 
 namespace callroll::testkit {
@@ -50,8 +52,7 @@ class FakeFileSystem : public FileSystem {
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // An entry is the file pendingPath(listPath, n), n counting the entries
-  // left; a failure injected for pendingPath(listPath) (replaceFailures)
-  // keeps it from being left.
+  // left.
   [[nodiscard]] int leavePendingEntry(const std::string& listPath, std::string_view file) override;
   std::vector<PendingEntry> pendingEntries(const std::string& listPath) override;
   // Where the pending entries of the list at listPath lie: below
@@ -71,21 +72,6 @@ class FakeFileSystem : public FileSystem {
   // is 76 to read or write, and an empty path or one holding a NUL is 64.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
-  // Named failures: the failure number an operation on that path answers.
-  std::map<std::string, int> readFailures;
-  std::map<std::string, int> replaceFailures;
-  std::map<std::string, int> appendFailures;
-  // False: no list lock can be had. A list lock held is not had again
-  // until it is given up, as another node's would not be.
-  bool lockAvailable = true;
-  // True: the wait for the list lock gives way, as when the process is told
-  // to end while it waits.
-  bool lockGivesWay = false;
-  // Countdown: the n-th file operation (1-based) answers countdownFailure;
-  // countdownFired tells whether the run got that far.
-  int failOperation = 0;
-  int countdownFailure = 57;
-  bool countdownFired = false;
   // Other nodes between this run's read and its writes: before the check of
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
@@ -96,11 +82,11 @@ class FakeFileSystem : public FileSystem {
   // "drop PATH" (a prepared replacement dropped uncommitted), "clean PATH
   // PATH...", "append PATH", "lock PATH", "unlock PATH", "pend PATH" (an
   // entry left pending at PATH). A look at the pending entries is not
-  // recorded.
+  // recorded, nor an operation that a failure injected in front of the
+  // fake kept from it.
   std::vector<std::string> operations;
 
  private:
-  int countdown();
   bool isDirectory(const std::string& path) const;
   // 64 for an unusable path, 76 when its directory is missing, 75 when it
   // is a directory; else kOk.
@@ -109,13 +95,9 @@ class FakeFileSystem : public FileSystem {
   // a new one; a file put into files directly is version 0.
   long versionOf(const std::string& path) const;
   void wrote(const std::string& path);
-  // What every write of path meets first: the countdown, then a failure
-  // injected for it. kOk, or the failure.
-  int injectedWriteFailure(const std::string& path);
   // The content made into *bytes as a write makes it: kOk, or 7 when it
   // cannot be.
   static int makeContents(const ContentWriter& writeContents, std::string* bytes);
-  int operationCount_ = 0;
   long lastVersion_ = 0;
   std::map<std::string, long> versions_;
   std::set<std::string> lockedLists_;
@@ -196,15 +178,17 @@ class FakeWaiter : public Waiter {
   FakeClock& clock_;
 };
 
-// The whole bundle, ready to hand to the run.
+// The whole bundle, ready to hand to the run; its file system is the fake
+// behind the wrapper that injects failures.
 struct FakePlatform {
   FakeFileSystem files;
+  FaultInjectingFileSystem faults{files};
   FakeConsole console;
   FakeClock clock;
   FakeSpeaker speaker;
   FakeSerialPort port;
   FakeWaiter waiter{clock};
-  Platform platform{files, console, clock, speaker, port, waiter};
+  Platform platform{faults, console, clock, speaker, port, waiter};
 };
 
 }  // namespace callroll::testkit
