@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
 #include "core/run_failure.h"
 #include "failure/failure_screens.h"
 #include "fakes/fake_platform.h"
+#include "platform/linux/storage/linux_file_system.h"
 #include "support/board_files.h"
+#include "support/temp_dir.h"
 #include "support/worked_example.h"
 
 namespace callroll {
@@ -522,45 +526,89 @@ const SweepScenario kSweepScenarios[] = {
 
 using Bulletins = std::map<std::string, std::string>;
 
-// A run of a scenario on the bulletins given, the n-th file operation
-// failing with failure (0: none); the error log refuses writing unless
-// logWritable.
+// Where a sweep's runs keep their files: the in-memory fake, or the Linux
+// file system in a directory of the run's own.
+enum class Storage { Fake, Linux };
+
+// Makes directory the process's current one for its lifetime, as a board
+// starts its door in the node's directory.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& directory) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~InDirectory() { std::filesystem::current_path(previous_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// A run of a scenario on the bulletins given, on either storage, the n-th
+// file operation failing with failure (0: none); the error log refuses
+// writing unless logWritable.
 struct SweepRun {
-  SweepRun(const SweepScenario& scenario, const Bulletins& bulletins, int operation = 0,
-           int failure = 0, bool logWritable = true) {
-    fake.files.files = bulletins;
-    fake.files.files["callroll.cfg"] = configFile();
-    fake.files.files["DOOR.SYS"] = dropFile(scenario.drop);
+  SweepRun(Storage storage, const SweepScenario& scenario, const Bulletins& bulletins,
+           int operation = 0, int failure = 0, bool logWritable = true)
+      : storage(storage),
+        faults(storage == Storage::Fake ? static_cast<FileSystem&>(fake.files) : linuxFiles) {
+    for (const auto& [path, bytes] : bulletins) put(path, bytes);
+    put("callroll.cfg", configFile());
+    put("DOOR.SYS", dropFile(scenario.drop));
     if (scenario.remote) {
       fake.port.input = {'x'};  // the key at the end of the list
     } else {
       fake.console.keys = {"x"};
     }
-    fake.faults.failOperation = operation;
-    fake.faults.countdownFailure = failure;
-    if (!logWritable) fake.faults.appendFailures["CALLROLL.Err"] = kPathFileAccessError;
-    runCallerList(fake.platform);
+    faults.failOperation = operation;
+    faults.countdownFailure = failure;
+    if (!logWritable) faults.appendFailures["CALLROLL.Err"] = kPathFileAccessError;
+    inItsDirectory([this] { runCallerList(platform); });
+  }
+  // Runs step where the run's relative paths lead to its files.
+  void inItsDirectory(const std::function<void()>& step) {
+    if (storage == Storage::Linux) {
+      const InDirectory node(directory.path());
+      step();
+    } else {
+      step();
+    }
+  }
+  void put(const std::string& path, const std::string& bytes) {
+    if (storage == Storage::Linux) {
+      directory.write(path, bytes);
+    } else {
+      fake.files.files[path] = bytes;
+    }
   }
   std::string file(const std::string& path) const {
+    if (storage == Storage::Linux) return directory.exists(path) ? directory.read(path) : "(none)";
     const auto found = fake.files.files.find(path);
     return found == fake.files.files.end() ? "(none)" : found->second;
   }
-  // The file operations, without the list lock and the removal of stale
-  // temporaries, which cannot fail.
-  Strings fileOperations() const {
-    Strings counted;
-    for (const std::string& operation : fake.files.operations) {
-      if (!operation.starts_with("lock ") && !operation.starts_with("unlock ") &&
-          !operation.starts_with("clean ")) {
-        counted.push_back(operation);
-      }
+  Bulletins bulletins() const {
+    return {{"CALLERS.ANS", file("CALLERS.ANS")}, {"CALLERS.ASC", file("CALLERS.ASC")}};
+  }
+  // The temporaries that replacements left in the run's directory (on
+  // Linux; the fake has none).
+  Strings temporariesLeft() const {
+    Strings left;
+    if (storage != Storage::Linux) return left;
+    for (const std::string& name : directory.names()) {
+      if (name.ends_with(".tmp")) left.push_back(name);
     }
-    return counted;
+    return left;
+  }
+  bool leftPending() {
+    std::size_t entries = 0;
+    inItsDirectory([&] { entries = faults.pendingEntries("CALLERS.ANS").size(); });
+    return entries == 1;
   }
   // Whether each plain bulletin written ahead was put in place, found a
   // newer list, or was dropped before the run ended.
   bool everyPreparationEnded() const {
-    const Strings& done = fake.files.operations;
+    const Strings& done = faults.operations;
     for (auto at = done.begin(); at != done.end(); ++at) {
       if (!at->starts_with("prepare ")) continue;
       const std::string path = at->substr(std::string_view("prepare ").size());
@@ -576,7 +624,13 @@ struct SweepRun {
     const Strings& sent = fake.port.sent;
     return sent.size() >= 2 && Strings(sent.end() - 2, sent.end()) == Strings{" \n", " "};
   }
-  testkit::FakePlatform fake;
+
+  Storage storage;
+  testkit::FakePlatform fake;        // the line, the screens and the clock; the files on the fake
+  testkit::ScopedTempDir directory;  // the files on Linux
+  LinuxFileSystem linuxFiles;
+  testkit::FaultInjectingFileSystem faults;
+  Platform platform{faults, fake.console, fake.clock, fake.speaker, fake.port, fake.waiter};
 };
 
 // What a run leaves when a file operation fails.
@@ -666,7 +720,7 @@ Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failur
   return outcome;
 }
 
-void expectOutcome(const Outcome& expected, const SweepRun& run) {
+void expectOutcome(const Outcome& expected, SweepRun& run) {
   EXPECT_EQ(expected.colour, run.file("CALLERS.ANS"));
   EXPECT_EQ(expected.plain, run.file("CALLERS.ASC"));
   EXPECT_EQ(expected.log, run.file("CALLROLL.Err"));
@@ -676,40 +730,42 @@ void expectOutcome(const Outcome& expected, const SweepRun& run) {
     EXPECT_EQ("close", run.fake.port.calls.back());
   }
   EXPECT_EQ(expected.signedOff, run.signedOff());
-  EXPECT_EQ(expected.leftPending, run.fake.files.files.count(
-                                      testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 1)) == 1);
+  EXPECT_EQ(expected.leftPending, run.leftPending());
 }
 
 // Every file operation of a run fails in turn, until a run in which the
 // countdown no longer reaches one: each failure ends the run exactly as its
 // step says, with each bulletin either as it was or whole and new, and the
-// port closed whenever it was opened.
-TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
+// port closed whenever it was opened. The same on the fake and on Linux.
+struct FileOperationSweep : RunCallerList, ::testing::WithParamInterface<Storage> {};
+
+TEST_P(FileOperationSweep, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
+  const Storage storage = GetParam();
   seedBulletins();
   SweepBulletins bulletins;
   bulletins.before = {{"CALLERS.ANS", file("CALLERS.ANS")}, {"CALLERS.ASC", file("CALLERS.ASC")}};
   for (const SweepScenario& scenario : kSweepScenarios) {
     SCOPED_TRACE(scenario.name);
-    const SweepRun whole(scenario, bulletins.before);
+    const SweepRun whole(storage, scenario, bulletins.before);
     Strings operations;
     for (const auto& [operation, step] : scenario.operations) operations.push_back(operation);
-    ASSERT_EQ(operations, whole.fileOperations());
+    ASSERT_EQ(operations, whole.faults.operations);
     ASSERT_LT(whole.file("CALLERS.ANS").find("ALICE BAKER"),
               whole.file("CALLERS.ANS").find("BOB CARTER"));
     ASSERT_LT(whole.file("CALLERS.ASC").find("ALICE BAKER"),
               whole.file("CALLERS.ASC").find("BOB CARTER"));
     ASSERT_EQ(scenario.remote, whole.signedOff());
-    bulletins.whole = whole.fake.files.files;
+    bulletins.whole = whole.bulletins();
     bulletins.wholeLastEvent = whole.fake.console.events.back();
-    bulletins.alone = SweepRun(scenario, {}).fake.files.files;
+    bulletins.alone = SweepRun(storage, scenario, {}).bulletins();
 
     for (const int failure : {kFileNotFound, kPermissionDenied}) {
       for (const bool logWritable : {true, false}) {
         for (int operation = 1;; ++operation) {
           SCOPED_TRACE("failure " + std::to_string(failure) + " at operation " +
                        std::to_string(operation) + (logWritable ? "" : ", log refused"));
-          const SweepRun run(scenario, bulletins.before, operation, failure, logWritable);
-          if (!run.fake.faults.countdownFired) {
+          SweepRun run(storage, scenario, bulletins.before, operation, failure, logWritable);
+          if (!run.faults.countdownFired) {
             EXPECT_EQ(operations.size() + 1, static_cast<std::size_t>(operation));
             break;
           }
@@ -717,11 +773,21 @@ TEST_F(RunCallerList, EachFileOperationThatFailsEndsTheRunAsItsStepSays) {
           const FileStep step = scenario.operations[static_cast<std::size_t>(operation) - 1].second;
           expectOutcome(expectedOutcome(scenario, step, failure, logWritable, bulletins), run);
           EXPECT_TRUE(run.everyPreparationEnded());
+          EXPECT_EQ(Strings{}, run.temporariesLeft());
         }
       }
     }
   }
 }
+
+void PrintTo(Storage storage, std::ostream* out) {
+  *out << (storage == Storage::Fake ? "the fake" : "Linux");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachFileSystem, FileOperationSweep,
+                         ::testing::Values(Storage::Fake, Storage::Linux), [](const auto& info) {
+                           return std::string(info.param == Storage::Fake ? "Fake" : "Linux");
+                         });
 
 // A console that throws, once, what the test hands it: at the first write to
 // the console stream (the local copy of a showing) or at the first message.
