@@ -1,7 +1,8 @@
 // The contract of file_system.h, held by the in-memory fake that the run's
 // tests use and by the Linux file system in a fresh directory alike: the
 // same operations give the same answers and leave the same files, so that
-// the run's tests cannot pass against a fake that has drifted.
+// the run's tests cannot pass against a fake that has drifted. No case
+// leaves a temporary behind.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/run_failure.h"
 #include "fakes/fake_platform.h"
@@ -39,6 +41,12 @@ struct FakeFiles {
     files.putFile(name, files.files[name] + bytes);
   }
   void remove(const std::string& name) { files.files.erase(name); }
+  // An entry left pending beside the list by a later run.
+  int leaveAsALaterRun(const std::string& list, const std::string& bytes) {
+    return files.leavePendingEntry(list, bytes);
+  }
+  // The fake writes no temporaries.
+  std::vector<std::string> temporaries() const { return {}; }
 };
 
 // The Linux file system in a directory of the test's own.
@@ -59,11 +67,24 @@ struct LinuxFiles {
     ::close(fd);
   }
   void remove(const std::string& name) { std::filesystem::remove(dir.file(name)); }
+  int leaveAsALaterRun(const std::string& list, const std::string& bytes) {
+    LinuxFileSystem laterRun;
+    return laterRun.leavePendingEntry(list, bytes);
+  }
+  // The temporaries anywhere below the directory.
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (entry.path().extension() == ".tmp") found.push_back(entry.path().string());
+    }
+    return found;
+  }
 };
 
 template <typename Files>
 class FileSystemContract : public ::testing::Test {
  protected:
+  void TearDown() override { EXPECT_EQ(std::vector<std::string>{}, subject.temporaries()); }
   std::string path(const std::string& name) const { return subject.path(name); }
   FileSystem& files() { return subject.files; }
   // The file's bytes, or "(none)" when it cannot be read.
@@ -235,6 +256,8 @@ TYPED_TEST(FileSystemContract, ALogLineGoesOverTheFirstEndOfFileMarkNearTheEnd) 
   const std::string mark = testkit::byte(26);
   const std::string line = "Error  57at line # 500  ->\r\n";
   const std::string early = "early" + mark + std::string(128, 'x');
+  const std::string just = mark + std::string(127, 'x');
+  const std::string firstInside = mark + std::string(200, 'x') + mark + "y" + mark;
   const struct {
     const char* name;
     const char* before;  // nullptr: no log yet
@@ -246,6 +269,8 @@ TYPED_TEST(FileSystemContract, ALogLineGoesOverTheFirstEndOfFileMarkNearTheEnd) 
       {"a mark at the end", "one\r\n\x1a", "one\r\n"},
       {"two marks and bytes after them", "one\r\n\x1ajunk\x1amore", "one\r\n"},
       {"a mark before the last 128 bytes", nullptr, early},
+      {"a mark just inside the last 128 bytes", just.c_str(), ""},
+      {"the first mark inside them", firstInside.c_str(), mark + std::string(200, 'x')},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -268,6 +293,124 @@ TYPED_TEST(FileSystemContract, AListLockHeldIsNotHadAgainUntilGivenUp) {
   EXPECT_NE(nullptr, this->files().lockList(this->path("list"), milliseconds(0)).lock);
   EXPECT_EQ(nullptr, this->files().lockList(this->path("no/list"), milliseconds(0)).lock);
   EXPECT_EQ(nullptr, this->files().lockList("", milliseconds(0)).lock);
+}
+
+// Content written ahead goes in only when committed, over the version
+// expected, as a checked replacement would; dropped, it leaves the file as
+// it was. Another run's sweep of stale temporaries meanwhile leaves it be.
+TYPED_TEST(FileSystemContract, APreparedReplacementGoesInOnlyWhenCommittedOverTheVersionExpected) {
+  const struct {
+    const char* name;
+    std::function<void()> meanwhile;  // after the preparing, before the commit
+    bool commit;
+    bool replaced;
+  } rows[] = {
+      {"committed", [] {}, true, true},
+      {"committed after another run's sweep",
+       [this] {
+         this->files().removeStaleTemporaries({this->path("plain"), this->path("list")});
+       },
+       true, true},
+      {"committed once another node's list is in",
+       [this] { this->subject.replaceAsAnotherNode("list", "newer"); }, true, false},
+      {"dropped", [] {}, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(kOk, this->files().replaceFile(this->path("list"), "read"));
+    ASSERT_EQ(kOk, this->files().replaceFile(this->path("plain"), "old plain"));
+    const auto read = this->versionRead("list");
+    std::unique_ptr<PreparedReplacement> prepared;
+    ASSERT_EQ(
+        kOk, this->files().prepareReplacementWith(
+                 this->path("plain"), [](ByteSink& sink) { sink.append("new plain"); }, &prepared));
+    ASSERT_NE(nullptr, prepared);
+    EXPECT_EQ("old plain", this->contentOf("plain")) << "nothing in place before the commit";
+    row.meanwhile();
+    if (row.commit) {
+      std::unique_ptr<FileVersion> written;
+      EXPECT_EQ(kOk, prepared->commitIfCurrent(this->path("list"), *read, &written));
+      EXPECT_EQ(row.replaced, written != nullptr);
+    }
+    prepared.reset();
+    EXPECT_EQ(row.replaced ? "new plain" : "old plain", this->contentOf("plain"));
+  }
+}
+
+TYPED_TEST(FileSystemContract, WhatCannotBePreparedFailsAsTheReplacementWouldWithNothingLeft) {
+  const ContentWriter failing = [](ByteSink& sink) {
+    sink.append("part");
+    throw std::bad_alloc();
+  };
+  ASSERT_EQ(kOk, this->files().replaceFile(this->path("plain"), "old plain"));
+  const struct {
+    const char* name;
+    std::string path;
+    ContentWriter contents;
+    int failure;
+  } rows[] = {
+      {"content that cannot be made", this->path("plain"), failing, kOutOfMemory},
+      {"a missing directory", this->path("no/plain"), [](ByteSink& sink) { sink.append("new"); },
+       kPathNotFound},
+      {"no name", "", [](ByteSink& sink) { sink.append("new"); }, kBadFileName},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<PreparedReplacement> prepared;
+    EXPECT_EQ(row.failure, this->files().prepareReplacementWith(row.path, row.contents, &prepared));
+    EXPECT_EQ(nullptr, prepared);
+  }
+  EXPECT_EQ("old plain", this->contentOf("plain"));
+}
+
+// The sweep of what killed runs left touches no file of the list's, nor
+// one that is not there; nothing it meets is a failure.
+TYPED_TEST(FileSystemContract, TheSweepOfStaleTemporariesLeavesEveryFileAsItIs) {
+  ASSERT_EQ(kOk, this->files().replaceFile(this->path("list"), "list"));
+  ASSERT_EQ(kOk, this->files().replaceFile(this->path("plain"), "plain"));
+  ASSERT_EQ(kOk, this->files().appendLogLine(this->path("CALLROLL.Err"), "line\r\n"));
+  const auto read = this->versionRead("list");
+  this->files().removeStaleTemporaries(
+      {this->path("list"), this->path("plain"), this->path("missing"), this->path("no/list"), ""});
+  EXPECT_EQ("list", this->contentOf("list"));
+  EXPECT_EQ("plain", this->contentOf("plain"));
+  EXPECT_EQ("line\r\n", this->contentOf("CALLROLL.Err"));
+  std::unique_ptr<FileVersion> written;
+  EXPECT_EQ(kOk, this->replaceIfCurrent("list", "list", *read, &written));
+  EXPECT_NE(nullptr, written) << "the sweep made no new version";
+}
+
+// Entries left pending beside a list are listed oldest first, each by its
+// first bytes; a replacement that takes them in goes in only while every
+// one is there, and then they are gone.
+TYPED_TEST(FileSystemContract, PendingEntriesAreListedInOrderAndTakenInOnlyWhileAllAreThere) {
+  const std::string list = this->path("list");
+  ASSERT_EQ(kOk, this->files().replaceFile(list, "list"));
+  EXPECT_TRUE(this->files().pendingEntries(list).empty());
+  const std::string longEntry(kPendingEntryReadLimit + 10, 'L');
+  ASSERT_EQ(kOk, this->files().leavePendingEntry(list, "first\r\n"));
+  ASSERT_EQ(kOk, this->subject.leaveAsALaterRun(list, longEntry));
+  EXPECT_EQ(kPathNotFound, this->files().leavePendingEntry(this->path("no/list"), "x\r\n"));
+  const std::vector<PendingEntry> entries = this->files().pendingEntries(list);
+  ASSERT_EQ(2u, entries.size());
+  EXPECT_EQ("first\r\n", entries[0].file);
+  EXPECT_EQ(longEntry.substr(0, kPendingEntryReadLimit), entries[1].file);
+  EXPECT_TRUE(this->files().pendingEntries(this->path("other")).empty());
+
+  const auto read = this->versionRead("list");
+  const auto takingIn = [&](const std::vector<std::string>& names) {
+    std::unique_ptr<FileVersion> written;
+    EXPECT_EQ(kOk, this->files().replaceFileIfCurrentWith(
+                       list, [](ByteSink& sink) { sink.append("taken in"); }, list, *read, names,
+                       &written));
+    return written != nullptr;
+  };
+  EXPECT_FALSE(takingIn({entries[0].name, entries[1].name, entries[1].name + "gone"}));
+  EXPECT_EQ("list", this->contentOf("list"));
+  EXPECT_EQ(2u, this->files().pendingEntries(list).size()) << "none taken by a list not in";
+  EXPECT_TRUE(takingIn({entries[0].name, entries[1].name}));
+  EXPECT_EQ("taken in", this->contentOf("list"));
+  EXPECT_TRUE(this->files().pendingEntries(list).empty());
 }
 
 }  // namespace

@@ -124,17 +124,6 @@ TEST_F(LinuxFileSystemTest, ContentMadeInPartsArrivesWholeAndInOrder) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
 }
 
-TEST_F(LinuxFileSystemTest, ContentThatCannotBeMadeIsOutOfMemoryAndLeavesTheOldFile) {
-  const std::string bulletin = dir.file("bulletin.ans");
-  writeRaw(bulletin, "old\r\n");
-  EXPECT_EQ(kOutOfMemory, files.replaceFileWith(bulletin, [](ByteSink& out) {
-    out.append(repeat(205, 100000));
-    throw std::bad_alloc();
-  }));
-  EXPECT_EQ("old\r\n", readRaw(bulletin));
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
-}
-
 TEST_F(LinuxFileSystemTest, ReadFailuresGiveTheirNumbers) {
   writeRaw(dir.file("file"), "x");
   fs::create_directory(dir.file("sub"));
@@ -402,31 +391,6 @@ TEST_F(LinuxFileSystemTest, NoFreeFileHandleIsTooManyFiles) {
 
 // The error log.
 
-TEST_F(LinuxFileSystemTest, LogLineGoesOverTheFirstEndOfFileMarkInTheLast128Bytes) {
-  const std::string line = "Error  70at line # 500  ->\r\n";
-  const std::string old = "Error  53at line # 900  ->\r\n";
-  const struct {
-    const char* name;
-    std::string before;
-    std::string after;
-  } rows[] = {
-      {"empty", "", line},
-      {"lines", old, old + line},
-      {"mark at the end", old + kEof, old + line},
-      {"text after the mark", old + kEof + "junk" + kEof + "more", old + line},
-      {"mark just inside", kEof + repeat('x', 127), line},
-      {"mark just outside", kEof + repeat('x', 128), kEof + repeat('x', 128) + line},
-      {"first mark inside", kEof + repeat('x', 200) + kEof + "y" + kEof,
-       kEof + repeat('x', 200) + line},
-  };
-  for (const auto& row : rows) {
-    const std::string log = dir.file("CALLROLL.Err");
-    writeRaw(log, row.before);
-    ASSERT_EQ(files.appendLogLine(log, line), kOk) << row.name;
-    EXPECT_TRUE(bytesEqual(row.after, readRaw(log))) << row.name;
-  }
-}
-
 TEST_F(LinuxFileSystemTest, MissingLogIsCreatedWithTheLine) {
   ScopedUmask mask(022);
   const std::string log = dir.file("CALLROLL.Err");
@@ -570,97 +534,32 @@ std::unique_ptr<FileVersion> versionOf(LinuxFileSystem& files, const std::string
   return version;
 }
 
-TEST_F(LinuxFileSystemTest, ACheckedReplacementGoesInOnlyOverTheVersionItExpects) {
+// A plain bulletin written ahead of the colour one (the contract suite
+// holds what becomes of it): its temporary lies beside the file until the
+// commit, and the file keeps its permission bits.
+TEST_F(LinuxFileSystemTest, APreparedReplacementIsWrittenBesideTheFileAndKeepsItsPermissions) {
   const std::string list = dir.file("bulletin.ans");
   const std::string plain = dir.file("bulletin.asc");
-  // What happens to the list between the reading and the replacement.
-  const struct {
-    const char* name;
-    bool present;  // the list is there when it is read
-    std::function<void()> meanwhile;
-    bool replaced;
-  } rows[] = {
-      {"nothing", true, [] {}, true},
-      {"nothing, and still missing", false, [] {}, true},
-      {"another node's replacement", true, [&] { EXPECT_EQ(files.replaceFile(list, "o"), kOk); },
-       false},
-      {"another node's first list", false, [&] { EXPECT_EQ(files.replaceFile(list, "o"), kOk); },
-       false},
-      {"an edit in place", true, [&] { writeRaw(list, "edited in place"); }, false},
-      {"a removal", true, [&] { fs::remove(list); }, false},
-  };
-  for (const auto& row : rows) {
-    fs::remove(list);
-    fs::remove(plain);
-    if (row.present) writeRaw(list, "read");
-    const auto read = versionOf(files, list);
-    ASSERT_NE(read, nullptr) << row.name;
-    row.meanwhile();
-    const std::string before = readRaw(list);
-    std::unique_ptr<FileVersion> written;
-    EXPECT_EQ(files.replaceFileIfCurrent(list, "new", list, *read, &written), kOk) << row.name;
-    EXPECT_EQ(written != nullptr, row.replaced) << row.name;
-    EXPECT_EQ(readRaw(list), row.replaced ? "new" : before) << row.name;
-    if (!row.replaced) continue;
-    // What this run wrote is what its next replacement expects.
-    std::unique_ptr<FileVersion> plainWritten;
-    EXPECT_EQ(files.replaceFileIfCurrent(plain, "plain", list, *written, &plainWritten), kOk);
-    EXPECT_EQ(readRaw(plain), "plain") << row.name;
-    EXPECT_NE(plainWritten, nullptr) << row.name;
-  }
-  for (const std::string& name : dir.names()) {
-    EXPECT_TRUE(name == "bulletin.ans.lock" || name == "bulletin.asc") << "left behind: " << name;
-  }
-}
-
-// A plain bulletin written ahead of the colour one: what becomes of its
-// temporary and of the file it is to replace, however the run goes on.
-TEST_F(LinuxFileSystemTest, APreparedReplacementGoesInOnlyWhenCommittedOverTheVersionExpected) {
-  const std::string list = dir.file("bulletin.ans");
-  const std::string plain = dir.file("bulletin.asc");
-  const auto temporaries = [&] {
-    std::vector<std::string> found;
-    for (const std::string& name : dir.names()) {
-      if (name.ends_with(".tmp")) found.push_back(name);
-    }
-    return found;
-  };
-  const struct {
-    const char* name;
-    std::function<void()> meanwhile;  // after the preparing, before the commit
-    bool commit;
-    bool replaced;
-  } rows[] = {
-      {"committed", [] {}, true, true},
-      {"committed after another run's sweep", [&] { files.removeStaleTemporaries({plain}); }, true,
-       true},
-      {"committed once another node's list is in",
-       [&] { EXPECT_EQ(files.replaceFile(list, "newer"), kOk); }, true, false},
-      {"dropped", [] {}, false, false},
-  };
-  for (const auto& row : rows) {
-    writeRaw(list, "read");
-    writeRaw(plain, "old plain", 0640);
-    const auto read = versionOf(files, list);
-    std::unique_ptr<PreparedReplacement> prepared;
-    ASSERT_EQ(files.prepareReplacementWith(
-                  plain, [](ByteSink& sink) { sink.append("new plain"); }, &prepared),
-              kOk)
-        << row.name;
-    ASSERT_NE(prepared, nullptr) << row.name;
-    EXPECT_EQ(temporaries().size(), 1u) << row.name << ": written beside the file";
-    EXPECT_EQ(readRaw(plain), "old plain") << row.name;
-    row.meanwhile();
-    if (row.commit) {
-      std::unique_ptr<FileVersion> written;
-      EXPECT_EQ(prepared->commitIfCurrent(list, *read, &written), kOk) << row.name;
-      EXPECT_EQ(written != nullptr, row.replaced) << row.name;
-    }
-    prepared.reset();
-    EXPECT_EQ(readRaw(plain), row.replaced ? "new plain" : "old plain") << row.name;
-    EXPECT_EQ(permissionsOf(plain), 0640u) << row.name;
-    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << row.name;
-  }
+  writeRaw(list, "read");
+  writeRaw(plain, "old plain", 0640);
+  const auto read = versionOf(files, list);
+  std::unique_ptr<PreparedReplacement> prepared;
+  ASSERT_EQ(files.prepareReplacementWith(
+                plain, [](ByteSink& sink) { sink.append("new plain"); }, &prepared),
+            kOk);
+  ASSERT_NE(prepared, nullptr);
+  const auto names = dir.names();
+  EXPECT_EQ(1, std::count_if(names.begin(), names.end(),
+                             [](const std::string& name) {
+                               return name.starts_with(".bulletin.asc.") && name.ends_with(".tmp");
+                             }))
+      << "written beside the file";
+  std::unique_ptr<FileVersion> written;
+  EXPECT_EQ(prepared->commitIfCurrent(list, *read, &written), kOk);
+  EXPECT_NE(written, nullptr);
+  EXPECT_EQ(readRaw(plain), "new plain");
+  EXPECT_EQ(permissionsOf(plain), 0640u);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bulletin.ans", "bulletin.asc"}));
 }
 
 TEST_F(LinuxFileSystemTest, WhatCannotBePreparedAheadIsLeftToTheReplacement) {

@@ -89,7 +89,9 @@ class TakingIn : public ::testing::Test {
   TakingIn() {
     dir_.write("list.ans", "old list\r\n");
     EXPECT_EQ(kOk, files_.leavePendingEntry(list(), kCarol));
-    EXPECT_EQ(kOk, files_.leavePendingEntry(list(), kDave));
+    // By a later run: one run's entries sort in no set order.
+    LinuxFileSystem laterRun;
+    EXPECT_EQ(kOk, laterRun.leavePendingEntry(list(), kDave));
     for (const PendingEntry& entry : files_.pendingEntries(list())) names_.push_back(entry.name);
     std::string bytes;
     EXPECT_EQ(kOk, files_.readFileVersion(list(), 1000, &bytes, &read_));
