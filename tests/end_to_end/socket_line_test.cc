@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,10 +63,17 @@ bool boardReads(int fd, std::string_view want) {
 
 class SocketLine : public ::testing::Test {
  protected:
-  // A node of its own for each call, its list filled by 44 earlier callers.
+  // A node of its own for each call, its list filled by 44 earlier callers:
+  // a copy of the first such node, so that a table of calls pays for the 44
+  // calls once.
   void freshBoard() {
+    if (filledBoard == nullptr) {
+      filledBoard = std::make_unique<ScopedTempDir>();
+      ASSERT_TRUE(fillList(filledBoard->path(), 44, kConfig, kCaller));
+    }
     board = std::make_unique<ScopedTempDir>();
-    ASSERT_TRUE(fillList(board->path(), 44, kConfig, kCaller));
+    std::filesystem::copy(filledBoard->path(), board->path(),
+                          std::filesystem::copy_options::recursive);
   }
 
   ChildSetup door(std::vector<std::string> arguments, int handed) {
@@ -111,6 +119,7 @@ class SocketLine : public ::testing::Test {
   }
 
   std::unique_ptr<ScopedTempDir> board;
+  std::unique_ptr<ScopedTempDir> filledBoard;
   CapturedOutput console;
 };
 
