@@ -4,6 +4,9 @@
 // file_system.h. Bulletins are replaced through a temporary file beside
 // them (temporary_files.h); the error log and the list are guarded by fcntl
 // record locks, which also hold across NFS.
+//
+// The list's whole cycle between nodes, the locks and files it uses and why,
+// is docs/list-protocol.md: read it before changing a lock or a check here.
 
 #include <chrono>
 #include <memory>
