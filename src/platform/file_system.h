@@ -15,6 +15,7 @@
 
 #include "core/byte_sink.h"
 #include "platform/file_reader.h"
+#include "platform/refused_link.h"
 
 namespace callroll {
 
@@ -48,13 +49,6 @@ class PreparedReplacement {
   [[nodiscard]] virtual int commitIfCurrent(const std::string& watchedPath,
                                             const FileVersion& expected,
                                             std::unique_ptr<FileVersion>* written) = 0;
-};
-
-// A symbolic link that is not followed: its path, as the run named it with
-// the links before it followed, and the number of the user it belongs to.
-struct RefusedLink {
-  std::string path;
-  unsigned owner = 0;
 };
 
 class FileSystem : public FileReader {
@@ -124,8 +118,6 @@ class FileSystem : public FileReader {
 
   // The first link on path's way that reads and replacements of path do not
   // follow, which made them fail with 75; an empty path when there is none.
-  // Whoever may write a bulletin's directory could otherwise point the run
-  // at any file it may write or read.
   virtual RefusedLink refusedLinkOn(const std::string& path) = 0;
 
   // Removes what replacements of the files at paths left behind when their

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/refused_link.h"
 
 namespace callroll {
 
