@@ -147,6 +147,7 @@ int replaceOwnFileAt(const std::string& path, const ContentWriter& contents,
     target.path = path;
   }
   *failedPath = target.path;
+  target.exists = false;
   if (::lstat(target.path.c_str(), &target.status) != 0) {
     if (errno != ENOENT) return errno;
   } else if (S_ISDIR(target.status.st_mode)) {
