@@ -53,6 +53,26 @@ void keepOwner(int fd, const struct stat& created, const struct stat& old) {
   return commitTemporary(temporary, file, target, precondition, written);
 }
 
+// followLinks, with *failedPath the path the answer is about: the refused
+// link's, the target's, or path itself.
+[[nodiscard]] int followTrustedLinks(const std::string& path, LinkTarget* target,
+                                     std::string* failedPath) {
+  RefusedLink refused;
+  const int error = followLinks(path, target, &refused);
+  *failedPath = !refused.path.empty() ? refused.path : error == 0 ? target->path : path;
+  return error;
+}
+
+// 0 when the existing file at target may be replaced, else the errno.
+[[nodiscard]] int existingFileWritable(const LinkTarget& target) {
+  if ((target.status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
+  // The rename needs only the directory's permission; the file's own must
+  // allow writing too, or another user's bulletin could be replaced.
+  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  if (S_ISDIR(target.status.st_mode)) return EISDIR;
+  return 0;
+}
+
 }  // namespace
 
 int createTemporary(const std::string& target, std::string* name, FileDescriptor* file,
@@ -113,20 +133,8 @@ int commitTemporary(const std::string& temporary, FileDescriptor& file, const Li
 }
 
 int writableTarget(const std::string& path, LinkTarget* target, std::string* failedPath) {
-  *failedPath = path;
-  RefusedLink untrusted;
-  if (int error = followLinks(path, target, &untrusted)) {
-    if (!untrusted.path.empty()) *failedPath = untrusted.path;
-    return error;
-  }
-  *failedPath = target->path;
-  if (!target->exists) return 0;
-  if ((target->status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
-  // The rename needs only the directory's permission; the file's own must
-  // allow writing too, or another user's bulletin could be replaced.
-  if (::faccessat(AT_FDCWD, target->path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  if (S_ISDIR(target->status.st_mode)) return EISDIR;
-  return 0;
+  if (int error = followTrustedLinks(path, target, failedPath)) return error;
+  return target->exists ? existingFileWritable(*target) : 0;
 }
 
 int replaceOwnFileAt(const std::string& path, const ContentWriter& contents,
@@ -136,9 +144,7 @@ int replaceOwnFileAt(const std::string& path, const ContentWriter& contents,
   LinkTarget target;
   if (slash != std::string::npos) {
     // The directories' links are followed as a bulletin's are.
-    RefusedLink untrusted;
-    if (int error = followLinks(path.substr(0, slash + 1), &target, &untrusted)) {
-      if (!untrusted.path.empty()) *failedPath = untrusted.path;
+    if (int error = followTrustedLinks(path.substr(0, slash + 1), &target, failedPath)) {
       return error;
     }
     target.path =
@@ -150,12 +156,9 @@ int replaceOwnFileAt(const std::string& path, const ContentWriter& contents,
   target.exists = false;
   if (::lstat(target.path.c_str(), &target.status) != 0) {
     if (errno != ENOENT) return errno;
-  } else if (S_ISDIR(target.status.st_mode)) {
-    return EISDIR;
-  } else if (S_ISREG(target.status.st_mode)) {
+  } else if (S_ISREG(target.status.st_mode) || S_ISDIR(target.status.st_mode)) {
     target.exists = true;
-    if ((target.status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
-    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (int error = existingFileWritable(target)) return error;
   }
   // Anything else at the name (a link, a FIFO, a device) is replaced as a
   // name, by the rename, and never written through.
