@@ -76,8 +76,7 @@ constexpr Option kOptions[] = {
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
     {"dir", 0, "PATH", applyDir, "run (or --check) in the board directory PATH"},
     {"drop", 0, "PATH", applyDrop, "the caller's drop file, in place of configuration line 2"},
-    {"lock-wait", 0, "SECONDS", applyLockWait,
-     "wait at most SECONDS (1 to 600; 30) for other nodes, then leave the caller pending"},
+    {"lock-wait", 0, "N", applyLockWait, "wait up to N seconds (30) for the other nodes' turns"},
     {"help", 'h', "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };

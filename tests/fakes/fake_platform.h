@@ -50,6 +50,9 @@ class FakeFileSystem : public FileSystem {
   [[nodiscard]] int prepareReplacementWith(const std::string& path,
                                            const ContentWriter& writeContents,
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
+  [[nodiscard]] int replaceOwnFile(const std::string& path, std::string_view contents) override;
+  // What refusedLinks holds for path.
+  RefusedLink refusedLinkOn(const std::string& path) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // An entry is the file pendingPath(listPath, n), n counting the entries
   // left.
@@ -72,18 +75,21 @@ class FakeFileSystem : public FileSystem {
   // is 76 to read or write, and an empty path or one holding a NUL is 64.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
+  // The links that refusedLinkOn names, by the path it is asked about; the
+  // failure they cause is injected apart from them.
+  std::map<std::string, RefusedLink> refusedLinks;
   // Other nodes between this run's read and its writes: before the check of
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
-  // "read PATH", "replace PATH", "keep PATH" (a checked replacement that
-  // found a newer version, or an entry to take in gone, and wrote nothing),
-  // "take PATH" (a pending entry removed once the replacement that took it
-  // in stood), "prepare PATH" (its commit is "replace PATH" or "keep PATH"),
-  // "drop PATH" (a prepared replacement dropped uncommitted), "clean PATH
-  // PATH...", "append PATH", "lock PATH", "unlock PATH", "pend PATH" (an
-  // entry left pending at PATH). A look at the pending entries is not
-  // recorded, nor an operation that a failure injected in front of the
-  // fake kept from it.
+  // "read PATH", "replace PATH", "replace own PATH", "keep PATH" (a checked
+  // replacement that found a newer version, or an entry to take in gone,
+  // and wrote nothing), "take PATH" (a pending entry removed once the
+  // replacement that took it in stood), "prepare PATH" (its commit is
+  // "replace PATH" or "keep PATH"), "drop PATH" (a prepared replacement
+  // dropped uncommitted), "clean PATH PATH...", "append PATH", "lock PATH",
+  // "unlock PATH", "pend PATH" (an entry left pending at PATH). A look at
+  // the pending entries is not recorded, nor an operation that a failure
+  // injected in front of the fake kept from it.
   std::vector<std::string> operations;
 
  private:
@@ -95,6 +101,8 @@ class FakeFileSystem : public FileSystem {
   // a new one; a file put into files directly is version 0.
   long versionOf(const std::string& path) const;
   void wrote(const std::string& path);
+  // A replacement's write, once recorded.
+  int replaceWith(const std::string& path, const ContentWriter& writeContents);
   // The content made into *bytes as a write makes it: kOk, or 7 when it
   // cannot be.
   static int makeContents(const ContentWriter& writeContents, std::string* bytes);

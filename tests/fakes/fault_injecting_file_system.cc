@@ -102,6 +102,15 @@ int FaultInjectingFileSystem::prepareReplacementWith(
   return answer;
 }
 
+int FaultInjectingFileSystem::replaceOwnFile(const std::string& path, std::string_view contents) {
+  if (int failure = injected("replace own " + path, replaceFailures, path)) return failure;
+  return wrapped_.replaceOwnFile(path, contents);
+}
+
+RefusedLink FaultInjectingFileSystem::refusedLinkOn(const std::string& path) {
+  return wrapped_.refusedLinkOn(path);
+}
+
 void FaultInjectingFileSystem::removeStaleTemporaries(const std::vector<std::string>& paths) {
   wrapped_.removeStaleTemporaries(paths);
 }

@@ -43,6 +43,8 @@ class FaultInjectingFileSystem : public FileSystem {
   [[nodiscard]] int prepareReplacementWith(const std::string& path,
                                            const ContentWriter& writeContents,
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
+  [[nodiscard]] int replaceOwnFile(const std::string& path, std::string_view contents) override;
+  RefusedLink refusedLinkOn(const std::string& path) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int leavePendingEntry(const std::string& listPath, std::string_view file) override;
   std::vector<PendingEntry> pendingEntries(const std::string& listPath) override;
@@ -51,7 +53,8 @@ class FaultInjectingFileSystem : public FileSystem {
 
   // Named failures: the failure number an operation on that path answers.
   // replaceFailures holds for every replacement of the path, checked,
-  // prepared or not, and for the commit of one prepared; pendingFailures
+  // prepared, of an own file or none of these, and for the commit of one
+  // prepared; pendingFailures
   // for an entry left pending beside the list at the path.
   std::map<std::string, int> readFailures;
   std::map<std::string, int> replaceFailures;
@@ -64,13 +67,14 @@ class FaultInjectingFileSystem : public FileSystem {
   bool lockGivesWay = false;
   // Countdown: the n-th file operation (1-based) answers countdownFailure;
   // countdownFired tells whether the run got that far. The list lock, the
-  // sweep of stale temporaries and the look at the pending entries are not
-  // file operations here: they answer no failure.
+  // sweep of stale temporaries, the look at the pending entries and the
+  // question of a refused link are not file operations here: they answer no
+  // failure.
   int failOperation = 0;
   int countdownFailure = 57;
   bool countdownFired = false;
   // The file operations in order, failed ones too: "read PATH", "replace
-  // PATH", "keep PATH" (a checked replacement that found a newer version,
+  // PATH", "replace own PATH", "keep PATH" (a checked replacement that found a newer version,
   // or an entry to take in gone, and wrote nothing), "prepare PATH" (its
   // commit is "replace PATH" or "keep PATH"), "pend LISTPATH", "append
   // PATH"; and "drop PATH" for a prepared replacement dropped uncommitted.

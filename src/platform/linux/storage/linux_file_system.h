@@ -4,6 +4,9 @@
 // file_system.h. Bulletins are replaced through a temporary file beside
 // them (temporary_files.h); the error log and the list are guarded by fcntl
 // record locks, which also hold across NFS.
+//
+// The list's whole cycle between nodes, the locks and files it uses and why,
+// is docs/list-protocol.md: read it before changing a lock or a check here.
 
 #include <chrono>
 #include <memory>
@@ -49,6 +52,8 @@ class LinuxFileSystem : public FileSystem {
   [[nodiscard]] int prepareReplacementWith(const std::string& path,
                                            const ContentWriter& writeContents,
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
+  [[nodiscard]] int replaceOwnFile(const std::string& path, std::string_view contents) override;
+  RefusedLink refusedLinkOn(const std::string& path) override;
   // Each directory is looked through once.
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // In the directory "<list>.pending" beside the file that listPath's links

@@ -89,10 +89,11 @@ class TakingIn : public ::testing::Test {
   TakingIn() {
     dir_.write("list.ans", "old list\r\n");
     EXPECT_EQ(kOk, files_.leavePendingEntry(list(), kCarol));
-    // By a later run: one run's entries sort in no set order.
-    LinuxFileSystem laterRun;
-    EXPECT_EQ(kOk, laterRun.leavePendingEntry(list(), kDave));
-    for (const PendingEntry& entry : files_.pendingEntries(list())) names_.push_back(entry.name);
+    EXPECT_EQ(kOk, files_.leavePendingEntry(list(), kDave));
+    for (const PendingEntry& entry : files_.pendingEntries(list())) {
+      names_.push_back(entry.name);
+      if (entry.file == kDave) dave_ = entry.name;
+    }
     std::string bytes;
     EXPECT_EQ(kOk, files_.readFileVersion(list(), 1000, &bytes, &read_));
   }
@@ -101,6 +102,7 @@ class TakingIn : public ::testing::Test {
   ScopedTempDir dir_;
   LinuxFileSystem files_;
   Strings names_;
+  std::string dave_;  // the name of DAVE's entry
   std::unique_ptr<FileVersion> read_;
 };
 
@@ -116,7 +118,7 @@ TEST_F(TakingIn, TheEntriesGoOnceTheListThatTookThemInStands) {
 }
 
 TEST_F(TakingIn, AListWhoseEntryWasTakenInElsewhereIsNotPutInPlace) {
-  ::unlink(names_.back().c_str());
+  ::unlink(dave_.c_str());
   std::unique_ptr<FileVersion> written;
   ASSERT_EQ(kOk, files_.replaceFileIfCurrentWith(
                      list(), [](ByteSink& sink) { sink.append("new list\r\n"); }, list(), *read_,
