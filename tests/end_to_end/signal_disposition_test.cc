@@ -33,6 +33,10 @@ using std::chrono::milliseconds;
 constexpr auto kPrompt = std::chrono::seconds(10);
 // Long enough for a stopped run to show as stopped.
 constexpr milliseconds kSettle{300};
+// Earlier callers enough for the list to pass its first page (29 lines; the
+// list's head takes 8 and each caller one), so that the showing stops at a
+// page prompt.
+constexpr int kCallersPastAPage = 24;
 
 std::string nameOf(const ::testing::TestParamInfo<int>& info) { return sigabbrev_np(info.param); }
 
@@ -104,7 +108,7 @@ TEST_P(EndingSignal, AtAPromptEndsTheRunOrNotWithTheTerminalAsFound) {
   const SignalAtAPrompt& row = GetParam();
   LineChanges caller = {{10, "DORA EVANS"}};
   if (row.remote) caller[1] = "COM1:";
-  ASSERT_TRUE(fillList(board_.path(), 44, {{6, "45"}}, caller));
+  ASSERT_TRUE(fillList(board_.path(), kCallersPastAPage, {{6, "45"}}, caller));
   PseudoTerminal terminal;
   const termios before = terminal.slaveSettings();
   ChildProcess run(ChildSetup(board_.path()).line(terminal.slaveFd()).inTerminalSession());
@@ -138,7 +142,8 @@ class StopSignal : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(StopSignal, AtARemotePromptDoesNotStopTheDoor) {
-  ASSERT_TRUE(fillList(board_.path(), 44, {{6, "45"}}, {{1, "COM1:"}, {10, "DORA EVANS"}}));
+  ASSERT_TRUE(
+      fillList(board_.path(), kCallersPastAPage, {{6, "45"}}, {{1, "COM1:"}, {10, "DORA EVANS"}}));
   PseudoTerminal line;
   ASSERT_EQ(0, symlink(line.slavePath().c_str(), board_.file("COM1").c_str()));
   CapturedOutput console;
