@@ -2,9 +2,7 @@
 
 #include <optional>
 
-#include "bulletin/bulletin_composer.h"
 #include "bulletin/bulletin_history.h"
-#include "bulletin/caller_entry_format.h"
 #include "bulletin/history_reader.h"
 #include "bulletin/list_start_over.h"
 #include "check/caller_line_check.h"
@@ -100,26 +98,6 @@ void checkReplaceable(std::string_view what, const std::string& path, const Foun
   }
 }
 
-// A list written with these settings must read back on the next run; a
-// board name holding the byte 199, for one, would be taken for the line
-// under the header and start the list over on every call.
-void checkListReadsBack(const RunConfig& config, CheckReport& report) {
-  const CallerEntry caller = formatCallerEntry(config, CallerInfo{}, LocalTime{});
-  const BulletinHistory none;
-  const std::string written =
-      composeBulletin(BulletinVariant::Colour, config, none, caller, listCountText(1));
-  const std::size_t kept = config.callerCount > 1 ? 1 : 0;
-  BulletinHistory read;
-  try {
-    parseHistory(written, config.callerCount, read);
-    if (read.entries.size() == kept) return;
-  } catch (const RunFailure&) {
-  }
-  report.warn(
-      "a list written with these settings does not read back: every run starts the list over "
-      "(a character of the board name or the head code marks a line of the list)");
-}
-
 void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDirectory& directory,
                          CheckReport& report) {
   report.item("Colour bulletin " + pathAndTarget(config.colourBulletinPath, directory));
@@ -139,7 +117,6 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
     report.detail("holds " + std::to_string(list.keptCallers) + " kept caller" +
                   (list.keptCallers == 1 ? "" : "s"));
   }
-  checkListReadsBack(config, report);
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_composer.h"
+#include "bulletin/caller_entry_format.h"
 #include "check/caller_line_check.h"
 #include "fakes/fake_board_directory.h"
 #include "fakes/fake_platform.h"
@@ -155,14 +157,22 @@ TEST_F(BoardCheckTest, OnlyReads) {
 }
 
 // The byte 199 is the mark of the line under the header.
-TEST_F(BoardCheckTest, BoardNameThatBreaksTheListIsWarned) {
-  constexpr std::string_view kWarning = "WARNING: a list written with these settings does not read";
-  setConfig({{1, "Main \xC7 Board"}});
-  EXPECT_NE(std::string::npos, run().report.find(kWarning));
-  setConfig({{1, "Main \xE2\x95\x9F Board"}});  // the same character typed in UTF-8
-  EXPECT_NE(std::string::npos, run().report.find(kWarning));
-  setConfig({{1, "Main \xCD Board"}});
-  EXPECT_EQ(std::string::npos, run().report.find(kWarning));
+// A board name holding the separator's byte 199, as the sysop typed it in
+// code page 437 or in UTF-8, keeps its list from run to run.
+TEST_F(BoardCheckTest, BoardNameHoldingTheSeparatorByteKeepsItsList) {
+  for (const char* name : {"Main \xC7 Board", "Main \xE2\x95\x9F Board"}) {
+    setConfig({{1, name}});
+    RunConfig config;
+    config.boardName = "Main \xC7 Board";
+    config.callerCount = 10;
+    BulletinHistory none;
+    const CallerEntry entry = formatCallerEntry(config, CallerInfo{}, LocalTime{});
+    files.files["CALLERS.ANS"] =
+        composeBulletin(BulletinVariant::Colour, config, none, entry, listCountText(1));
+    const BoardCheck check = run();
+    EXPECT_NE(std::string::npos, check.report.find("      holds 1 kept caller\n")) << name;
+    EXPECT_EQ(std::string::npos, check.report.find("WARNING")) << check.report;
+  }
 }
 
 TEST_F(BoardCheckTest, ColourBulletinThatCannotBeReadNowFails) {
