@@ -96,13 +96,12 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
        },
        "      WARNING: a lower-case y reads as N on this line: only a capital Y means yes\n",
        kSucceedsWithOneWarning, 0},
-      {"board name that breaks the list",
+      {"board name holding the separator's byte 199, after three calls",
        [](auto& b) {
          exampleBoard(b, {{1, "Main \xC7 Board"}});
+         for (int call = 0; call < 3; ++call) runProgram(b.path());
        },
-       "      WARNING: a list written with these settings does not read back: every run starts the "
-       "list over (a character of the board name or the head code marks a line of the list)\n",
-       kSucceedsWithOneWarning, 0},
+       "      holds 3 kept callers\n", kSucceedsCleanly, 0},
       {"caller count of 0",
        [](auto& b) {
          exampleBoard(b, {{6, "0"}});
