@@ -1,10 +1,12 @@
 #include "check/board_check.h"
 
 #include <optional>
+#include <vector>
 
 #include "bulletin/bulletin_history.h"
 #include "bulletin/history_reader.h"
 #include "bulletin/list_start_over.h"
+#include "bulletin/path_collisions.h"
 #include "check/caller_line_check.h"
 #include "check/check_report.h"
 #include "check/config_check.h"
@@ -171,6 +173,28 @@ void checkLocalScreen(const RunConfig& config, bool callerAtConsole, const Local
   }
 }
 
+// A bulletin path that names a file the run needs otherwise makes a
+// configuration the run cannot use.
+bool pathsCollide(const RunConfig& config, const CheckOptions& options, FileReader& files,
+                  CheckReport& report) {
+  std::vector<BoardFile> alsoNeeded = {
+      {"the error log " + quoted(kErrorLogName), std::string(kErrorLogName)}};
+  const std::string lockFile = files.listLockFile(config.colourBulletinPath);
+  alsoNeeded.push_back({"the list's lock file " + quoted(lockFile), lockFile});
+  if (options.door32Path) {
+    alsoNeeded.push_back({"DOOR32.SYS " + quoted(*options.door32Path), *options.door32Path});
+  }
+  const std::optional<PathCollision> collision = findPathCollision(
+      config, alsoNeeded,
+      [&](const std::string& a, const std::string& b) { return files.namesOneFile(a, b); });
+  if (!collision) return false;
+  report.item("Files the configuration names");
+  report.fail(collision->bulletin + " names " + collision->other +
+              ", directly or through links: a run would write over it, so a run shows the "
+              "configuration screen and writes nothing; give the bulletin a file of its own");
+  return true;
+}
+
 }  // namespace
 
 BoardCheck checkBoard(FileReader& files, BoardDirectory& directory, const CheckOptions& options) {
@@ -185,6 +209,7 @@ BoardCheck checkBoard(FileReader& files, BoardDirectory& directory, const CheckO
     if (failure == kFileNotFound) hintOtherCase(std::string(kConfigFileName), directory, report);
   } else {
     config = checkConfig(bytes, report);
+    if (config && pathsCollide(*config, options, files, report)) config.reset();
   }
   const LocaleLook locale = directory.locale();
   if (config) {

@@ -175,6 +175,39 @@ TEST_F(BoardCheckTest, BoardNameHoldingTheSeparatorByteKeepsItsList) {
   }
 }
 
+TEST_F(BoardCheckTest, ABulletinNamingAFileTheRunNeedsFailsNamingBoth) {
+  struct Row {
+    testkit::LineChanges config;
+    std::string failure;
+  } const rows[] = {
+      {{{3, "callroll.cfg"}},
+       "FAILS: line 3, the plain bulletin \"callroll.cfg\" names the configuration file "
+       "\"callroll.cfg\", directly or through links: a run would write over it, so a run shows "
+       "the configuration screen and writes nothing; give the bulletin a file of its own\n"},
+      {{{4, "CALLERS.ASC"}},
+       "FAILS: line 3, the plain bulletin \"CALLERS.ASC\" names line 4, the colour bulletin "
+       "\"CALLERS.ASC\", directly"},
+      {{{4, "CALLROLL.Err"}},
+       "FAILS: line 4, the colour bulletin \"CALLROLL.Err\" names the error log "
+       "\"CALLROLL.Err\", directly"},
+      {{{3, "CALLERS.ANS.lock"}},
+       "FAILS: line 3, the plain bulletin \"CALLERS.ANS.lock\" names the list's lock file "
+       "\"CALLERS.ANS.lock\", directly"},
+  };
+  for (const Row& row : rows) {
+    setConfig(row.config);
+    const BoardCheck check = run();
+    EXPECT_FALSE(check.runWouldSucceed);
+    EXPECT_NE(std::string::npos, check.report.find(row.failure)) << check.report;
+    // The run goes no further than the configuration, and neither does the check.
+    EXPECT_EQ(std::string::npos, check.report.find("\nFiles\n")) << check.report;
+  }
+  setConfig({{3, "web.asc"}});
+  files.sameFiles.insert({"web.asc", "DOOR.SYS"});
+  EXPECT_NE(std::string::npos, run().report.find("FAILS: line 3, the plain bulletin \"web.asc\" "
+                                                 "names line 2, the drop file \"DOOR.SYS\""));
+}
+
 TEST_F(BoardCheckTest, ColourBulletinThatCannotBeReadNowFails) {
   files.readFailures["CALLERS.ANS"] = 75;
   const BoardCheck check = run();

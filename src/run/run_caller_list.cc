@@ -11,6 +11,7 @@
 #include "bulletin/door32_caller.h"
 #include "bulletin/drop_file.h"
 #include "bulletin/list_start_over.h"
+#include "bulletin/path_collisions.h"
 #include "config/config_reader.h"
 #include "core/lenient_number.h"
 #include "display/bulletin_display.h"
@@ -59,6 +60,16 @@ void readConfiguration(RunState& state, Platform& platform, const RunOptions& op
   ConfigLines lines;
   state.config = readConfig(bytes, lines);
   if (options.dropPath) state.config.dropFilePath = *options.dropPath;
+  // A bulletin written over a file the run needs would lose it on every call.
+  std::vector<BoardFile> alsoNeeded = {
+      {"the error log", std::string(kErrorLogPath)},
+      {"the list's lock file", platform.files.listLockFile(state.config.colourBulletinPath)}};
+  if (options.door32Path) alsoNeeded.push_back({"DOOR32.SYS", *options.door32Path});
+  if (findPathCollision(state.config, alsoNeeded, [&](const std::string& a, const std::string& b) {
+        return platform.files.namesOneFile(a, b);
+      })) {
+    throw RunFailure(kIllegalFunctionCall);
+  }
   state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
   readLevelLists(lines, state);
 }

@@ -102,6 +102,21 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
          for (int call = 0; call < 3; ++call) runProgram(b.path());
        },
        "      holds 3 kept callers\n", kSucceedsCleanly, 0},
+      {"plain bulletin on the configuration file (a typo)",
+       [](auto& b) {
+         exampleBoard(b, {{3, "callroll.cfg"}});
+       },
+       "      FAILS: line 3, the plain bulletin \"callroll.cfg\" names the configuration file "
+       "\"callroll.cfg\", directly or through links",
+       kFails, 1},
+      {"both bulletins one file through a link",
+       [](auto& b) {
+         exampleBoard(b, {{3, "web/CALLERS.ANS"}});
+         fs::create_directory_symlink(".", b.file("web"));
+       },
+       "      FAILS: line 3, the plain bulletin \"web/CALLERS.ANS\" names line 4, the colour "
+       "bulletin \"CALLERS.ANS\"",
+       kFails, 1},
       {"caller count of 0",
        [](auto& b) {
          exampleBoard(b, {{6, "0"}});

@@ -32,6 +32,10 @@ class FakeFileSystem : public FileSystem {
  public:
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
+  // One file where the paths are one after a leading "./" is dropped, or
+  // where sameFiles pairs them (as links would).
+  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string listLockFile(const std::string& listPath) override { return listPath + ".lock"; }
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
@@ -66,6 +70,8 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> readFailures;
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
+  // Pairs of paths that name one file, as links or hard links would make them.
+  std::set<std::pair<std::string, std::string>> sameFiles;
   // False: no list lock can be had. A list lock held is not had again
   // until it is given up, as another node's would not be.
   bool lockAvailable = true;
