@@ -261,6 +261,7 @@ void runCallerList(Platform& platform, const RunOptions& options) noexcept {
       runSteps(state, platform, options);
     } catch (const GoToEndStep&) {
     }
+    notePortNotOpened(platform);
     endRun(state, platform);
   } catch (...) {
     endAfterFailure(failureBeingHandled(), state, platform);

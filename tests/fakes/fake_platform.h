@@ -147,6 +147,7 @@ class FakeSerialPort : public SerialPort {
  public:
   void select(int portNumber) override;
   void open(PortSettings& settings) override;
+  PortOpenFailure openFailure() const override { return failure; }
   void setCarrierMode(int mode) override;
   void purgeInput() override;
   bool inputWaiting() override;
@@ -165,6 +166,8 @@ class FakeSerialPort : public SerialPort {
   std::deque<int> input;
   // The carrier reads as lost from the n-th carrierLost call on (1-based); 0 never.
   int carrierLostFromCheck = 0;
+  // What openFailure answers: the device that could not be opened.
+  PortOpenFailure failure;
 
  private:
   int carrierChecks_ = 0;

@@ -1,6 +1,7 @@
-// A configuration whose bulletin path names a file the run needs for
-// something else is one the run cannot use: the configuration screen, and
-// nothing read past the configuration or written.
+// What a sysop may get wrong, as the run meets it: a bulletin path that
+// names a file the run needs for something else (the configuration screen,
+// nothing read past the configuration or written), a COM<n> that cannot be
+// opened (logged, the caller still listed).
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using testkit::configFile;
 using testkit::dropFile;
 using Strings = std::vector<std::string>;
 
-TEST(RunConfigPaths, ABulletinNamingAFileTheRunNeedsShowsTheConfigurationScreen) {
+TEST(RunSysopMistakes, ABulletinNamingAFileTheRunNeedsShowsTheConfigurationScreen) {
   struct Row {
     const char* what;
     testkit::LineChanges config;
@@ -48,7 +49,7 @@ TEST(RunConfigPaths, ABulletinNamingAFileTheRunNeedsShowsTheConfigurationScreen)
   }
 }
 
-TEST(RunConfigPaths, DOOR32SYSNamedOnTheCommandLineIsNeededToo) {
+TEST(RunSysopMistakes, DOOR32SYSNamedOnTheCommandLineIsNeededToo) {
   testkit::FakePlatform fake;
   fake.files.files["callroll.cfg"] = configFile({{3, "DOOR32.SYS"}});
   RunOptions options;
@@ -59,6 +60,26 @@ TEST(RunConfigPaths, DOOR32SYSNamedOnTheCommandLineIsNeededToo) {
   fake.files.operations.clear();
   runCallerList(fake.platform, options);
   EXPECT_NE((Strings{"read callroll.cfg"}), fake.files.operations);
+}
+
+TEST(RunSysopMistakes, AComDeviceThatCannotBeOpenedIsLoggedAndTheCallerListed) {
+  testkit::FakePlatform fake;
+  fake.files.files["callroll.cfg"] = configFile();
+  fake.files.files["DOOR.SYS"] = dropFile({{1, "COM1:"}});
+  fake.port.failure = {53, "COM1 -> /dev/ttyUSB0", "it does not exist (unplugged?)"};
+  fake.port.carrierLostFromCheck = 1;
+  runCallerList(fake.platform);
+  EXPECT_EQ(
+      "Error  53at line # 600  ->(Could not open COM1 -> /dev/ttyUSB0: it does not exist "
+      "(unplugged?))\r\n",
+      fake.files.files["CALLROLL.Err"]);
+  EXPECT_NE(std::string::npos, fake.files.files["CALLERS.ASC"].find("ALICE BAKER"));
+  EXPECT_NE(std::string::npos, fake.files.files["CALLERS.ANS"].find("ALICE BAKER"));
+  // A port that opened leaves nothing in the log.
+  fake.port.failure = {};
+  fake.files.files.erase("CALLROLL.Err");
+  runCallerList(fake.platform);
+  EXPECT_FALSE(fake.files.files.contains("CALLROLL.Err"));
 }
 
 }  // namespace
