@@ -9,7 +9,8 @@
 // modem hint, every other step none. A note on a DOOR32.SYS that names no
 // usable line carries the DOOR32.SYS hint instead, and one on a COM<n> that
 // could not be opened names the device and why, "(Could not open COM1 ->
-// /dev/ttyUSB0: it does not exist (unplugged?))"; neither ends the run.
+// /dev/ttyUSB0: it does not exist (unplugged, or a bridge's line closed))";
+// neither ends the run.
 
 #include <string>
 #include <string_view>

@@ -117,6 +117,7 @@ class FakeConsole : public Console {
   void streamWrite(std::string_view bytes) override;
   void clearScreen() override;
   void writeMessage(std::string_view text) override;
+  void tellBoard(std::string_view line) override { boardLines.emplace_back(line); }
   std::string pollKey() override;
   bool keyboardEnded() override;
   void discardTypedAhead() override;
@@ -124,6 +125,8 @@ class FakeConsole : public Console {
 
   // "stream:BYTES", "clear", "message:TEXT", in order.
   std::vector<std::string> events;
+  // One element per tellBoard call.
+  std::vector<std::string> boardLines;
   // Answers to successive polls; an empty element is a poll that finds no key.
   std::deque<std::string> keys;
   // When set, the keyboard ends once the scripted keys have been taken.

@@ -16,7 +16,7 @@ std::string reasonFor(int error) {
     case 0:
       return "it is no terminal";
     case ENOENT:
-      return "it does not exist (unplugged?)";
+      return "it does not exist (unplugged, or a bridge's line closed)";
     case ENXIO:
     case ENODEV:
       return "no device answers at it (unplugged?)";

@@ -36,7 +36,7 @@ TEST(PortOpenFailure, EachDeviceThatCannotBeALineSaysWhereAndWhy) {
   dir.write("COM2", "a file");
   fs::create_directory(dir.file("COM3"));
   EXPECT_EQ((PortOpenFailure{53, "COM1 -> " + dir.file("ttyUSB-unplugged"),
-                             "it does not exist (unplugged?)"}),
+                             "it does not exist (unplugged, or a bridge's line closed)"}),
             openedThrough(dir.path(), 1));
   EXPECT_EQ((PortOpenFailure{57, "COM2", "it is no terminal"}), openedThrough(dir.path(), 2));
   EXPECT_EQ(75, openedThrough(dir.path(), 3).number);
