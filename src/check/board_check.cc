@@ -1,5 +1,6 @@
 #include "check/board_check.h"
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "check/drop_file_check.h"
 #include "config/config_reader.h"
 #include "core/cp437_utf8.h"
+#include "core/kept_list_lines.h"
 #include "core/run_failure.h"
 #include "core/text.h"
 
@@ -46,9 +48,13 @@ std::string writeProblem(WriteAccess access, bool linked) {
 // The colour bulletin as a run finds it.
 struct FoundList {
   int readFailure = kOk;
-  int damage = kOk;            // what reading the list met, when the file was read
-  bool resetLeftover = false;  // empty, or the one empty line a reset leaves
-  std::size_t keptCallers = 0;
+  int damage = kOk;             // what reading the list met, when the file was read
+  bool resetLeftover = false;   // empty, or the one empty line a reset leaves
+  std::size_t keptCallers = 0;  // what a run takes back
+  std::size_t heldCallers = 0;  // what the file holds, whatever line 6 says
+  // The 1-based place of the first entry whose line ends before its body
+  // does (a copy or a write cut short); 0 for none.
+  std::size_t firstCutEntry = 0;
 
   // A run that starts the list over writes both bulletins from the reset,
   // where a failure is no trap's: the run shows it and ends. Otherwise a
@@ -70,10 +76,22 @@ FoundList findList(const RunConfig& config, FileReader& files) {
   list.resetLeftover = bytes.empty() || bytes == kResetLeftover;
   BulletinHistory history;
   try {
-    parseHistory(std::move(bytes), config.callerCount, history);
+    parseHistory(bytes, config.callerCount, history);
     list.keptCallers = history.entries.size();
   } catch (const RunFailure& damage) {
     list.damage = damage.number();
+  }
+  // All of it, as a node with a longer list would take it back.
+  try {
+    parseHistory(std::move(bytes), std::numeric_limits<int>::max(), history);
+  } catch (const RunFailure&) {
+  }
+  list.heldCallers = history.entries.size();
+  for (std::size_t place = 0; place < history.entries.size(); ++place) {
+    if (history.entries[place].body().size() < kEntryBodySize) {
+      list.firstCutEntry = place + 1;
+      break;
+    }
   }
   return list;
 }
@@ -116,8 +134,27 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
                 "): a run starts the list over, keeping the old file as " +
                 quoted(damagedCopyPath(config)));
   } else if (list.readFailure == kOk) {
-    report.detail("holds " + std::to_string(list.keptCallers) + " kept caller" +
-                  (list.keptCallers == 1 ? "" : "s"));
+    std::string holds = "holds " + std::to_string(list.heldCallers) + " kept caller" +
+                        (list.heldCallers == 1 ? "" : "s");
+    if (list.keptCallers != list.heldCallers) {
+      holds += "; a run keeps the newest " + std::to_string(list.keptCallers) +
+               " and puts its caller on top";
+    }
+    report.detail(holds);
+    // Another node with a longer line 6 may have written it: a run here
+    // drops the rest from the file.
+    if (list.heldCallers > static_cast<std::size_t>(config.callerCount)) {
+      report.warn("a run here cuts the list from " + std::to_string(list.heldCallers) + " to " +
+                  std::to_string(config.callerCount) + " callers, for good: line 6 says " +
+                  std::to_string(config.callerCount) +
+                  "; where nodes share the list, give them all the same line 6");
+    }
+    if (list.firstCutEntry != 0) {
+      report.warn("the list is cut short inside entry " + std::to_string(list.firstCutEntry) +
+                  " (its line ends before its columns do): a run keeps that entry as it is, a "
+                  "line too short for the box on every later call; delete that line from the "
+                  "file, or the file to start a new list");
+    }
   }
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
 }
@@ -126,7 +163,8 @@ std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions
                                      FileReader& files, BoardDirectory& directory,
                                      CheckReport& report) {
   report.section("Files");
-  const DropFileFound drop = checkDropFile(config, options.dropPath, files, directory, report);
+  const DropFileFound drop = checkDropFile(config, options.dropPath, options.door32Path.has_value(),
+                                           files, directory, report);
   if (drop.absentBetweenCalls) report.succeedsOnlyAfter("once the board has written the drop file");
   report.item("Plain bulletin " + pathAndTarget(config.plainBulletinPath, directory));
   const FoundList list = findList(config, files);
@@ -143,8 +181,8 @@ std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions
   return drop.caller;
 }
 
-void checkLocalScreen(const RunConfig& config, bool callerAtConsole, const LocaleLook& locale,
-                      CheckReport& report) {
+void checkLocalScreen(const RunConfig& config, const std::optional<CallerInfo>& caller,
+                      bool callerAtConsole, const LocaleLook& locale, CheckReport& report) {
   report.section("The local screen");
   const std::string name = locale.name.empty() ? "the default" : quoted(locale.name);
   if (!locale.installed) {
@@ -163,8 +201,13 @@ void checkLocalScreen(const RunConfig& config, bool callerAtConsole, const Local
   if (callerAtConsole && config.showToCaller) {
     report.note(
         "the local screen gets the list in UTF-8, as a sysop's UTF-8 console wants; but "
-        "this caller is on standard input and output (COM0:) and would get UTF-8, not "
-        "code page 437: run the door with LC_ALL=C for such calls");
+        "the drop file names no port (COM0:), so a caller the board puts on standard input "
+        "and output would get UTF-8, not code page 437: run the door with LC_ALL=C for such "
+        "calls");
+  } else if (caller) {
+    report.note(
+        "the local screen gets the list in UTF-8, as a sysop's UTF-8 console wants; this "
+        "caller is on a port and gets code page 437 whatever the locale");
   } else {
     report.note(
         "the local screen gets the list in UTF-8, as a sysop's UTF-8 console wants; a "
@@ -216,7 +259,7 @@ BoardCheck checkBoard(FileReader& files, BoardDirectory& directory, const CheckO
     const std::optional<CallerInfo> caller = checkFiles(*config, options, files, directory, report);
     const bool callerAtConsole = checkCallersLine(
         caller, {options.socketDescriptor, options.door32Path}, files, directory, report);
-    checkLocalScreen(*config, callerAtConsole, locale, report);
+    checkLocalScreen(*config, caller, callerAtConsole, locale, report);
   }
   BoardCheck check{report.finished(), report.runWouldSucceed()};
   if (locale.speaksUtf8) check.report = cp437ToUtf8(check.report, false);
