@@ -118,6 +118,27 @@ void checkReplaceable(std::string_view what, const std::string& path, const Foun
   }
 }
 
+// An existing file that a run opens for writing, for a lock on it: one of
+// another user's (the sysop's first try as root) may not open so, and root
+// judging for the board's user must not let that pass either.
+void checkOpenable(std::string_view what, const std::string& path, std::string_view purpose,
+                   const UserLook& user, BoardDirectory& directory, CheckReport& report) {
+  const OpenLook look = directory.openLook(path);
+  if (!look.exists) return;
+  const std::string fix =
+      "; as root: chown " + (user.root ? user.directoryOwner : user.name) + " " + path;
+  if (!look.writable) {
+    report.warn(std::string(what) + " belongs to " + quoted(look.owner) + " and the user " +
+                quoted(user.name) + " may not open it for writing, as a run does " +
+                std::string(purpose) + fix);
+  } else if (user.root && !user.directoryOwner.empty() && look.owner.empty()) {
+    report.warn(std::string(what) + " belongs to root, the board directory to " +
+                quoted(user.directoryOwner) + ": a board that runs its doors as " +
+                quoted(user.directoryOwner) + " may not open it for writing, as a run does " +
+                std::string(purpose) + fix);
+  }
+}
+
 void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDirectory& directory,
                          CheckReport& report) {
   report.item("Colour bulletin " + pathAndTarget(config.colourBulletinPath, directory));
@@ -157,12 +178,37 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
     }
   }
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
+  checkOpenable("the colour bulletin", config.colourBulletinPath,
+                "to lock it while the new list goes in", directory.user(), directory, report);
+}
+
+void checkListLock(const std::string& lockFile, BoardDirectory& directory, CheckReport& report) {
+  report.item("List lock " + pathAndTarget(lockFile, directory));
+  report.detail(directory.openLook(lockFile).exists
+                    ? "nodes take turns on the list through it"
+                    : "not there yet: the first run makes it, beside the colour bulletin");
+  checkOpenable("the lock file", lockFile, "to take the list lock, so that nodes take turns",
+                directory.user(), directory, report);
+}
+
+// Whom the check judges for; root judging for a board another user owns
+// gets what root may, which the board's user may not.
+void sayWhomJudgedFor(const UserLook& user, CheckReport& report) {
+  report.item("judged for the user " + quoted(user.name) + ", as a run by this user would go");
+  if (user.root && !user.directoryOwner.empty()) {
+    report.note("checked as root, but the board directory belongs to " +
+                quoted(user.directoryOwner) +
+                ": a board that runs its doors as that user may be refused what root is "
+                "allowed; run the check as that user (sudo -u " +
+                user.directoryOwner + " callroll --check)");
+  }
 }
 
 std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions& options,
                                      FileReader& files, BoardDirectory& directory,
                                      CheckReport& report) {
   report.section("Files");
+  sayWhomJudgedFor(directory.user(), report);
   const DropFileFound drop = checkDropFile(config, options.dropPath, options.door32Path.has_value(),
                                            files, directory, report);
   if (drop.absentBetweenCalls) report.succeedsOnlyAfter("once the board has written the drop file");
@@ -170,6 +216,7 @@ std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions
   const FoundList list = findList(config, files);
   checkReplaceable("the plain bulletin", config.plainBulletinPath, list, directory, report);
   checkColourBulletin(config, list, directory, report);
+  checkListLock(files.listLockFile(config.colourBulletinPath), directory, report);
   report.item("Error log " + quoted(kErrorLogName));
   const std::string problem =
       writeProblem(directory.appendAccess(std::string(kErrorLogName)), false);

@@ -511,6 +511,42 @@ TEST_F(BoardCheckTest, AConfigurationSavedAsUtf16IsWarned) {
       << run().report;
 }
 
+// The files a run opens for writing beyond replacing them, judged for the
+// user the check runs as, and for the board directory's owner when that is
+// root checking another user's board.
+TEST_F(BoardCheckTest, FilesOfAnotherUserAreWarnedWithTheFix) {
+  EXPECT_NE(std::string::npos,
+            run().report.find("  judged for the user \"bbs\", as a run by this user would go\n"));
+  directory.opens["CALLERS.ANS"] = {true, "root", false};
+  directory.opens["CALLERS.ANS.lock"] = {true, "root", false};
+  std::string report = run().report;
+  EXPECT_NE(std::string::npos,
+            report.find("WARNING: the colour bulletin belongs to \"root\" and the user \"bbs\" "
+                        "may not open it for writing, as a run does to lock it while the new "
+                        "list goes in; as root: chown bbs CALLERS.ANS\n"))
+      << report;
+  EXPECT_NE(std::string::npos,
+            report.find("WARNING: the lock file belongs to \"root\" and the user \"bbs\" may "
+                        "not open it for writing, as a run does to take the list lock, so that "
+                        "nodes take turns; as root: chown bbs CALLERS.ANS.lock\n"))
+      << report;
+  // Root checking the board of "bbs": root's own files are the fault.
+  directory.userLook = {"root", true, "bbs"};
+  directory.opens["CALLERS.ANS"] = {true, "", true};
+  directory.opens["CALLERS.ANS.lock"] = {true, "bbs", true};
+  report = run().report;
+  EXPECT_NE(std::string::npos,
+            report.find("NOTE: checked as root, but the board directory belongs to \"bbs\""))
+      << report;
+  EXPECT_NE(std::string::npos,
+            report.find("WARNING: the colour bulletin belongs to root, the board directory to "
+                        "\"bbs\": a board that runs its doors as \"bbs\" may not open it for "
+                        "writing, as a run does to lock it while the new list goes in; as root: "
+                        "chown bbs CALLERS.ANS\n"))
+      << report;
+  EXPECT_EQ(std::string::npos, report.find("WARNING: the lock file")) << report;
+}
+
 // On a socket board the line is handed over for the call: COM<n> is not used.
 TEST_F(BoardCheckTest, LineHandedByTheBoard) {
   directory.ports[1] = {PortLink::Dangling, "", "", ""};
