@@ -68,8 +68,33 @@ struct FoundList {
   }
 };
 
-FoundList findList(const RunConfig& config, FileReader& files) {
+// The verdict on the links of path's way, when it has any: a run follows
+// only those that belong to its user or to root. False when it would not
+// follow one, which it then names.
+bool checkLinks(std::string_view what, const std::string& path, BoardDirectory& directory,
+                CheckReport& report) {
+  const RefusedLink refused = directory.refusedLink(path);
+  if (!refused.path.empty()) {
+    report.fail(std::string(what) + ": the link " + quoted(refused.path) + " belongs to user " +
+                std::to_string(refused.owner) +
+                ", neither this user nor root, so a run does not follow it: it logs 75 and "
+                "writes nothing through it; make the link again as this user or as root (ln "
+                "-sfn), or name the file itself");
+    return false;
+  }
+  if (!directory.linkTarget(path).empty()) {
+    report.detail("its links belong to this user or to root: a run follows them");
+  }
+  return true;
+}
+
+FoundList findList(const RunConfig& config, FileReader& files, BoardDirectory& directory) {
   FoundList list;
+  // A run reads the list through no link it would not follow.
+  if (!directory.refusedLink(config.colourBulletinPath).path.empty()) {
+    list.readFailure = kPathFileAccessError;
+    return list;
+  }
   std::string bytes;
   list.readFailure = files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes);
   if (list.readFailure != kOk) return list;
@@ -102,6 +127,7 @@ void checkReplaceable(std::string_view what, const std::string& path, const Foun
     report.fail(std::string(what) + ": no path given; " + std::string(list.failedWrite()));
     return;
   }
+  if (!checkLinks(what, path, directory, report)) return;
   const bool linked = !directory.linkTarget(path).empty();
   const std::string problem = writeProblem(directory.replaceAccess(path), linked);
   if (problem.empty()) {
@@ -136,6 +162,28 @@ void checkOpenable(std::string_view what, const std::string& path, std::string_v
                 quoted(user.directoryOwner) + ": a board that runs its doors as " +
                 quoted(user.directoryOwner) + " may not open it for writing, as a run does " +
                 std::string(purpose) + fix);
+  }
+}
+
+// The program's own files beside the list, which a run never reaches
+// through a link: at their names stands a regular file or nothing.
+void checkOwnFiles(const RunConfig& config, BoardDirectory& directory, CheckReport& report) {
+  const std::string target = directory.linkTarget(config.colourBulletinPath);
+  const std::string lockPath = (target.empty() ? config.colourBulletinPath : target) + ".lock";
+  if (const std::string kind = directory.kindAtName(lockPath); !kind.empty()) {
+    report.warn("the lock file " + quoted(lockPath) + " is " + kind +
+                ", not a regular file: a run does not use it, and nodes take turns by the "
+                "fallback lock instead; remove it (rm) and a run makes a new one");
+  }
+  const std::string copyPath = damagedCopyPath(config);
+  if (const std::string kind = directory.kindAtName(copyPath); kind == "a directory") {
+    report.warn(quoted(copyPath) +
+                " is a directory: a run cannot keep a damaged list there, and so leaves a "
+                "damaged list as it is; remove it");
+  } else if (!kind.empty()) {
+    report.warn(quoted(copyPath) + " is " + kind +
+                ", not a regular file: a run that keeps a damaged list replaces it with the "
+                "copy, never writing through it");
   }
 }
 
@@ -180,6 +228,7 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
   checkOpenable("the colour bulletin", config.colourBulletinPath,
                 "to lock it while the new list goes in", directory.user(), directory, report);
+  checkOwnFiles(config, directory, report);
 }
 
 void checkListLock(const std::string& lockFile, BoardDirectory& directory, CheckReport& report) {
@@ -213,7 +262,7 @@ std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions
                                            files, directory, report);
   if (drop.absentBetweenCalls) report.succeedsOnlyAfter("once the board has written the drop file");
   report.item("Plain bulletin " + pathAndTarget(config.plainBulletinPath, directory));
-  const FoundList list = findList(config, files);
+  const FoundList list = findList(config, files, directory);
   checkReplaceable("the plain bulletin", config.plainBulletinPath, list, directory, report);
   checkColourBulletin(config, list, directory, report);
   checkListLock(files.listLockFile(config.colourBulletinPath), directory, report);

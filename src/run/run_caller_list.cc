@@ -13,6 +13,7 @@
 #include "bulletin/list_start_over.h"
 #include "bulletin/path_collisions.h"
 #include "config/config_reader.h"
+#include "core/door32_sys.h"
 #include "core/lenient_number.h"
 #include "display/bulletin_display.h"
 #include "display/end_run.h"
@@ -83,7 +84,7 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
   const int dropFileFailure = platform.files.readFile(dropPath, kDropFileReadLimit, &bytes);
   if (dropFileFailure == kOk) return parseDropFile(bytes);
   if (options.door32Path &&
-      platform.files.readFile(*options.door32Path, kDropFileReadLimit, &bytes) == kOk) {
+      platform.files.readFile(*options.door32Path, kDoor32ReadLimit, &bytes) == kOk) {
     return parseDoor32Caller(bytes);
   }
   throw RunFailure(dropFileFailure);
@@ -142,7 +143,9 @@ std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, 
   platform.console.clearScreen();
   if (prepared) {
     std::unique_ptr<FileVersion> written;
-    raiseIfFailed(prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written));
+    raiseIfFailedOn(platform.files,
+                    prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written),
+                    state.bulletinPath);
     return written;
   }
   return list.replaceIfCurrent(

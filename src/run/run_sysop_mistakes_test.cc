@@ -66,11 +66,11 @@ TEST(RunSysopMistakes, AComDeviceThatCannotBeOpenedIsLoggedAndTheCallerListed) {
   testkit::FakePlatform fake;
   fake.files.files["callroll.cfg"] = configFile();
   fake.files.files["DOOR.SYS"] = dropFile({{1, "COM1:"}});
-  fake.port.failure = {53, "COM1 -> /dev/ttyUSB0", "it does not exist (unplugged?)"};
+  fake.port.failure = {57, "COM1 -> /dev/ttyUSB0", "it does not exist (unplugged?)"};
   fake.port.carrierLostFromCheck = 1;
   runCallerList(fake.platform);
   EXPECT_EQ(
-      "Error  53at line # 600  ->(Could not open COM1 -> /dev/ttyUSB0: it does not exist "
+      "Error  57at line # 600  ->(Could not open COM1 -> /dev/ttyUSB0: it does not exist "
       "(unplugged?))\r\n",
       fake.files.files["CALLROLL.Err"]);
   EXPECT_NE(std::string::npos, fake.files.files["CALLERS.ASC"].find("ALICE BAKER"));

@@ -121,7 +121,7 @@ TEST(HangUpBeforeTheShowing, ADeadCom1LineEndsTheRunAtTheCarrierCheck) {
   line.hangUp();
   ChildProcess run(ChildSetup(board.path()));
   EXPECT_EQ(0, run.waitForExit(std::chrono::seconds(10)));
-  EXPECT_EQ("Error  53at line # 600  ->(Could not open COM1 -> " + line.slavePath() +
+  EXPECT_EQ("Error  57at line # 600  ->(Could not open COM1 -> " + line.slavePath() +
                 ": it does not exist (unplugged, or a bridge's line closed))\r\n",
             board.read("CALLROLL.Err"));
   EXPECT_TRUE(wellFormedBulletin(board.read("CALLERS.ANS"), BulletinVariant::Colour));

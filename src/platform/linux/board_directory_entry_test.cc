@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/linux/file_descriptor.h"
+#include "platform/linux/process/file_descriptor.h"
 #include "platform/linux/system_log.h"
 #include "support/temp_dir.h"
 
