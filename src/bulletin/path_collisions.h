@@ -9,22 +9,23 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "config/run_config.h"
 
 namespace callroll {
 
-// A file by what it is to the sysop ("the error log \"CALLROLL.Err\"") and
-// its path.
-struct BoardFile {
-  std::string what;
-  std::string path;
+// The run's files that the configuration does not name.
+struct OtherRunFiles {
+  std::string errorLog;
+  std::string listLockFile;
+  std::optional<std::string> door32Path;  // where the command line names one
 };
 
+// Each by what it is to the sysop and its path: "line 3, the plain bulletin
+// \"callroll.cfg\"" and "the configuration file \"callroll.cfg\"".
 struct PathCollision {
-  std::string bulletin;  // "line 3, the plain bulletin \"...\""
-  std::string other;     // what it names, as BoardFile::what
+  std::string bulletin;
+  std::string other;
 };
 
 // Whether two paths name one file, links followed (FileReader::namesOneFile).
@@ -32,10 +33,8 @@ using NamesOneFile = std::function<bool(const std::string&, const std::string&)>
 
 // The first file that a bulletin path of config names besides its own: the
 // configuration file, the drop file (line 2), the other bulletin, the
-// damaged list's copy, or one of alsoNeeded (the error log, the list's lock
-// file, a DOOR32.SYS). Empty paths name nothing.
-std::optional<PathCollision> findPathCollision(const RunConfig& config,
-                                               const std::vector<BoardFile>& alsoNeeded,
+// damaged list's copy, or one of others. Empty paths name nothing.
+std::optional<PathCollision> findPathCollision(const RunConfig& config, const OtherRunFiles& others,
                                                const NamesOneFile& namesOneFile);
 
 }  // namespace callroll

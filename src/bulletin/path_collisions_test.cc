@@ -18,15 +18,14 @@ class PathCollisionsTest : public ::testing::Test {
     config.colourBulletinPath = "CALLERS.ANS";
   }
   std::optional<PathCollision> find() {
-    return findPathCollision(config,
-                             {{"the error log \"CALLROLL.Err\"", "CALLROLL.Err"},
-                              {"the list's lock file \"CALLERS.ANS.lock\"", "CALLERS.ANS.lock"}},
+    return findPathCollision(config, {"CALLROLL.Err", "CALLERS.ANS.lock", door32Path},
                              [this](const std::string& a, const std::string& b) {
                                return a == b || linked.contains({a, b}) || linked.contains({b, a});
                              });
   }
 
   RunConfig config;
+  std::optional<std::string> door32Path;
   std::set<std::pair<std::string, std::string>> linked;
 };
 
@@ -73,6 +72,11 @@ TEST_F(PathCollisionsTest, ThroughLinksAndNotForEmptyPaths) {
   ASSERT_TRUE(find());
   EXPECT_EQ("the configuration file \"callroll.cfg\"", find()->other);
   linked.clear();
+  config.plainBulletinPath = "DOOR32.SYS";
+  EXPECT_EQ(std::nullopt, find());
+  door32Path = "DOOR32.SYS";
+  EXPECT_EQ("DOOR32.SYS \"DOOR32.SYS\"", find()->other);
+  door32Path.reset();
   config.plainBulletinPath = "";
   config.dropFilePath = "";
   EXPECT_EQ(std::nullopt, find());

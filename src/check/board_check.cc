@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <optional>
-#include <vector>
 
 #include "bulletin/bulletin_history.h"
 #include "bulletin/history_reader.h"
@@ -316,15 +315,10 @@ void checkLocalScreen(const RunConfig& config, const std::optional<CallerInfo>& 
 // configuration the run cannot use.
 bool pathsCollide(const RunConfig& config, const CheckOptions& options, FileReader& files,
                   CheckReport& report) {
-  std::vector<BoardFile> alsoNeeded = {
-      {"the error log " + quoted(kErrorLogName), std::string(kErrorLogName)}};
-  const std::string lockFile = files.listLockFile(config.colourBulletinPath);
-  alsoNeeded.push_back({"the list's lock file " + quoted(lockFile), lockFile});
-  if (options.door32Path) {
-    alsoNeeded.push_back({"DOOR32.SYS " + quoted(*options.door32Path), *options.door32Path});
-  }
+  const OtherRunFiles others{std::string(kErrorLogName),
+                             files.listLockFile(config.colourBulletinPath), options.door32Path};
   const std::optional<PathCollision> collision = findPathCollision(
-      config, alsoNeeded,
+      config, others,
       [&](const std::string& a, const std::string& b) { return files.namesOneFile(a, b); });
   if (!collision) return false;
   report.item("Files the configuration names");

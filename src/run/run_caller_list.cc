@@ -62,11 +62,10 @@ void readConfiguration(RunState& state, Platform& platform, const RunOptions& op
   state.config = readConfig(bytes, lines);
   if (options.dropPath) state.config.dropFilePath = *options.dropPath;
   // A bulletin written over a file the run needs would lose it on every call.
-  std::vector<BoardFile> alsoNeeded = {
-      {"the error log", std::string(kErrorLogPath)},
-      {"the list's lock file", platform.files.listLockFile(state.config.colourBulletinPath)}};
-  if (options.door32Path) alsoNeeded.push_back({"DOOR32.SYS", *options.door32Path});
-  if (findPathCollision(state.config, alsoNeeded, [&](const std::string& a, const std::string& b) {
+  const OtherRunFiles others{std::string(kErrorLogPath),
+                             platform.files.listLockFile(state.config.colourBulletinPath),
+                             options.door32Path};
+  if (findPathCollision(state.config, others, [&](const std::string& a, const std::string& b) {
         return platform.files.namesOneFile(a, b);
       })) {
     throw RunFailure(kIllegalFunctionCall);
