@@ -25,6 +25,14 @@ int FaultInjectingFileSystem::readFile(const std::string& path, std::size_t limi
   return wrapped_.readFile(path, limit, contents);
 }
 
+bool FaultInjectingFileSystem::namesOneFile(const std::string& a, const std::string& b) {
+  return wrapped_.namesOneFile(a, b);
+}
+
+std::string FaultInjectingFileSystem::listLockFile(const std::string& listPath) {
+  return wrapped_.listLockFile(listPath);
+}
+
 int FaultInjectingFileSystem::readFileVersion(const std::string& path, std::size_t limit,
                                               std::string* contents,
                                               std::unique_ptr<FileVersion>* version) {

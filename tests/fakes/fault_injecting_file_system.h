@@ -27,6 +27,8 @@ class FaultInjectingFileSystem : public FileSystem {
                              std::string* contents) override;
   // A read that fails with 53 or 76 still gives the version in place, as a
   // missing file has one, so that the list started over after it goes in.
+  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string listLockFile(const std::string& listPath) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
@@ -68,8 +70,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // Countdown: the n-th file operation (1-based) answers countdownFailure;
   // countdownFired tells whether the run got that far. The list lock, the
   // sweep of stale temporaries, the look at the pending entries and the
-  // question of a refused link are not file operations here: they answer no
-  // failure.
+  // questions of a refused link, of where paths lead and of the lock file's
+  // name are not file operations here: they answer no failure.
   int failOperation = 0;
   int countdownFailure = 57;
   bool countdownFired = false;
