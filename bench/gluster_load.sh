@@ -36,7 +36,9 @@ if [[ ${1:-} == --on-bed ]]; then
   write_drop_template "$board/DOOR.SYS.template"
   "$work/node_load" "$work/callroll" "$board" "$nodes" "$limit" "$work/called" "$rounds" \
     >"$work/figures"
-  count_lost_callers "$work/figures" "$work/called" "${mounts[0]}/board" "$board" \
+  # Counted in the brick: a mount may show a list as it was up to a second
+  # before the other mount replaced it.
+  count_lost_callers "$work/figures" "$work/called" "$CALLROLL_BED_BRICK/board" "$board" \
     >>"$work/figures"
   exit 0
 fi

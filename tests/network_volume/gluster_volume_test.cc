@@ -2,7 +2,8 @@
 // the test bed (tests/support/gluster_bed.sh) gives them: one volume
 // mounted twice, each mount with its own client, cache and connection to
 // the brick. Run under the bed only; CALLROLL_BED_MOUNT_A and
-// CALLROLL_BED_MOUNT_B name the mounts.
+// CALLROLL_BED_MOUNT_B name the mounts, CALLROLL_BED_BRICK the brick's
+// directory.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -44,17 +45,26 @@ class GlusterVolume : public ::testing::Test {
   void SetUp() override {
     const char* a = std::getenv("CALLROLL_BED_MOUNT_A");
     const char* b = std::getenv("CALLROLL_BED_MOUNT_B");
-    if (a == nullptr || b == nullptr) GTEST_SKIP() << "runs under tests/support/gluster_bed.sh";
+    const char* brick = std::getenv("CALLROLL_BED_BRICK");
+    if (a == nullptr || b == nullptr || brick == nullptr) {
+      GTEST_SKIP() << "runs under tests/support/gluster_bed.sh";
+    }
     mounts_[0] = a;
     mounts_[1] = b;
+    brick_ = brick;
   }
 
-  // The same directory on the volume as each mount shows it, made fresh.
+  // A directory on the volume as one of the mounts shows it.
   std::string sharedDirectory(int mount, const std::string& name) const {
     return mounts_[mount] + "/" + name;
   }
 
+  // The volume's files as stored. A mount may show a list as it was up to a
+  // second before the other mount replaced it, so the outcome is read here.
+  std::string stored(const std::string& name) const { return brick_ + "/" + name; }
+
   std::string mounts_[2];
+  std::string brick_;
 };
 
 std::string callerName(int node, int round) {
@@ -100,7 +110,7 @@ TEST_F(GlusterVolume, ThirtyTwoNodesOnTwoMountsForFiveRoundsKeepEveryCaller) {
     for (auto& run : runs) ASSERT_EQ(0, run->waitForExit(kRoundLimit));
   }
 
-  const std::string board = sharedDirectory(0, "board");
+  const std::string board = stored("board");
   const std::string colour = readWhole(board + "/CALLERS.ANS");
   const std::string plain = readWhole(board + "/CALLERS.ASC");
   std::sort(expected.begin(), expected.end());

@@ -9,8 +9,11 @@
 #   tests/support/gluster_bed.sh can-run
 #
 # run starts the bed, runs COMMAND with CALLROLL_BED_MOUNT_A and
-# CALLROLL_BED_MOUNT_B naming the two mounts (both empty at the start), and
-# tears the bed down again; it answers COMMAND's exit status. When COMMAND
+# CALLROLL_BED_MOUNT_B naming the two mounts (both empty at the start) and
+# CALLROLL_BED_BRICK the brick's directory, which holds the volume's files
+# as they are stored (a mount may show a file as it was up to a second
+# before the other mount replaced it), and tears the bed down again; it
+# answers COMMAND's exit status. When COMMAND
 # has not ended within the limit (default 300 s), or the volume stops
 # answering, the bed aborts its own FUSE connections, which ends every
 # call still waiting on the volume, kills COMMAND and answers 1. Whatever
@@ -228,7 +231,7 @@ run_command() {
   local limit="$1"
   shift
   CALLROLL_BED_MOUNT_A="$state/mount-a" CALLROLL_BED_MOUNT_B="$state/mount-b" \
-    setsid "$@" &
+    CALLROLL_BED_BRICK="$state/brick" setsid "$@" &
   command_group=$!
   local deadline=$((SECONDS + limit)) status
   while kill -0 "$command_group" 2>/dev/null; do
