@@ -22,9 +22,9 @@
 # of the machine's session) is cleaned up by the next run, or by clean.
 #
 # Where the bed cannot run (not root, no /dev/fuse, the GlusterFS packages
-# missing, another GlusterFS daemon on this machine, the bed busy for
-# longer than CALLROLL_BED_WAIT seconds, default 240) it says why and
-# answers 77, which the tests take as a skip. can-run answers that alone.
+# missing, the bed busy for longer than CALLROLL_BED_WAIT seconds, default
+# 240) it says why and answers 77, which the tests take as a skip. can-run
+# answers that alone.
 #
 # One bed at a time per machine: its state lives in CALLROLL_BED_STATE
 # (default /var/tmp/callroll-gluster-bed) and runs take turns on a lock
@@ -130,14 +130,16 @@ unmount_all() {
 # hung), then the clients, the brick and the management daemon, then the
 # state. Safe to run at any time the lock is held.
 clean() {
-  [[ -d $state ]] || return 0
   unmount_all
   local file
   for file in "$state"/pid/client-*; do
     [[ -e $file ]] && end_process "$(cat "$file")" "$state/mount-"
   done
-  if [[ -e $state/pid/glusterd ]] && is_bed_process "$(cat "$state/pid/glusterd")" "$state/"; then
+  # The volume goes through whichever daemon answers: the bed's own, or the
+  # machine's when one was running already.
+  if timeout 10 gluster --mode=script volume info "$volume" >/dev/null 2>&1; then
     timeout 30 gluster --mode=script volume stop "$volume" force >/dev/null 2>&1 || true
+    timeout 30 gluster --mode=script volume delete "$volume" >/dev/null 2>&1 || true
   fi
   for file in /run/gluster/vols/"$volume"/*.pid; do
     [[ -e $file ]] && end_process "$(cat "$file")" "$state/brick"
@@ -172,6 +174,29 @@ start_bed() {
     mount -t fusectl fusectl "$fusectl"
     touch "$state/mounted-fusectl"
   fi
+  # A daemon the machine runs already (Debian starts one where systemd
+  # runs) serves the bed's volume too and is left running; else the bed
+  # starts its own, with its state in the bed's.
+  if ! timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$gluster_port" 2>/dev/null; then
+    start_daemon || return 1
+  fi
+  local host
+  host="$(brick_host)"
+  timeout 60 gluster --mode=script volume create "$volume" "$host:$state/brick" force >/dev/null
+  timeout 60 gluster --mode=script volume start "$volume" >/dev/null
+  local side
+  for side in a b; do
+    glusterfs --process-name fuse --volfile-server="$host" --volfile-id="$volume" \
+      -l "$state/log/client-$side.log" -p "$state/pid/client-$side" "$state/mount-$side"
+    wait_for 30 mount_ready "$state/mount-$side" || {
+      say "mount $side did not come up"
+      return 1
+    }
+  done
+}
+
+# The bed's own management daemon.
+start_daemon() {
   cat >"$state/glusterd.vol" <<EOF
 volume management
     type mgmt/glusterd
@@ -187,19 +212,6 @@ EOF
     say "the management daemon did not start"
     return 1
   }
-  local host
-  host="$(brick_host)"
-  timeout 60 gluster --mode=script volume create "$volume" "$host:$state/brick" force >/dev/null
-  timeout 60 gluster --mode=script volume start "$volume" >/dev/null
-  local side
-  for side in a b; do
-    glusterfs --process-name fuse --volfile-server="$host" --volfile-id="$volume" \
-      -l "$state/log/client-$side.log" -p "$state/pid/client-$side" "$state/mount-$side"
-    wait_for 30 mount_ready "$state/mount-$side" || {
-      say "mount $side did not come up"
-      return 1
-    }
-  done
 }
 
 # The last lines of each log of the bed, for a run that failed.
@@ -285,9 +297,6 @@ main() {
       [[ -z $need ]] || cannot_run "$need"
       take_turn
       clean
-      if timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$gluster_port" 2>/dev/null; then
-        cannot_run "another GlusterFS daemon listens on port $gluster_port here"
-      fi
       trap 'stop_command; clean' EXIT
       trap 'exit 1' INT TERM HUP
       start_bed || {

@@ -17,6 +17,8 @@ namespace callroll {
 
 class LinuxFileSystem : public FileSystem {
  public:
+  // A read that meets ESTALE (a file another machine replaced on a network
+  // volume) opens the path again and reads anew (file_reading.h).
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
