@@ -182,12 +182,12 @@ start_bed() {
   fi
   local host
   host="$(brick_host)"
-  timeout 60 gluster --mode=script volume create "$volume" "$host:$state/brick" force >/dev/null
-  timeout 60 gluster --mode=script volume start "$volume" >/dev/null
+  timeout 60 gluster --mode=script volume create "$volume" "$host:$state/brick" force >/dev/null 9>&-
+  timeout 60 gluster --mode=script volume start "$volume" >/dev/null 9>&-
   local side
   for side in a b; do
     glusterfs --process-name fuse --volfile-server="$host" --volfile-id="$volume" \
-      -l "$state/log/client-$side.log" -p "$state/pid/client-$side" "$state/mount-$side"
+      -l "$state/log/client-$side.log" -p "$state/pid/client-$side" "$state/mount-$side" 9>&-
     wait_for 30 mount_ready "$state/mount-$side" || {
       say "mount $side did not come up"
       return 1
@@ -207,7 +207,7 @@ volume management
     option event-threads 1
 end-volume
 EOF
-  glusterd -f "$state/glusterd.vol" -p "$state/pid/glusterd" -l "$state/log/glusterd.log"
+  glusterd -f "$state/glusterd.vol" -p "$state/pid/glusterd" -l "$state/log/glusterd.log" 9>&-
   wait_for 30 gluster --mode=script pool list || {
     say "the management daemon did not start"
     return 1
@@ -243,7 +243,7 @@ run_command() {
   local limit="$1"
   shift
   CALLROLL_BED_MOUNT_A="$state/mount-a" CALLROLL_BED_MOUNT_B="$state/mount-b" \
-    CALLROLL_BED_BRICK="$state/brick" setsid "$@" &
+    CALLROLL_BED_BRICK="$state/brick" setsid "$@" 9>&- &
   command_group=$!
   local deadline=$((SECONDS + limit)) status
   while kill -0 "$command_group" 2>/dev/null; do
@@ -261,6 +261,8 @@ run_command() {
   return "$status"
 }
 
+# The turn is a lock on descriptor 9, which no daemon or command of the bed
+# inherits: it ends with this script, however it ends.
 take_turn() {
   mkdir -p "$(dirname "$state")"
   exec 9>"$state.lock"
