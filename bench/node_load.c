@@ -71,8 +71,8 @@ static int run_door(const char *program) {
 }
 
 /* One node's loop; each call's result goes down the pipe. */
-static void node_loop(const char *program, const char *board, int node, double until,
-                      int rounds, const char *template_text, int out) {
+static void node_loop(const char *program, const char *board, int node, double until, int rounds,
+                      const char *template_text, int out) {
   char directory[4096];
   snprintf(directory, sizeof directory, "%s/node%d", board, node);
   if (chdir(directory) != 0) _exit(1);

@@ -21,7 +21,7 @@
 
 #include "bulletin/bulletin_history.h"
 #include "core/run_failure.h"
-#include "platform/linux/linux_file_system.h"
+#include "platform/linux/storage/linux_file_system.h"
 #include "support/bulletin_check.h"
 #include "support/child_process.h"
 #include "support/node_setup.h"

@@ -14,7 +14,7 @@
 #include <sys/sysmacros.h>
 
 #include "core/text_lines.h"
-#include "platform/linux/file_descriptor.h"
+#include "platform/linux/process/file_descriptor.h"
 
 namespace callroll {
 namespace {
