@@ -11,6 +11,7 @@
 #include "check/check_report.h"
 #include "check/config_check.h"
 #include "check/drop_file_check.h"
+#include "check/volume_check.h"
 #include "config/config_reader.h"
 #include "core/cp437_utf8.h"
 #include "core/run_failure.h"
@@ -189,6 +190,7 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
   }
   checkListReadsBack(config, report);
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
+  checkVolume(config.colourBulletinPath, directory, report);
   checkOwnFiles(config, directory, report);
 }
 

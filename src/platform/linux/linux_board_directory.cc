@@ -7,8 +7,9 @@
 // a directory, read-only filesystems included), W_OK (whether a file can be
 // added to) and R_OK | W_OK (whether a port can be opened); opendir and
 // readdir (a name in other letter case); reads of /proc/tty/drivers (which
-// devices are terminals) and /etc/group; setlocale/nl_langinfo through
-// locale_charset.h.
+// devices are terminals) and /etc/group; statfs and /proc/self/mountinfo
+// through volume_look.h (the file system a bulletin is on);
+// setlocale/nl_langinfo through locale_charset.h.
 //
 // Left out: nothing is opened for writing, created, locked or removed, not
 // even to try, and a port's device is never opened (opening a serial line
@@ -32,6 +33,7 @@
 #include "platform/linux/console/locale_charset.h"
 #include "platform/linux/process/file_descriptor.h"
 #include "platform/linux/storage/symbolic_links.h"
+#include "platform/linux/volume_look.h"
 
 namespace callroll {
 namespace {
@@ -130,6 +132,12 @@ std::string LinuxBoardDirectory::otherCaseName(const std::string& path) {
     }
   }
   return "";
+}
+
+VolumeLook LinuxBoardDirectory::volume(const std::string& path) {
+  LinkTarget target;
+  if (followLinks(path, &target) != 0) return {};
+  return lookAtVolume(directoryOf(target.path), "/proc/self/mountinfo");
 }
 
 PortLook LinuxBoardDirectory::port(int number) {

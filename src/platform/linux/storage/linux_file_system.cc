@@ -21,7 +21,8 @@
 // writer reads as empty, and a read that has to wait for its bytes waits
 // in ppoll for two seconds at most in all (file_descriptor.h).
 //
-// Each concern has its file: reading an open file (file_reading.h), versions
+// Each concern has its file: reading by path, again after ESTALE
+// (file_reading.h), versions
 // (file_version.h), the checked commit under the commit lock
 // (checked_commit.h), the replacement through a temporary
 // (file_replacement.h), writes in place on devices and FIFOs
@@ -75,14 +76,10 @@ int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::s
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {
-    // O_NONBLOCK: a FIFO without a writer then reads as empty instead of
-    // holding the run, and one whose writer is silent times out.
-    FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
-    if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) status = {};
-    return readOpenFile(path, file.get(), status, limit, contents);
+    const int error = readPath(path, limit, contents);
+    return error == 0 ? kOk : failureNumberForErrno(error, path, FileAccess::Read);
   } catch (const std::bad_alloc&) {
+    contents->clear();
     return kOutOfMemory;
   }
 }
@@ -101,17 +98,17 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
       return kPathFileAccessError;
     }
     std::unique_ptr<LinuxFileVersion> read;
-    if (int error = openVersion(target.path.empty() ? path : target.path, &read)) {
-      const int failure = failureNumberForErrno(error, path, FileAccess::Read);
-      if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
-      return failure;
+    const int error =
+        readPathVersion(target.path.empty() ? path : target.path, limit, contents, &read);
+    if (error == 0) {
+      *version = std::move(read);
+      return kOk;
     }
-    if (int failure = readOpenFile(path, read->fd(), read->status(), limit, contents)) {
-      return failure;
-    }
-    *version = std::move(read);
-    return kOk;
+    const int failure = failureNumberForErrno(error, path, FileAccess::Read);
+    if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
+    return failure;
   } catch (const std::bad_alloc&) {
+    contents->clear();
     return kOutOfMemory;
   }
 }
