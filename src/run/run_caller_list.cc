@@ -132,7 +132,9 @@ std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, 
   platform.console.clearScreen();
   if (prepared) {
     std::unique_ptr<FileVersion> written;
-    raiseIfFailed(prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written));
+    raiseIfFailedOn(platform.files,
+                    prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written),
+                    state.bulletinPath);
     return written;
   }
   return list.replaceIfCurrent(

@@ -42,6 +42,8 @@ class LinuxFileSystem : public FileSystem {
   [[nodiscard]] int prepareReplacementWith(const std::string& path,
                                            const ContentWriter& writeContents,
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
+  [[nodiscard]] int replaceOwnFile(const std::string& path, std::string_view contents) override;
+  RefusedLink refusedLinkOn(const std::string& path) override;
   // Each directory is looked through once.
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // Waits briefly for the log's lock; without it the line still goes to the
