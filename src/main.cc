@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
   callroll::openClosedStandardDescriptors();
   callroll::installSignalHandlers();
   const callroll::Door32Line line = namedLine(command);
-  callroll::LinuxPlatform system(line.line);
-  callroll::runCallerList(system.platform(), {.dropPath = command.dropPath,
-                                              .door32Path = command.door32Path,
-                                              .door32LineFailure = line.failure});
+  callroll::RunOptions options{.dropPath = command.dropPath,
+                               .door32Path = command.door32Path,
+                               .door32LineFailure = line.failure};
+  if (command.lockWait) options.listLockLimit = *command.lockWait;
+  callroll::LinuxPlatform system(line.line, options.listLockLimit * 2 / 3);
+  callroll::runCallerList(system.platform(), options);
   return 0;
 }

@@ -36,25 +36,6 @@ std::string headerText(const CallerEntry& entry) {
          fit(entry.column1Header, 4) + "  " + fit(entry.column2Header, 4);
 }
 
-// Each field is fitted again so that a stray width can never shift the
-// columns that the next run reads back.
-std::string newEntryBody(const CallerEntry& entry) {
-  std::string body;
-  body.reserve(73);
-  body += fit(entry.name, 24);
-  body += kColumnGap;
-  body += fit(entry.place, 19);
-  body += kColumnBar;
-  body += fit(entry.dateText, 7);
-  body += kColumnGap;
-  body += fit(entry.timeText, 6);
-  body += kColumnBar;
-  body += fit(entry.column1Text, 5);
-  body += kColumnGap;
-  body += fit(entry.column2Text, 4);
-  return body;
-}
-
 template <typename... Parts>
 void appendLine(ByteSink& out, const Parts&... parts) {
   out.appendParts(parts..., kCrLf);
@@ -91,6 +72,25 @@ BulletinStyle bulletinStyle(BulletinVariant variant, const RunConfig& config,
   style.cursorSave = "\x1b[s";
   style.cursorRestore = "\x1b[u";
   return style;
+}
+
+// Each field is fitted again so that a stray width can never shift the
+// columns that the next run reads back.
+std::string newEntryBody(const CallerEntry& entry) {
+  std::string body;
+  body.reserve(kEntryBodyWidth);
+  body += fit(entry.name, 24);
+  body += kColumnGap;
+  body += fit(entry.place, 19);
+  body += kColumnBar;
+  body += fit(entry.dateText, 7);
+  body += kColumnGap;
+  body += fit(entry.timeText, 6);
+  body += kColumnBar;
+  body += fit(entry.column1Text, 5);
+  body += kColumnGap;
+  body += fit(entry.column2Text, 4);
+  return body;
 }
 
 EntryColour nextEntryColour(EntryColour newest) {

@@ -67,6 +67,12 @@ BulletinStyle bulletinStyle(BulletinVariant variant, const RunConfig& config,
 // switched. A foreground below 30 counts as 30.
 EntryColour nextEntryColour(EntryColour newest);
 
+// The width of an entry's body.
+inline constexpr std::size_t kEntryBodyWidth = 73;
+
+// The new entry's body, its fields fitted to their columns.
+std::string newEntryBody(const CallerEntry& entry);
+
 // ESC "[" intensity ";" foreground "m", no blanks.
 std::string entryColourSequence(EntryColour colour);
 

@@ -9,7 +9,8 @@
 // modem hint, every other step none; a failure that knows its cause has
 // that in brackets instead, as in "Error  75at line # 400  ->(Not following
 // link CALLERS.ANS of user 1000)". A note on a DOOR32.SYS that names no
-// usable line carries the DOOR32.SYS hint instead and does not end the run.
+// usable line, or on a list lock file that cannot be used, carries a hint of
+// its own instead and does not end the run.
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ inline constexpr std::string_view kErrorLogPath = "CALLROLL.Err";
 // The hint of a note on DOOR32.SYS: a sysop on a socket board never sees the
 // door's local screen, so the log is where a line that was never opened shows.
 inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
+
+// The hint of a note on a list lock file that the run cannot use (another
+// user's, a link, a directory): nodes then take turns by a lock of the
+// run's own, and the sysop should mend the file (callroll --check names it).
+inline constexpr std::string_view kLockFileHint = "(Could not use the list's lock file)";
 
 // The log line without its line end.
 std::string logLine(const RunFailure& failure);

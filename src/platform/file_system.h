@@ -52,6 +52,15 @@ class PreparedReplacement {
                                             std::unique_ptr<FileVersion>* written) = 0;
 };
 
+// A new caller's entry left beside the list by a run that could not put it
+// in, as its file holds it.
+struct PendingEntry {
+  std::string name;  // what replaceFileIfCurrentWith's takenIn names it by
+  std::string file;
+};
+inline constexpr std::size_t kMostPendingEntries = 1000;
+inline constexpr std::size_t kPendingEntryReadLimit = 256;
+
 // What a wait for the list lock came to.
 struct ListTurn {
   std::unique_ptr<FileLock> lock;  // null: not held
@@ -90,25 +99,43 @@ class FileSystem : public FileReader {
   // Replaces path as replaceFileWith does, but only while the version of
   // watchedPath in place is still expected (made by this file system for
   // watchedPath). Between nodes that use it on the same watchedPath, the
-  // check and the replacement are one step. Answers kOk with *written set to
-  // the version now at path; kOk with *written null when a newer version of
-  // watchedPath was in place and nothing was changed; or a failure number,
-  // with the old file left whole.
+  // check and the replacement are one step. takenIn names pending entries
+  // (PendingEntry::name) that the new content holds: each must still be
+  // there for the replacement to go in, and once it stands they are removed
+  // before any replacement can go over it, so that no two lists take in one
+  // entry. Answers kOk with *written set to the version now at path; kOk
+  // with *written null when a newer version of watchedPath was in place, or
+  // an entry of takenIn was gone, and nothing was changed; or a failure
+  // number, with the old file left whole.
   [[nodiscard]] virtual int replaceFileIfCurrentWith(const std::string& path,
                                                      const ContentWriter& writeContents,
                                                      const std::string& watchedPath,
                                                      const FileVersion& expected,
+                                                     const std::vector<std::string>& takenIn,
                                                      std::unique_ptr<FileVersion>* written) = 0;
 
-  // replaceFileIfCurrentWith for contents already made.
+  // replaceFileIfCurrentWith for contents already made, taking in nothing.
   [[nodiscard]] int replaceFileIfCurrent(const std::string& path, std::string_view contents,
                                          const std::string& watchedPath,
                                          const FileVersion& expected,
                                          std::unique_ptr<FileVersion>* written) {
     return replaceFileIfCurrentWith(
-        path, [contents](ByteSink& sink) { sink.append(contents); }, watchedPath, expected,
+        path, [contents](ByteSink& sink) { sink.append(contents); }, watchedPath, expected, {},
         written);
   }
+
+  // Leaves file, a new caller's entry that could not go into the list at
+  // listPath in time, beside the list for the next writer to take in: a
+  // file of its own, there whole or not at all (an append to a shared file
+  // is not one step on a network volume), named so that entries sort in the
+  // order of their runs. kOk or a failure number.
+  [[nodiscard]] virtual int leavePendingEntry(const std::string& listPath,
+                                              std::string_view file) = 0;
+
+  // The pending entries beside the list at listPath, oldest first: at most
+  // kMostPendingEntries, each file's first kPendingEntryReadLimit bytes. A
+  // list with none, or whose entries cannot be looked at, has none.
+  virtual std::vector<PendingEntry> pendingEntries(const std::string& listPath) = 0;
 
   // The first half of a replaceFileIfCurrentWith of path: the content is
   // made and written beside the file, and its writing to the disk begun;

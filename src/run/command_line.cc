@@ -44,6 +44,13 @@ bool applyDrop(CommandLine& line, std::string_view value) {
   return true;
 }
 
+bool applyLockWait(CommandLine& line, std::string_view value) {
+  const int seconds = wholeNumber(value);
+  if (seconds < 1 || seconds > kLongestLockWait.count()) return false;
+  line.lockWait = std::chrono::seconds(seconds);
+  return true;
+}
+
 bool applyHelp(CommandLine& line, std::string_view) {
   line.action = CommandLine::Action::Help;
   return true;
@@ -69,6 +76,7 @@ constexpr Option kOptions[] = {
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
     {"dir", 0, "PATH", applyDir, "run (or --check) in the board directory PATH"},
     {"drop", 0, "PATH", applyDrop, "the caller's drop file, in place of configuration line 2"},
+    {"lock-wait", 0, "N", applyLockWait, "wait up to N seconds (30) for the other nodes' turns"},
     {"help", 'h', "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };

@@ -6,12 +6,16 @@
 // sysop's check of a board directory instead of a run. Parsing is pure:
 // nothing is read or opened here.
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace callroll {
+
+// The longest --lock-wait: boards end a door long before.
+inline constexpr std::chrono::seconds kLongestLockWait{600};
 
 struct CommandLine {
   enum class Action { Run, Help, Version, Usage, Check };
@@ -25,6 +29,9 @@ struct CommandLine {
   std::optional<std::string> boardDirectory;
   // --drop: the drop file of this call, in place of configuration line 2.
   std::optional<std::string> dropPath;
+  // --lock-wait: how long a run waits for the other nodes' turns on the
+  // list before it leaves its caller pending (RunOptions::listLockLimit).
+  std::optional<std::chrono::seconds> lockWait;
   // For Action::Usage: what was wrong, one line without a line end.
   std::string error;
 

@@ -1,11 +1,15 @@
 #include "run/list_store.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "bulletin/history_reader.h"
 #include "bulletin/list_start_over.h"
+#include "bulletin/pending_entries.h"
 #include "core/run_failure.h"
 
 namespace callroll {
@@ -14,6 +18,10 @@ namespace {
 // Each new reading of the list means that another node's list went in
 // first; this many means something rewrites the bulletin without end.
 constexpr int kMostListReadings = 100;
+// Nodes that met the same newer list would otherwise read it again in step
+// and meet one another's lists again; the pause before the n-th reading is
+// up to n ms (at most this), at a point of its own for each caller's entry.
+constexpr int kLongestPauseBeforeReading = 50;
 
 }  // namespace
 
@@ -30,25 +38,43 @@ void raiseIfFailedOn(FileSystem& files, int answer, const std::string& path) {
 
 std::unique_ptr<FileVersion> ListStore::writeNewList(BulletinHistory& history,
                                                      const ListWriter& write) {
+  const std::size_t spread = std::hash<std::string>{}(pendingFile_);
   for (int reading = 1;; ++reading) {
-    if (const std::unique_ptr<FileVersion> found = readKeptList(history)) {
-      if (auto written = write(*found)) return written;
+    try {
+      if (const std::unique_ptr<FileVersion> found = readKeptList(history)) {
+        if (auto written = write(*found)) return written;
+      }
+    } catch (const RunFailure& failure) {
+      // A lock not had in time: a stalled node or a lock that cannot be
+      // used. The caller is left for the next writer rather than dropped.
+      if (failure.number() == kPermissionDenied && leaveEntryPending()) return nullptr;
+      throw;
     }
     if (reading == kMostListReadings) {
+      if (leaveEntryPending()) return nullptr;
       steps_.trapInForce = FailureTrap::LogTrap;
       StepScope writing(steps_, RunStep::BulletinPass);
       throw RunFailure(kPermissionDenied);
     }
+    const int longest = std::min(reading, kLongestPauseBeforeReading);
+    waiter_.pause(std::chrono::milliseconds((spread + static_cast<std::size_t>(reading)) %
+                                            static_cast<std::size_t>(longest + 1)));
   }
+}
+
+bool ListStore::leaveEntryPending() {
+  return files_.leavePendingEntry(config_.colourBulletinPath, pendingFile_) == kOk;
 }
 
 std::unique_ptr<FileVersion> ListStore::replaceIfCurrent(const std::string& path,
                                                          const ContentWriter& writeContents,
                                                          const FileVersion& expected) {
+  static const std::vector<std::string> kNone;
+  const bool list = path == config_.colourBulletinPath;
   std::unique_ptr<FileVersion> written;
   raiseIfFailedOn(files_,
                   files_.replaceFileIfCurrentWith(path, writeContents, config_.colourBulletinPath,
-                                                  expected, &written),
+                                                  expected, list ? takenIn_ : kNone, &written),
                   path);
   return written;
 }
@@ -93,6 +119,25 @@ std::unique_ptr<FileVersion> ListStore::reset(const std::string& bytesRead,
 }
 
 std::unique_ptr<FileVersion> ListStore::readKeptList(BulletinHistory& history) {
+  std::unique_ptr<FileVersion> found = readOrResetList(history);
+  if (found) takeInPendingEntries(history);
+  return found;
+}
+
+void ListStore::takeInPendingEntries(BulletinHistory& history) {
+  const std::vector<PendingEntry> pending = files_.pendingEntries(config_.colourBulletinPath);
+  std::vector<std::string_view> bodies;
+  for (const PendingEntry& entry : pending) {
+    if (const auto body = pendingEntryBody(entry.file)) {
+      bodies.push_back(*body);
+      takenIn_.push_back(entry.name);
+    }
+  }
+  callroll::takeInPendingEntries(bodies, config_.callerCount, history);
+}
+
+std::unique_ptr<FileVersion> ListStore::readOrResetList(BulletinHistory& history) {
+  takenIn_.clear();
   StepScope step(steps_, RunStep::HistoryReset);
   // The starting state, keeping the room made at step 100.
   history.entries.clear();

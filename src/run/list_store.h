@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bulletin/bulletin_history.h"
 #include "config/run_config.h"
 #include "core/step_state.h"
 #include "platform/file_system.h"
+#include "platform/waiter.h"
 
 namespace callroll {
 
@@ -38,24 +40,41 @@ class ListStore {
  public:
   // Each part of the cycle marks on steps the step and the trap it runs
   // under, so that a failure is reported and handled as the part it arose in.
-  ListStore(const RunConfig& config, FileSystem& files, StepState& steps)
-      : config_(config), files_(files), steps_(steps) {}
+  // pendingFile is what the new caller's pending entry holds, should it come
+  // to that (pendingEntryFile).
+  ListStore(const RunConfig& config, FileSystem& files, Waiter& waiter, StepState& steps,
+            std::string pendingFile)
+      : config_(config),
+        files_(files),
+        waiter_(waiter),
+        steps_(steps),
+        pendingFile_(std::move(pendingFile)) {}
 
   // The new list written over the newest kept one: reads the kept list into
-  // history (starting it over when missing or damaged) and hands its version
-  // to write, and reads and writes again whenever another node's newer list
-  // went in first. Returns what write returned. Throws the failure of the
-  // part that failed: a list that is there but cannot be read now (see
+  // history (starting it over when missing or damaged), takes in the
+  // entries that other runs left pending, and hands its version to write;
+  // reads and writes again, after a short pause that differs from node to
+  // node, whenever another node's newer list went in first. Returns what
+  // write returned, or null when the list could not go in in time (a lock
+  // not had within its limit, 70, or 100 readings that each met a newer
+  // list) and the new entry was left pending instead. Throws the failure of
+  // the part that failed: a list that is there but cannot be read now (see
   // startsListOver) under the log trap, so that both bulletins stay; a
-  // reset under no trap, at the step of the reset; and, after 100 readings
-  // that each met a newer list, 70 under the log trap, at the step of a
-  // bulletin's writing.
+  // reset under no trap, at the step of the reset; and 70 under the log
+  // trap, at the step of a bulletin's writing, when not even the pending
+  // entry could be left.
   std::unique_ptr<FileVersion> writeNewList(BulletinHistory& history, const ListWriter& write);
 
+  // Leaves the new caller's entry pending, for a run that may not write the
+  // list: false when it could not be left.
+  [[nodiscard]] bool leaveEntryPending();
+
   // Replaces path with what writeContents appends while the colour bulletin
-  // in place is still expected. Returns the version written; null when a
-  // newer list was in place and nothing was written. Throws RunFailure with
-  // the file system's answer, as raiseIfFailedOn does.
+  // in place is still expected; the colour bulletin's replacement also takes
+  // in the pending entries that the last reading took into the history.
+  // Returns the version written; null when a newer list was in place (or a
+  // pending entry taken in was gone) and nothing was written. Throws
+  // RunFailure with the file system's answer, as raiseIfFailedOn does.
   std::unique_ptr<FileVersion> replaceIfCurrent(const std::string& path,
                                                 const ContentWriter& writeContents,
                                                 const FileVersion& expected);
@@ -82,13 +101,21 @@ class ListStore {
                                      std::unique_ptr<FileVersion> found);
 
  private:
-  // The kept list in history and the version it was read from, or null when
-  // a newer list went in during the reset.
+  // The kept list in history, the pending entries taken in, and the version
+  // it was read from, or null when a newer list went in during the reset.
   std::unique_ptr<FileVersion> readKeptList(BulletinHistory& history);
+  // The kept list in history as read, or started over.
+  std::unique_ptr<FileVersion> readOrResetList(BulletinHistory& history);
+  // The pending entries beside the list taken into history; their names
+  // become those the colour bulletin's replacement takes in.
+  void takeInPendingEntries(BulletinHistory& history);
 
   const RunConfig& config_;
   FileSystem& files_;
+  Waiter& waiter_;
   StepState& steps_;
+  std::string pendingFile_;
+  std::vector<std::string> takenIn_;
 };
 
 }  // namespace callroll

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ using testkit::failureOf;
 using testkit::entryPrefix;
 using testkit::FakeFileSystem;
 using Strings = std::vector<std::string>;
+
+// What the new caller's pending entry holds: an entry file as a run writes one.
+const std::string kPendingFile = testkit::aliceBody() + "\r\n";
 
 // The bodies of the kept entries, newest first.
 Strings bodiesOf(const BulletinHistory& history) {
@@ -52,12 +57,14 @@ struct ListStoreTest : ::testing::Test {
   RunConfig config;
   StepState steps;
   BulletinHistory history;
+  testkit::FakeClock clock;
+  testkit::FakeWaiter waiter{clock};
 };
 
 TEST_F(ListStoreTest, ReadTakesTheKeptListAndTheVersionReadFromTheColourBulletin) {
   FakeFileSystem files;
   files.files["CALLERS.ANS"] = testkit::exampleColourBulletin();
-  ListStore store(config, files, steps);
+  ListStore store(config, files, waiter, steps, kPendingFile);
   ReadList read;
   store.read(history, read);
   EXPECT_EQ((Strings{testkit::aliceBody(), testkit::bobBody()}), bodiesOf(history));
@@ -73,7 +80,7 @@ TEST_F(ListStoreTest, ReadTakesTheKeptListAndTheVersionReadFromTheColourBulletin
 
 TEST_F(ListStoreTest, AFileThatCannotBeReadFailsWithItsAnswer) {
   FakeFileSystem files;
-  ListStore store(config, files, steps);
+  ListStore store(config, files, waiter, steps, kPendingFile);
   ReadList missing;
   EXPECT_EQ(kFileNotFound, failureOf([&] { store.read(history, missing); }));
   EXPECT_NE(nullptr, missing.version) << "a missing file has a version to check against";
@@ -110,8 +117,9 @@ TEST_F(ListStoreTest, EachPartOfTheCycleFailsUnderItsStepAndTrap) {
       {"a reset that fails",
        [](FakeFileSystem& files) { files.replaceFailures["CALLERS.ANS"] = kPathNotFound; },
        kPathNotFound, RunStep::HistoryReset, FailureTrap::None},
-      {"a list rewritten without end",
+      {"a list rewritten without end, and no entry can be left pending",
        [](FakeFileSystem& files) {
+         files.replaceFailures[FakeFileSystem::pendingPath("CALLERS.ANS")] = kDiskFull;
          files.files["CALLERS.ANS"] = testkit::exampleColourBulletin();
          for (int check = 0; check < 200; ++check) {
            files.beforeChecks.emplace_back(
@@ -125,7 +133,7 @@ TEST_F(ListStoreTest, EachPartOfTheCycleFailsUnderItsStepAndTrap) {
     FakeFileSystem files;
     cycle.board(files);
     steps = StepState{};
-    ListStore store(config, files, steps);
+    ListStore store(config, files, waiter, steps, kPendingFile);
     const auto writeColour = [&](const FileVersion& found) {
       return store.replaceIfCurrent(
           "CALLERS.ANS", [](ByteSink& sink) { sink.append("new list"); }, found);
@@ -137,6 +145,39 @@ TEST_F(ListStoreTest, EachPartOfTheCycleFailsUnderItsStepAndTrap) {
   }
 }
 
+// Nodes that keep meeting one another's lists read again after pauses that
+// grow with the readings and differ between callers, and at the end of its
+// readings a run leaves its caller pending.
+TEST_F(ListStoreTest, ReadingsThatMeetNewerListsPauseThenLeaveTheCallerPending) {
+  const auto pausesOf = [this](const std::string& pendingFile) {
+    FakeFileSystem files;
+    files.files["CALLERS.ANS"] = testkit::exampleColourBulletin();
+    for (int check = 0; check < 100; ++check) {
+      files.beforeChecks.emplace_back(
+          [&files] { files.putFile("CALLERS.ANS", testkit::exampleColourBulletin()); });
+    }
+    testkit::FakeWaiter pauses{clock};
+    ListStore store(config, files, pauses, steps, pendingFile);
+    const auto writeColour = [&](const FileVersion& found) {
+      return store.replaceIfCurrent(
+          "CALLERS.ANS", [](ByteSink& sink) { sink.append("new list"); }, found);
+    };
+    EXPECT_EQ(nullptr, store.writeNewList(history, writeColour));
+    EXPECT_EQ(pendingFile, files.files[FakeFileSystem::pendingPath("CALLERS.ANS", 1)]);
+    EXPECT_EQ(testkit::exampleColourBulletin(), files.files["CALLERS.ANS"]);
+    return pauses.pauses;
+  };
+  const Strings alice = pausesOf(kPendingFile);
+  const Strings bob = pausesOf(testkit::bobBody() + "\r\n");
+  ASSERT_EQ(99u, alice.size()) << "a pause between each two readings";
+  for (std::size_t reading = 1; reading <= alice.size(); ++reading) {
+    const int longest = static_cast<int>(std::min<std::size_t>(reading, 50));
+    EXPECT_LE(std::stoi(alice[reading - 1]), longest) << reading;
+  }
+  EXPECT_GT(std::set<std::string>(alice.begin(), alice.end()).size(), 10u);
+  EXPECT_NE(alice, bob) << "two callers' nodes pause each at points of their own";
+}
+
 // A missing or damaged list is started over only against the version read:
 // without one, whatever is in place may be another node's newer list.
 TEST_F(ListStoreTest, AReadThatGivesNoVersionIsAFailureNeverAReset) {
@@ -144,7 +185,7 @@ TEST_F(ListStoreTest, AReadThatGivesNoVersionIsAFailureNeverAReset) {
     FileSystemWithoutVersions files;
     if (*colour != '\0') files.files["CALLERS.ANS"] = colour;
     files.files["CALLERS.ASC"] = "old plain";
-    ListStore store(config, files, steps);
+    ListStore store(config, files, waiter, steps, kPendingFile);
     const int expected = *colour == '\0' ? kFileNotFound : kInputPastEndOfFile;
     EXPECT_EQ(expected, failureOf([&] {
                 store.writeNewList(history, [](const FileVersion&) { return nullptr; });
@@ -161,7 +202,7 @@ TEST_F(ListStoreTest, ANewerListIsReadAgainAndWrittenOver) {
   const std::string newer = testkit::sampleBoardBulletin(
       BulletinVariant::Colour, {{entryPrefix(1, 36), testkit::bobBody()}});
   files.beforeChecks.emplace_back([&] { files.putFile("CALLERS.ANS", newer); });
-  ListStore store(config, files, steps);
+  ListStore store(config, files, waiter, steps, kPendingFile);
   std::vector<Strings> listsWritten;
   const auto written = store.writeNewList(history, [&](const FileVersion& found) {
     listsWritten.push_back(bodiesOf(history));
@@ -198,7 +239,9 @@ class ResetTest : public ::testing::Test {
   RunConfig config;
   FakeFileSystem files;
   StepState steps;
-  ListStore store{config, files, steps};
+  testkit::FakeClock clock;
+  testkit::FakeWaiter waiter{clock};
+  ListStore store{config, files, waiter, steps, kPendingFile};
 };
 
 TEST_F(ResetTest, KeepsTheDamagedListThenLeavesOneEmptyLineInEachColourFirst) {

@@ -11,6 +11,7 @@
 #include "bulletin/door32_caller.h"
 #include "bulletin/drop_file.h"
 #include "bulletin/list_start_over.h"
+#include "bulletin/pending_entries.h"
 #include "config/config_reader.h"
 #include "core/door32_sys.h"
 #include "core/lenient_number.h"
@@ -25,14 +26,6 @@
 
 namespace callroll {
 namespace {
-
-// How long a run waits for the other nodes to finish updating the list. A
-// run holds the lock for milliseconds; what holds it longer is a node
-// stopped by a signal, a stalled file server or an outside program. Going on
-// without it loses nobody, since every replacement is checked, so the limit
-// only bounds how long a caller looks at a blank screen: well past such
-// stalls, and short of the minute after which callers and boards give up.
-constexpr std::chrono::seconds kListLockLimit{30};
 
 // A failure while a level list is read ends only that list.
 void readLevelLists(const ConfigLines& lines, RunState& state) {
@@ -148,8 +141,8 @@ std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, 
 
 // Pass 1: the kept list read and the new one written over it, read and
 // composed again whenever another node's newer list went in first. Returns
-// the version written; *plain is the plain bulletin prepared from the same
-// list.
+// the version written, or null when the caller was left pending instead;
+// *plain is the plain bulletin prepared from the same list.
 std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform, ListStore& list,
                                           std::unique_ptr<PreparedReplacement>* plain) {
   return list.writeNewList(state.history, [&](const FileVersion& found) {
@@ -189,16 +182,26 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // Other nodes keep out from reading the kept list until this run's list is
   // in both bulletins, so that they rarely need to read it again. The lock
   // is given up before a person is waited for; without it in time the run
-  // goes on regardless, its writes checked all the same. What killed runs
-  // left behind goes meanwhile; a temporary still being written stays.
-  auto listLock = platform.files.lockList(state.config.colourBulletinPath, kListLockLimit).lock;
+  // goes on regardless, its writes checked all the same. A run told to end
+  // while it waits does not write over the holder's reading: it leaves its
+  // caller for the next writer. What killed runs left behind goes
+  // meanwhile; a temporary still being written stays.
+  ListTurn turn = platform.files.lockList(state.config.colourBulletinPath, options.listLockLimit);
+  if (turn.lockFileFailure != kOk) {
+    logNote(RunFailure(turn.lockFileFailure, RunStep::BulletinPass), kLockFileHint, platform);
+  }
+  ListStore list(state.config, platform.files, platform.waiter, state,
+                 pendingEntryFile(state.entry));
+  if (turn.givenWay && list.leaveEntryPending()) return;
+  auto listLock = std::move(turn.lock);
   platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
                                          state.config.plainBulletinPath,
                                          damagedCopyPath(state.config)});
-  ListStore list(state.config, platform.files, state);
   std::unique_ptr<PreparedReplacement> plainPrepared;
   const std::unique_ptr<FileVersion> listWritten =
       writeNewList(state, platform, list, &plainPrepared);
+  // Left pending: the next writer puts the caller on both bulletins.
+  if (!listWritten) return;
   if (showingDue(state)) listLock.reset();
   const bool goesOn = showingGoesOn(state, platform);
   {

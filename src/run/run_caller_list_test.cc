@@ -15,6 +15,7 @@
 #include "failure/failure_screens.h"
 #include "fakes/fake_platform.h"
 #include "support/board_files.h"
+#include "support/worked_example.h"
 
 namespace callroll {
 namespace {
@@ -255,7 +256,7 @@ TEST_F(RunCallerList, AListThatCannotBeReadNowIsLoggedNotStartedOver) {
   const std::string colour = file("CALLERS.ANS");
   const std::string plain = file("CALLERS.ASC");
   board({}, {{20, "XX"}});
-  for (int failure : {57, 67, 70, 75}) {
+  for (int failure : {57, 67, 75}) {
     fake.files.readFailures["CALLERS.ANS"] = failure;
     fake.files.files.erase("CALLROLL.Err");
     run();
@@ -382,19 +383,99 @@ TEST_F(RunCallerList, ANewerListBeforeThePlainBulletinLeavesItsPlainBulletinAlon
   EXPECT_FALSE(has("CALLROLL.Err"));
 }
 
-TEST_F(RunCallerList, AListRewrittenWithoutEndIsLoggedAndLeftWhole) {
+// A list that cannot be had in time (its lock held past the limit, or
+// rewritten by other nodes at every reading) keeps the caller: the entry is
+// left for the next writer, with nothing logged and both bulletins as they
+// were. Only where not even the entry can be left is 70 logged.
+TEST_F(RunCallerList, AListNotHadInTimeLeavesTheCallerPending) {
+  const struct {
+    const char* what;
+    bool readingsRunOut;  // else the read answers 70
+    bool pendingRefused;
+    const char* log;
+  } cases[] = {
+      {"a lock not had in time", false, false, "(none)"},
+      {"every reading met a newer list", true, false, "(none)"},
+      {"a lock not had, the entry refused", false, true, "Error  70at line # 400  ->\r\n"},
+      {"readings run out, the entry refused", true, true,
+       "Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n"},
+  };
+  for (const auto& [what, readingsRunOut, pendingRefused, log] : cases) {
+    SCOPED_TRACE(what);
+    fake.files = testkit::FakeFileSystem();
+    seedBulletins();
+    board({}, {{20, "XX"}});
+    const std::string colour = file("CALLERS.ANS");
+    const std::string plain = file("CALLERS.ASC");
+    if (readingsRunOut) {
+      for (int other = 0; other < 100; ++other) {
+        fake.files.beforeChecks.push_back([&] { fake.files.putFile("CALLERS.ANS", colour); });
+      }
+    } else {
+      fake.files.readFailures["CALLERS.ANS"] = kPermissionDenied;
+    }
+    if (pendingRefused) {
+      fake.files.replaceFailures[testkit::FakeFileSystem::pendingPath("CALLERS.ANS")] = 61;
+    }
+    run();
+    EXPECT_EQ(
+        readingsRunOut ? 100 : 0,
+        std::count(fake.files.operations.begin(), fake.files.operations.end(), "keep CALLERS.ANS"));
+    EXPECT_EQ(log, has("CALLROLL.Err") ? file("CALLROLL.Err") : "(none)");
+    EXPECT_EQ(colour, file("CALLERS.ANS"));
+    EXPECT_EQ(plain, file("CALLERS.ASC"));
+    const std::string pending = testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 1);
+    EXPECT_EQ(!pendingRefused, has(pending));
+    if (!pendingRefused) {
+      EXPECT_EQ(testkit::aliceBody() + "\r\n", file(pending));
+    }
+  }
+}
+
+// A run told to end while it waits for the list lock does not write over
+// the holder's reading: it leaves its caller pending and ends.
+TEST_F(RunCallerList, ARunToldToEndWhileItWaitsLeavesItsCallerPending) {
   seedBulletins();
   board({}, {{20, "XX"}});
   const std::string colour = file("CALLERS.ANS");
-  for (int other = 0; other < 100; ++other) {
-    fake.files.beforeChecks.push_back([&] { fake.files.putFile("CALLERS.ANS", colour); });
-  }
+  fake.files.lockGivesWay = true;
   run();
-  EXPECT_EQ(100, std::count(fake.files.operations.begin(), fake.files.operations.end(),
-                            "keep CALLERS.ANS"));
-  EXPECT_EQ("Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n",
-            file("CALLROLL.Err"));
+  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
+                     "pend " + testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 1)}),
+            fake.files.operations);
   EXPECT_EQ(colour, file("CALLERS.ANS"));
+  EXPECT_FALSE(has("CALLROLL.Err"));
+}
+
+// The next writer takes the pending entries in, in the order of their calls,
+// under the caller it lists, and removes them once its list is in place.
+TEST_F(RunCallerList, TheNextWriterTakesInThePendingEntries) {
+  seedBulletins();
+  board({}, {{20, "XX"}});
+  const std::string carol =
+      testkit::entryBody("CAROL", "AKRON", " Jan. 5", " 9:01p", " 2400", "  2 ");
+  const std::string dave =
+      testkit::entryBody("DAVE", "BOISE", " Jan. 5", " 9:03p", " 2400", "  3 ");
+  const std::string older = testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 7);
+  const std::string newer = testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 8);
+  const std::string foreign = testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 9);
+  fake.files.files[older] = carol + "\r\n";
+  fake.files.files[newer] = dave + "\r\n";
+  fake.files.files[foreign] = "\x1b[2J" + dave.substr(4) + "\r\n";
+  run();
+  for (const char* bulletin : {"CALLERS.ANS", "CALLERS.ASC"}) {
+    const std::string list = file(bulletin);
+    const auto at = [&list](std::string_view name) { return list.find(name); };
+    EXPECT_LT(at("ALICE BAKER"), at("DAVE")) << bulletin;
+    EXPECT_LT(at("DAVE"), at("CAROL")) << bulletin;
+    EXPECT_LT(at("CAROL"), at("BOB CARTER")) << bulletin;
+    EXPECT_EQ(std::string::npos, list.find("\x1b[2J" + dave.substr(4))) << bulletin;
+  }
+  EXPECT_FALSE(has(older));
+  EXPECT_FALSE(has(newer));
+  EXPECT_TRUE(has(foreign)) << "a file no run wrote is neither taken in nor removed";
+  EXPECT_EQ(
+      1, std::count(fake.files.operations.begin(), fake.files.operations.end(), "take " + older));
 }
 
 TEST_F(RunCallerList, ADamagedListIsKeptAsideBeforeItStartsOver) {
@@ -529,6 +610,7 @@ struct Outcome {
   std::string lastEvent;  // on the local screen
   bool portOpened = false;
   bool signedOff = false;
+  bool leftPending = false;  // the caller's entry left for the next writer
 };
 
 // The bulletins a run may leave: those it found, those of the same run
@@ -547,6 +629,16 @@ Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failur
   outcome.colour = bulletins.before.at("CALLERS.ANS");
   outcome.plain = bulletins.before.at("CALLERS.ASC");
   int loggedStep = 0;
+  // A lock not had in time while the list is read or written: the caller is
+  // left for the next writer, and the run ends as an excluded caller's does,
+  // the line not opened.
+  const bool lockNotHad =
+      failure == kPermissionDenied && (step == FileStep::History || step == FileStep::ColourWrite);
+  if (lockNotHad) {
+    outcome.leftPending = true;
+    outcome.lastEvent = "clear";
+    return outcome;
+  }
   switch (step) {
     case FileStep::Configuration:
       outcome.lastEvent = "message:" + configErrorScreen();
@@ -607,6 +699,8 @@ void expectOutcome(const Outcome& expected, const SweepRun& run) {
     EXPECT_EQ("close", run.fake.port.calls.back());
   }
   EXPECT_EQ(expected.signedOff, run.signedOff());
+  EXPECT_EQ(expected.leftPending, run.fake.files.files.count(
+                                      testkit::FakeFileSystem::pendingPath("CALLERS.ANS", 1)) == 1);
 }
 
 // Every file operation of a run fails in turn, until a run in which the

@@ -2,9 +2,10 @@
 // bulletins, each in its own node directory with its own DOOR.SYS: no caller
 // is lost, both bulletins come out whole and list the same callers, and
 // nothing is left behind but the list's lock file. The lock is held the
-// long way too: by another program for 12 s, and by a node stopped for 15 s
-// half-way through writing its list while others call and some of them are
-// told to end.
+// long way too: by another program past the nodes' waits, and by a node
+// stopped for 15 s half-way through writing its list while others call and
+// some of them are told to end; callers that cannot be written in time are
+// left pending and taken in by the next call.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -61,10 +62,12 @@ class HeldListLock {
 
 class MultiNode : public ::testing::Test {
  protected:
-  // Starts the nodes first to last, each calling with its own caller.
-  void call(int first, int last, Runs& runs) {
+  // Starts the nodes first to last, each calling with its own caller and
+  // the arguments given (a shorter --lock-wait, say).
+  void call(int first, int last, Runs& runs, const std::vector<std::string>& arguments = {}) {
     for (int node = first; node <= last; ++node) {
-      runs.push_back(std::make_unique<ChildProcess>(ChildSetup(makeNode(board_, node))));
+      runs.push_back(std::make_unique<ChildProcess>(
+          ChildSetup(makeNode(board_, node)).withArguments(arguments)));
       expected_.push_back(nodeCaller(node));
     }
   }
@@ -80,6 +83,11 @@ class MultiNode : public ::testing::Test {
     ASSERT_EQ(0, first.front()->waitForExit());
   }
   std::string lockFile() const { return board_.file("CALLERS.ANS.lock"); }
+  // The entries left pending beside the list, as files.
+  std::vector<std::string> pendingEntries() const {
+    return board_.exists("CALLERS.ANS.pending") ? board_.names("CALLERS.ANS.pending")
+                                                : std::vector<std::string>{};
+  }
   std::set<std::string> boardNames() const {
     const auto names = board_.names();
     return {names.begin(), names.end()};
@@ -107,17 +115,17 @@ TEST_F(MultiNode, TwentyNodesAtOnceAllGetOnTheListAndLeaveNothingBehind) {
   }
 }
 
-TEST_F(MultiNode, AListLockHeldTwelveSecondsByAnotherProgramKeepsEveryCaller) {
+// Nodes wait for the list lock as long as --lock-wait says, not some
+// shorter time of their own, and then each gets its caller on the list.
+TEST_F(MultiNode, AListLockHeldByAnotherProgramIsWaitedForAsLongAsTheRunIsTold) {
   Runs runs;
   {
     HeldListLock lock(lockFile());
     ASSERT_TRUE(lock.held());
-    call(1, 20, runs);
-    std::this_thread::sleep_for(11500ms);
-    // Every node still waits: none went on at 10 s to write over the others.
-    EXPECT_EQ(20, runningCount(runs));
+    call(1, 20, runs, {"--lock-wait=4"});
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_EQ(20, runningCount(runs)) << "a node went on before its wait was over";
     EXPECT_FALSE(board_.exists("CALLERS.ANS"));
-    std::this_thread::sleep_for(500ms);
   }
   for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
@@ -194,31 +202,34 @@ TEST_F(MultiNode, ANodeStoppedFifteenSecondsWhileWritingItsListLosesNoCaller) {
 }
 
 // A node held between the check of its list and the rename, longer than
-// every wait of the others: they wait for it, and when it goes on its list
-// goes in first and theirs after, read again from it.
-TEST_F(MultiNode, ANodeHeldBetweenItsCheckAndItsRenameOverwritesNoNewerList) {
+// every wait of the others: they commit nothing over the version it checked;
+// each leaves its caller pending when its wait is over. When the held node
+// goes on, its list goes in, and the next call takes in every caller left.
+TEST_F(MultiNode, ANodeHeldBetweenItsCheckAndItsRenameHoldsUpNobodysCaller) {
   ASSERT_NO_FATAL_FAILURE(callFirst());
   const FsyncGate gate;
   ChildProcess held(gate.holdAtRename(ChildSetup(makeNode(board_, 2)), 1));
   expected_.push_back(nodeCaller(2));
   ASSERT_TRUE(gate.waitUntilHeld(held)) << "the node never came to its rename";
   EXPECT_TRUE(byteLocked(board_.file("CALLERS.ANS"), 1)) << "checked without its commit lock";
-  const auto since = std::chrono::steady_clock::now();
   Runs others;
-  call(3, 5, others);
-  // Past the list lock's wait (30 s), and past what the commit lock's wait
-  // used to be, while the others would have been writing.
-  std::this_thread::sleep_until(since + 34s);
-  EXPECT_EQ(3, runningCount(others)) << "committed over the held node's checked version";
+  call(3, 12, others, {"--lock-wait=1"});
+  for (auto& run : others) EXPECT_EQ(0, run->waitForExit());
+  EXPECT_TRUE(held.running());
+  EXPECT_EQ(10u, pendingEntries().size()) << "each caller left pending";
   gate.release();
   EXPECT_EQ(0, held.waitForExit());
-  for (auto& run : others) EXPECT_EQ(0, run->waitForExit());
+  Runs next;
+  call(13, 13, next);
+  EXPECT_EQ(0, next.front()->waitForExit());
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_EQ(std::vector<std::string>{}, pendingEntries());
+  EXPECT_FALSE(board_.exists("CALLERS.ANS.pending")) << "the last entry taken in took it";
   EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 
 // Another program holds the whole of the list's lock file all along: every
-// node waits the list lock's 30 s, then they write in turn through the
+// node waits out its list lock's wait, then they write in turn through the
 // commit lock on the list's own file, which that program does not hold, and
 // none loses another's caller.
 TEST_F(MultiNode, AnOutsideHoldOfTheLockFileDelaysNodesButLosesNoCaller) {
@@ -226,25 +237,32 @@ TEST_F(MultiNode, AnOutsideHoldOfTheLockFileDelaysNodesButLosesNoCaller) {
   HeldListLock lock(lockFile());
   ASSERT_TRUE(lock.held());
   Runs runs;
-  call(2, 16, runs);
-  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit(45s));
+  call(2, 16, runs, {"--lock-wait=1"});
+  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
   EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 
-// Nodes told to end while they wait for the list lock go on without it,
-// all at once, on a board with no list yet: each starts the list over or
-// finds it started, and every one of them gets its caller on the list (they
-// used to start one another's lists over until they gave up).
-TEST_F(MultiNode, NodesToldToEndAtOnceOnANewBoardAllGetOnTheList) {
-  HeldListLock lock(lockFile());
-  ASSERT_TRUE(lock.held());
+// Nodes told to end while they wait for the list lock write nothing over
+// the holder's reading: each leaves its caller pending at once, and the next
+// call takes them all in, on a board with no list yet too.
+TEST_F(MultiNode, NodesToldToEndWhileTheyWaitLeaveTheirCallersToTheNextCall) {
   Runs runs;
-  call(1, 5, runs);
-  std::this_thread::sleep_for(300ms);
-  for (auto& run : runs) run->signal(SIGTERM);
-  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit(5s));
+  {
+    HeldListLock lock(lockFile());
+    ASSERT_TRUE(lock.held());
+    call(1, 5, runs);
+    std::this_thread::sleep_for(300ms);
+    for (auto& run : runs) run->signal(SIGTERM);
+    for (auto& run : runs) EXPECT_EQ(0, run->waitForExit(2s));
+    EXPECT_FALSE(board_.exists("CALLERS.ANS"));
+    EXPECT_EQ(5u, pendingEntries().size());
+  }
+  Runs next;
+  call(6, 6, next);
+  EXPECT_EQ(0, next.front()->waitForExit());
   EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  EXPECT_FALSE(board_.exists("CALLERS.ANS.pending"));
   EXPECT_FALSE(board_.exists("CALLROLL.Err")) << board_.read("CALLROLL.Err");
 }
 

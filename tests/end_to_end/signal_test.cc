@@ -198,5 +198,44 @@ TEST(SignalDuringAWrite, SigtermEndsAWriteThatCannotGoOn) {
             board.read("CALLROLL.Err"));
 }
 
+// The same write, blocked after the caller has answered every prompt of the
+// showing: the waits for those keys leave the ending signals as they found
+// them, so SIGTERM still ends the blocked write at once.
+TEST(SignalDuringAWrite, SigtermEndsAWriteThatCannotGoOnAfterTheCallersKeys) {
+  ScopedTempDir board;
+  const LineChanges config = {{6, "45"}};
+  const LineChanges caller = {{1, "COM1:"}, {10, "DORA EVANS"}};
+  ASSERT_TRUE(fillList(board.path(), 44, config, caller));
+  std::filesystem::remove(board.file("CALLERS.ASC"));
+  ASSERT_EQ(0, mkfifo(board.file("CALLERS.ASC").c_str(), 0644));
+  const int reader = open(board.file("CALLERS.ASC").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string filler(4096, 'x');
+  while (write(reader, filler.data(), filler.size()) > 0) {
+  }
+
+  PseudoTerminal line;
+  ChildProcess run(ChildSetup(board.path()).line(line.slaveFd()).inTerminalSession());
+  // Every page prompt answered, then the end of the list.
+  for (bool listEnded = false; !listEnded;) {
+    ASSERT_TRUE(waitForEnding(line, kPagePrompt, milliseconds(2000)) ||
+                waitForEnding(line, kEndOfList, milliseconds(100)))
+        << "no prompt came";
+    listEnded = line.received().ends_with(kEndOfList);
+    // Typed again until the door goes on: one typed before its purge is dropped.
+    const std::size_t before = line.received().size();
+    for (int tries = 0; tries < 40 && run.running() && line.received().size() == before; ++tries) {
+      line.type("C");
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+  }
+  std::this_thread::sleep_for(kSettle);
+  ASSERT_TRUE(run.running()) << "the write did not block";
+  run.signal(SIGTERM);
+  EXPECT_EQ(0, run.waitForExit(std::chrono::seconds(2)));
+  close(reader);
+  EXPECT_TRUE(holdsTheCallerOnTop(board.read("CALLERS.ANS"), BulletinVariant::Colour));
+}
+
 }  // namespace
 }  // namespace callroll

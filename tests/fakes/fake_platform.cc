@@ -1,5 +1,6 @@
 #include "fakes/fake_platform.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -93,6 +94,7 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
                                              const ContentWriter& writeContents,
                                              const std::string& watchedPath,
                                              const FileVersion& expected,
+                                             const std::vector<std::string>& takenIn,
                                              std::unique_ptr<FileVersion>* written) {
   written->reset();
   operations.push_back("replace " + path);
@@ -106,14 +108,51 @@ int FakeFileSystem::replaceFileIfCurrentWith(const std::string& path,
     if (beforeChecks.front()) beforeChecks.front()();
     beforeChecks.pop_front();
   }
-  if (versionOf(watchedPath) != static_cast<const FakeFileVersion&>(expected).number()) {
+  const auto gone = [this](const std::string& name) { return files.count(name) == 0; };
+  if (versionOf(watchedPath) != static_cast<const FakeFileVersion&>(expected).number() ||
+      std::any_of(takenIn.begin(), takenIn.end(), gone)) {
     operations.back() = "keep " + path;
     return kOk;
   }
   files[path] = std::move(contents);
   wrote(path);
   *written = std::make_unique<FakeFileVersion>(versionOf(path));
+  for (const std::string& name : takenIn) {
+    files.erase(name);
+    operations.push_back("take " + name);
+  }
   return kOk;
+}
+
+std::string FakeFileSystem::pendingPath(const std::string& listPath) {
+  return listPath + ".pending";
+}
+
+std::string FakeFileSystem::pendingPath(const std::string& listPath, int number) {
+  std::string digits = std::to_string(number);
+  return pendingPath(listPath) + "/" +
+         std::string(6 - std::min<std::size_t>(6, digits.size()), '0') + digits;
+}
+
+int FakeFileSystem::leavePendingEntry(const std::string& listPath, std::string_view file) {
+  const std::string path = pendingPath(listPath, ++pendingLeft_);
+  operations.push_back("pend " + path);
+  if (int failure = injectedWriteFailure(pendingPath(listPath))) return failure;
+  if (int failure = pathFailure(listPath)) return failure;
+  files[path] = std::string(file);
+  wrote(path);
+  return kOk;
+}
+
+std::vector<PendingEntry> FakeFileSystem::pendingEntries(const std::string& listPath) {
+  std::vector<PendingEntry> entries;
+  const std::string below = pendingPath(listPath) + "/";
+  for (auto it = files.lower_bound(below); it != files.end() && it->first.starts_with(below);
+       ++it) {
+    if (entries.size() == kMostPendingEntries) break;
+    entries.push_back({it->first, it->second.substr(0, kPendingEntryReadLimit)});
+  }
+  return entries;
 }
 
 namespace {
@@ -129,7 +168,8 @@ class FakePreparedReplacement : public PreparedReplacement {
                       std::unique_ptr<FileVersion>* written) override {
     committed_ = true;
     return files_.replaceFileIfCurrentWith(
-        path_, [this](ByteSink& sink) { sink.append(contents_); }, watchedPath, expected, written);
+        path_, [this](ByteSink& sink) { sink.append(contents_); }, watchedPath, expected, {},
+        written);
   }
 
  private:

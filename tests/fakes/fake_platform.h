@@ -41,6 +41,7 @@ class FakeFileSystem : public FileSystem {
                                              const ContentWriter& writeContents,
                                              const std::string& watchedPath,
                                              const FileVersion& expected,
+                                             const std::vector<std::string>& takenIn,
                                              std::unique_ptr<FileVersion>* written) override;
   // Composes the content at once; committing it is a checked replacement
   // with that content.
@@ -51,6 +52,15 @@ class FakeFileSystem : public FileSystem {
   // What refusedLinks holds for path.
   RefusedLink refusedLinkOn(const std::string& path) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
+  // An entry is the file pendingPath(listPath, n), n counting the entries
+  // left; a failure injected for pendingPath(listPath) (replaceFailures)
+  // keeps it from being left.
+  [[nodiscard]] int leavePendingEntry(const std::string& listPath, std::string_view file) override;
+  std::vector<PendingEntry> pendingEntries(const std::string& listPath) override;
+  // Where the pending entries of the list at listPath lie: below
+  // listPath + ".pending/", named by a 6-digit number.
+  static std::string pendingPath(const std::string& listPath);
+  static std::string pendingPath(const std::string& listPath, int number);
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   ListTurn lockList(const std::string& path, std::chrono::milliseconds limit) override;
 
@@ -85,11 +95,14 @@ class FakeFileSystem : public FileSystem {
   // Other nodes between this run's read and its writes: before the check of
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
-  // "read PATH", "replace PATH", "replace own PATH", "keep PATH" (a checked replacement that
-  // found a newer version and wrote nothing), "prepare PATH" (its commit is
+  // "read PATH", "replace PATH", "replace own PATH", "keep PATH" (a checked
+  // replacement that found a newer version, or an entry to take in gone,
+  // and wrote nothing), "take PATH" (a pending entry removed once the
+  // replacement that took it in stood), "prepare PATH" (its commit is
   // "replace PATH" or "keep PATH"), "drop PATH" (a prepared replacement
   // dropped uncommitted), "clean PATH PATH...", "append PATH", "lock PATH",
-  // "unlock PATH".
+  // "unlock PATH", "pend PATH" (an entry left pending at PATH). A look at
+  // the pending entries is not recorded.
   std::vector<std::string> operations;
 
  private:
@@ -114,6 +127,7 @@ class FakeFileSystem : public FileSystem {
   long lastVersion_ = 0;
   std::map<std::string, long> versions_;
   std::set<std::string> lockedLists_;
+  int pendingLeft_ = 0;
 };
 
 class FakeConsole : public Console {

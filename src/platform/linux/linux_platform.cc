@@ -2,8 +2,9 @@
 
 namespace callroll {
 
-LinuxPlatform::LinuxPlatform(const CallerLine& line)
+LinuxPlatform::LinuxPlatform(const CallerLine& line, std::chrono::milliseconds commitLockLimit)
     : line_(checkedCallerLine(line)),
+      files_(commitLockLimit),
       port_(serialPortFor(line_)),
       socket_(
           line_.kind == CallerLine::Kind::Socket || line_.kind == CallerLine::Kind::Unopened

@@ -22,7 +22,9 @@ class LinuxPlatform {
  public:
   // line: where the caller is, as the command line named it; checked before
   // anything of the platform opens a file.
-  explicit LinuxPlatform(const CallerLine& line = {});
+  // commitLockLimit: the file system's (linux_file_system.h).
+  explicit LinuxPlatform(const CallerLine& line = {},
+                         std::chrono::milliseconds commitLockLimit = kCommitLockLimit);
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 

@@ -15,16 +15,10 @@
 namespace callroll {
 namespace {
 
-// A commit lock is held for a check and a rename; only a node stopped in
-// between holds it longer, and nobody may commit over that version until it
-// goes on. The wait is bounded all the same, short of the minute after which
-// boards give up on a door (the list lock's wait may come first); a node
-// told to end waits only what a running holder needs at most, on a machine
-// so loaded that a holder may wait its turn for the processor meanwhile,
-// and well within the seconds a board gives a door between SIGTERM and
-// SIGKILL. A run that cannot have it fails its write rather than risk a
-// newer list.
-constexpr std::chrono::milliseconds kCommitLockLimit{20000};
+// A node told to end waits for the commit lock only what a running holder
+// needs at most, on a machine so loaded that a holder may wait its turn for
+// the processor meanwhile, and well within the seconds a board gives a door
+// between SIGTERM and SIGKILL.
 constexpr std::chrono::milliseconds kCommitLockGrace{2000};
 // In the file that a commit replaces: byte 0 is its writer's mark while it
 // was a temporary (temporary_files.h), byte 1 its commit lock.
@@ -33,8 +27,10 @@ constexpr off_t kCommitLockByte = 1;
 }  // namespace
 
 Precondition preconditionOf(const std::string& path, const std::string& watchedPath,
-                            const FileVersion& expected) {
-  return {watchedPath, static_cast<const LinuxFileVersion&>(expected), path == watchedPath};
+                            const FileVersion& expected, const std::vector<std::string>& takenIn,
+                            std::chrono::milliseconds commitLockLimit) {
+  return {watchedPath, static_cast<const LinuxFileVersion&>(expected), path == watchedPath, takenIn,
+          commitLockLimit};
 }
 
 int checkedAnswer(int error, const std::string& failedPath,
@@ -66,11 +62,24 @@ int checkedAnswer(int error, const std::string& failedPath,
   if (!precondition.expected.sameAs(LinuxFileVersion(FileDescriptor(), status))) {
     return kNewerInPlace;
   }
-  if (!lockWithin(file->get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), kCommitLockLimit,
-                  {toldToEndOrHungUp, kCommitLockGrace})) {
+  if (!lockWithin(file->get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1),
+                  precondition.commitLockLimit, {toldToEndOrHungUp, kCommitLockGrace})) {
     return EAGAIN;
   }
   return 0;
+}
+
+void holdCommitLock(int fd) {
+  // Nobody else knows the file yet, so this cannot wait; where the file
+  // system has no locks, there is no commit lock to keep out others either.
+  (void)lockWithin(fd, F_OFD_SETLK, writeLockOn(kCommitLockByte, 1), std::chrono::milliseconds(0),
+                   {});
+}
+
+void releaseCommitLock(int fd) {
+  struct flock request = writeLockOn(kCommitLockByte, 1);
+  request.l_type = F_UNLCK;
+  ::fcntl(fd, F_OFD_SETLK, &request);
 }
 
 [[nodiscard]] int renameIfNoFile(const std::string& from, const std::string& to) {

@@ -4,8 +4,10 @@
 // the one expected, and the new file renamed over it (or written into it),
 // the two as one step between the nodes.
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/linux/process/file_descriptor.h"
@@ -24,11 +26,28 @@ struct Precondition {
   // The file replaced is the watched one (a list replacing itself), not
   // another written from it.
   bool replacesWatched;
+  // The pending entries (pending_entries.h) that the new file takes in:
+  // each must still be there, and they go once it is in place.
+  const std::vector<std::string>& takenIn;
+  // How long the commit lock is waited for (lockVersionForCommit).
+  std::chrono::milliseconds commitLockLimit;
 };
+
+// A commit lock is held for a check and a rename; only a node stopped in
+// between holds it longer, and nobody may commit over that version until it
+// goes on. The wait is bounded all the same, short of the minute after which
+// boards give up on a door (the list lock's wait may come first): two
+// thirds of the list lock's. A run that cannot have it leaves its caller
+// pending rather than risk a newer list.
+inline constexpr std::chrono::milliseconds kCommitLockLimit{20000};
+
+// The takenIn of a replacement that takes in no pending entry.
+inline const std::vector<std::string> kTakesInNothing;
 
 // The precondition of a checked replacement of path.
 Precondition preconditionOf(const std::string& path, const std::string& watchedPath,
-                            const FileVersion& expected);
+                            const FileVersion& expected, const std::vector<std::string>& takenIn,
+                            std::chrono::milliseconds commitLockLimit);
 
 // What a checked replacement answers (a failure number, kOk with *written
 // set or null) for the outcome error of putting *version in place over the
@@ -55,6 +74,13 @@ Precondition preconditionOf(const std::string& path, const std::string& watchedP
 // commits nothing older than it checked. 0 once held, kNewerInPlace, or the
 // errno (EAGAIN when the lock could not be had in time).
 [[nodiscard]] int lockVersionForCommit(const Precondition& precondition, FileDescriptor* file);
+
+// The commit lock of the new file open at fd, taken before it is renamed
+// into place and given back by releaseCommitLock: a list that took in
+// pending entries lets nobody commit over it until they are gone, or
+// another list could take them in again.
+void holdCommitLock(int fd);
+void releaseCommitLock(int fd);
 
 // Runs commit (the rename, or a write in place) once the precondition
 // holds, the check and the commit under the expected version's commit lock;

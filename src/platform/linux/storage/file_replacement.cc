@@ -9,6 +9,7 @@
 #include "platform/linux/process/file_descriptor.h"
 #include "platform/linux/storage/file_sink.h"
 #include "platform/linux/storage/in_place_write.h"
+#include "platform/linux/storage/pending_entries.h"
 #include "platform/linux/storage/symbolic_links.h"
 #include "platform/linux/storage/temporary_files.h"
 
@@ -117,10 +118,20 @@ int commitTemporary(const std::string& temporary, FileDescriptor& file, const Li
     // lock on: the rename itself refuses a file that another node made first.
     const bool firstList = precondition != nullptr && precondition->replacesWatched &&
                            !precondition->expected.exists();
+    const std::vector<std::string>* takenIn =
+        precondition != nullptr && !precondition->takenIn.empty() ? &precondition->takenIn
+                                                                  : nullptr;
+    if (takenIn != nullptr) holdCommitLock(file.get());
     error = commitChecked(precondition, [&] {
+      // Gone: another list took the entry in first, and holds it.
+      if (takenIn != nullptr && !pendingEntriesThere(*takenIn)) return kNewerInPlace;
       if (firstList) return renameIfNoFile(temporary, target.path);
       return ::rename(temporary.c_str(), target.path.c_str()) == 0 ? 0 : errno;
     });
+    if (takenIn != nullptr) {
+      if (error == 0) removePendingEntries(*takenIn);
+      releaseCommitLock(file.get());
+    }
   }
   if (error != 0) {
     ::unlink(temporary.c_str());

@@ -160,8 +160,9 @@ TYPED_TEST(FileSystemContract, ContentThatCannotBeMadeIsOutOfMemoryAndLeavesTheO
   };
   EXPECT_EQ(kOutOfMemory, this->files().replaceFileWith(this->path("file"), failing));
   std::unique_ptr<FileVersion> written;
-  EXPECT_EQ(kOutOfMemory, this->files().replaceFileIfCurrentWith(
-                              this->path("file"), failing, this->path("file"), *version, &written));
+  EXPECT_EQ(kOutOfMemory,
+            this->files().replaceFileIfCurrentWith(this->path("file"), failing, this->path("file"),
+                                                   *version, {}, &written));
   EXPECT_EQ(nullptr, written);
   EXPECT_EQ("old", this->contentOf("file"));
   EXPECT_EQ(kOk, this->replaceIfCurrent("file", "file", *version, &written))

@@ -59,11 +59,21 @@
 #include "platform/linux/storage/list_lock.h"
 #include "platform/linux/storage/list_lock_file.h"
 #include "platform/linux/storage/log_append.h"
+#include "platform/linux/storage/pending_entries.h"
 #include "platform/linux/storage/prepared_replacement.h"
 #include "platform/linux/storage/symbolic_links.h"
 #include "platform/linux/storage/temporary_files.h"
 
 namespace callroll {
+namespace {
+
+// The file that path's links lead to, or path where they cannot be followed.
+std::string listTargetOf(const std::string& path) {
+  LinkTarget target;
+  return followLinks(path, &target) == 0 ? target.path : path;
+}
+
+}  // namespace
 
 int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   contents->clear();
@@ -125,11 +135,13 @@ int LinuxFileSystem::replaceFileIfCurrentWith(const std::string& path,
                                               const ContentWriter& contents,
                                               const std::string& watchedPath,
                                               const FileVersion& expected,
+                                              const std::vector<std::string>& takenIn,
                                               std::unique_ptr<FileVersion>* written) {
   written->reset();
   if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
   try {
-    const Precondition precondition = preconditionOf(path, watchedPath, expected);
+    const Precondition precondition =
+        preconditionOf(path, watchedPath, expected, takenIn, commitLockLimit_);
     std::unique_ptr<LinuxFileVersion> version;
     std::string failedPath;
     const int error = replaceFileAt(path, contents, &precondition, &version, &failedPath);
@@ -144,7 +156,7 @@ int LinuxFileSystem::prepareReplacementWith(const std::string& path, const Conte
   prepared->reset();
   if (!isUsablePath(path)) return kBadFileName;
   try {
-    return prepareReplacementAt(path, contents, prepared);
+    return prepareReplacementAt(path, contents, commitLockLimit_, prepared);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -183,6 +195,26 @@ void LinuxFileSystem::removeStaleTemporaries(const std::vector<std::string>& pat
     removeStaleTemporariesBeside(targets);
   } catch (const std::bad_alloc&) {
   }
+}
+
+int LinuxFileSystem::leavePendingEntry(const std::string& listPath, std::string_view file) {
+  if (!isUsablePath(listPath)) return kBadFileName;
+  try {
+    const std::string target = listTargetOf(listPath);
+    const int error = leavePendingEntryBeside(target, file, startedAt_);
+    return error == 0 ? kOk
+                      : failureNumberForErrno(error, pendingDirectoryOf(target), FileAccess::Write);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+std::vector<PendingEntry> LinuxFileSystem::pendingEntries(const std::string& listPath) {
+  try {
+    if (isUsablePath(listPath)) return pendingEntriesBeside(listTargetOf(listPath));
+  } catch (const std::bad_alloc&) {
+  }
+  return {};
 }
 
 int LinuxFileSystem::appendLogLine(const std::string& path, std::string_view line) {

@@ -16,8 +16,9 @@ namespace {
 
 class LinuxPreparedReplacement final : public PreparedReplacement {
  public:
-  LinuxPreparedReplacement(std::string path, LinkTarget target)
-      : path_(std::move(path)), target_(std::move(target)) {}
+  LinuxPreparedReplacement(std::string path, LinkTarget target,
+                           std::chrono::milliseconds commitLockLimit)
+      : path_(std::move(path)), target_(std::move(target)), commitLockLimit_(commitLockLimit) {}
   ~LinuxPreparedReplacement() override {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
   }
@@ -44,7 +45,8 @@ class LinuxPreparedReplacement final : public PreparedReplacement {
     if (temporary_.empty()) return kIllegalFunctionCall;  // committed already
     if (!isUsablePath(watchedPath)) return kBadFileName;
     try {
-      const Precondition precondition = preconditionOf(path_, watchedPath, expected);
+      const Precondition precondition =
+          preconditionOf(path_, watchedPath, expected, kTakesInNothing, commitLockLimit_);
       std::unique_ptr<LinuxFileVersion> version;
       const int error = commitTemporary(temporary_, file_, target_, &precondition, &version);
       temporary_.clear();  // renamed, or removed by the failure
@@ -57,6 +59,7 @@ class LinuxPreparedReplacement final : public PreparedReplacement {
  private:
   std::string path_;  // as the run named it
   LinkTarget target_;
+  std::chrono::milliseconds commitLockLimit_;
   std::string temporary_;  // empty once renamed or removed
   FileDescriptor file_;
 };
@@ -64,6 +67,7 @@ class LinuxPreparedReplacement final : public PreparedReplacement {
 }  // namespace
 
 int prepareReplacementAt(const std::string& path, const ContentWriter& contents,
+                         std::chrono::milliseconds commitLockLimit,
                          std::unique_ptr<PreparedReplacement>* prepared) {
   LinkTarget target;
   std::string failedPath;
@@ -71,7 +75,7 @@ int prepareReplacementAt(const std::string& path, const ContentWriter& contents,
     return failureNumberForErrno(error, failedPath, FileAccess::Write);
   }
   if (writtenInPlace(target)) return kOk;
-  auto replacement = std::make_unique<LinuxPreparedReplacement>(path, target);
+  auto replacement = std::make_unique<LinuxPreparedReplacement>(path, target, commitLockLimit);
   if (int error = replacement->prepare(contents)) {
     return failureNumberForErrno(error, target.path, FileAccess::Write);
   }

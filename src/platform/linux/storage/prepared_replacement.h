@@ -9,6 +9,7 @@
 // System calls: those of file_replacement.h, and sync_file_range to begin
 // the write-back.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@ namespace callroll {
 // with *prepared null for a device or FIFO (written in place when its time
 // comes).
 [[nodiscard]] int prepareReplacementAt(const std::string& path, const ContentWriter& contents,
+                                       std::chrono::milliseconds commitLockLimit,
                                        std::unique_ptr<PreparedReplacement>* prepared);
 
 }  // namespace callroll
