@@ -232,13 +232,11 @@ ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::millise
   if (!isUsablePath(path)) return turn;
   try {
     const std::string lockFile = lockFileOf(path);
-    FileDescriptor file;
-    turn.lockFileFailure = openLockFile(lockFile, &file);
-    if (turn.lockFileFailure != kOk) {
-      (void)openLockFile(fallbackLockFileOf(lockFile, ::geteuid()), &file);
-    }
-    if (file.valid() && takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
-      turn.lock = std::make_unique<ListLock>(std::move(file));
+    OpenedLockFile opened = openLockFile(lockFile);
+    turn.lockFileFailure = opened.unusable;
+    if (opened.unusable != kOk) opened = openLockFile(fallbackLockFileOf(lockFile, ::geteuid()));
+    if (opened.file.valid() && takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})) {
+      turn.lock = std::make_unique<ListLock>(std::move(opened.file));
     } else {
       turn.givenWay = toldToEndOrHungUp();
     }

@@ -553,9 +553,15 @@ TEST_F(LinuxFileSystemTest, EveryNameOfOneListTakesTheSameLock) {
   EXPECT_FALSE(fs::exists(dir.file("chain.ans.lock")));
 }
 
-TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
-  EXPECT_EQ(files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0)).lock, nullptr);
+// A lock file that cannot be made is no lock file's fault: the list's own
+// replacements beside it meet the cause and report it.
+TEST_F(LinuxFileSystemTest, ListLockThatCannotBeMadeIsNotHad) {
+  const ListTurn missingDirectory =
+      files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0));
+  EXPECT_EQ(missingDirectory.lock, nullptr);
+  EXPECT_EQ(missingDirectory.lockFileFailure, kOk);
   EXPECT_EQ(files.lockList("", milliseconds(0)).lock, nullptr);
+  EXPECT_TRUE(dir.names().empty());
 }
 
 // A lock file that cannot be used is left as it is, and the nodes take

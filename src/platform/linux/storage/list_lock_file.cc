@@ -10,8 +10,6 @@
 
 #include <cerrno>
 
-#include "core/run_failure.h"
-#include "platform/linux/storage/errno_mapping.h"
 #include "platform/linux/storage/symbolic_links.h"
 
 namespace callroll {
@@ -21,6 +19,14 @@ namespace {
 // reaching any other file.
 bool isLockable(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+// An open's error that comes from the file at the name, not from a lack
+// of descriptors or memory: its mode or owner, a read-only volume, and
+// what O_NOFOLLOW and O_RDWR refuse (a link, a directory, a socket).
+bool refusesThisRun(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ELOOP || error == EISDIR ||
+         error == ENXIO;
 }
 
 }  // namespace
@@ -34,21 +40,27 @@ std::string fallbackLockFileOf(const std::string& lockFile, uid_t user) {
   return lockFile + "." + std::to_string(user);
 }
 
-int openLockFile(const std::string& path, FileDescriptor* file) {
-  *file = FileDescriptor();
+OpenedLockFile openLockFile(const std::string& path) {
+  OpenedLockFile opened;
   // Looked at before it is opened, so that a device or FIFO put there is
   // never opened at all; the open's own look below settles a race.
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && !isLockable(status)) return kPathFileAccessError;
-  FileDescriptor opened = openDescriptor(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-  if (!opened.valid()) {
-    // O_NOFOLLOW refuses a link with ELOOP; a socket cannot be opened.
-    if (errno == ELOOP || errno == ENXIO) return kPathFileAccessError;
-    return failureNumberForErrno(errno, path, FileAccess::Write);
+  const bool there = ::lstat(path.c_str(), &status) == 0;
+  if (there && !isLockable(status)) {
+    opened.unusable = kPathFileAccessError;
+    return opened;
   }
-  if (::fstat(opened.get(), &status) != 0 || !isLockable(status)) return kPathFileAccessError;
-  *file = std::move(opened);
-  return kOk;
+  FileDescriptor file = openDescriptor(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (!file.valid()) {
+    if (there && refusesThisRun(errno)) opened.unusable = kPathFileAccessError;
+    return opened;
+  }
+  if (::fstat(file.get(), &status) != 0 || !isLockable(status)) {
+    opened.unusable = kPathFileAccessError;
+    return opened;
+  }
+  opened.file = std::move(file);
+  return opened;
 }
 
 }  // namespace callroll

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "core/run_failure.h"
 #include "platform/linux/process/file_descriptor.h"
 
 namespace callroll {
@@ -29,11 +30,19 @@ std::string lockFileOf(const std::string& listPath);
 // lockFile, cannot be used: "<lockFile>.<user id>".
 std::string fallbackLockFileOf(const std::string& lockFile, uid_t user);
 
-// Opens (creating it when missing) the lock file at path for its locks and
-// counters: kOk with *file open, or the failure number that keeps it from
-// use (75 for a file that is not a plain file of one name, or that this
-// user may not open for reading and writing), with nothing opened, made or
-// written through a link.
-[[nodiscard]] int openLockFile(const std::string& path, FileDescriptor* file);
+// The lock file at path as openLockFile found it.
+struct OpenedLockFile {
+  FileDescriptor file;  // open when it can be used
+  // 75 when a file at its name cannot be used: one that is not a plain file
+  // of one name, or that this user may not open for reading and writing.
+  // kOk also when it could not be made (its directory missing or not
+  // writable, no free descriptor): the list's own replacements beside it
+  // meet that cause and report it, and no fallback could be made there.
+  int unusable = kOk;
+};
+
+// Opens the lock file at path for its locks and counters, creating it when
+// missing, with nothing opened, made or written through a link.
+OpenedLockFile openLockFile(const std::string& path);
 
 }  // namespace callroll
