@@ -10,7 +10,9 @@
 // that in brackets instead, as in "Error  75at line # 400  ->(Not following
 // link CALLERS.ANS of user 1000)". A note on a DOOR32.SYS that names no
 // usable line, or on a list lock file that cannot be used, carries a hint of
-// its own instead and does not end the run.
+// its own instead, and one on a COM<n> that could not be opened names the
+// device and why, "(Could not open COM1 -> /dev/ttyUSB0: it does not exist
+// (unplugged, or a bridge's line closed))"; none ends the run.
 
 #include <string>
 #include <string_view>
@@ -30,6 +32,10 @@ inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
 // user's, a link, a directory): nodes then take turns by a lock of the
 // run's own, and the sysop should mend the file (callroll --check names it).
 inline constexpr std::string_view kLockFileHint = "(Could not use the list's lock file)";
+
+// A note on a COM<n> device that could not be opened as the caller's line:
+// the run goes on and lists the caller, who is sent nothing.
+void notePortNotOpened(Platform& platform) noexcept;
 
 // The log line without its line end.
 std::string logLine(const RunFailure& failure);

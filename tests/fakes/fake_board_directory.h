@@ -31,8 +31,13 @@ class FakeBoardDirectory : public BoardDirectory {
   std::string otherCaseName(const std::string& path) override {
     return valueOr(otherCase, path, {});
   }
+  VolumeLook volume(const std::string& path) override {
+    return valueOr(volumes, path, VolumeLook{VolumeKind::Local, "ext4", false});
+  }
   PortLook port(int number) override { return valueOr(ports, number, PortLook{}); }
   LocaleLook locale() override { return localeLook; }
+  UserLook user() override { return userLook; }
+  OpenLook openLook(const std::string& path) override { return valueOr(opens, path, OpenLook{}); }
 
   std::map<std::string, WriteAccess> access;        // Possible where not set
   std::map<std::string, std::string> targets;       // no link where not set
@@ -40,9 +45,12 @@ class FakeBoardDirectory : public BoardDirectory {
   std::map<std::string, std::string> kinds;         // a regular file or nothing where not set
   std::map<std::string, unsigned> names;            // one name where not set
   std::map<std::string, std::string> otherCase;     // none where not set
+  std::map<std::string, VolumeLook> volumes;        // a local ext4 where not set
   std::map<int, PortLook> ports;                    // Absent where not set
   LocaleLook localeLook{"C", true, false};
-  std::vector<std::string> looked;  // "replace PATH", "append PATH"
+  UserLook userLook{"bbs", false, ""};
+  std::map<std::string, OpenLook> opens;  // not there where not set
+  std::vector<std::string> looked;        // "replace PATH", "append PATH"
 
  private:
   template <typename Key, typename Value>

@@ -1,5 +1,7 @@
 // Files on Linux.
 //
+// Whether two paths name one file is file_identity.h's.
+//
 // System calls: open, read, pread, write, sync_file_range (a prepared
 // replacement's write-back begun), fsync, close; lstat and readlink
 // (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
@@ -22,7 +24,8 @@
 // writer reads as empty, and a read that has to wait for its bytes waits
 // in ppoll for two seconds at most in all (file_descriptor.h).
 //
-// Each concern has its file: reading an open file (file_reading.h), versions
+// Each concern has its file: reading by path, again after ESTALE
+// (file_reading.h), versions
 // (file_version.h), the checked commit under the commit lock
 // (checked_commit.h), the replacement through a temporary
 // (file_replacement.h), writes in place on devices and FIFOs
@@ -53,6 +56,7 @@
 #include "platform/linux/process/signals.h"
 #include "platform/linux/storage/checked_commit.h"
 #include "platform/linux/storage/errno_mapping.h"
+#include "platform/linux/storage/file_identity.h"
 #include "platform/linux/storage/file_reading.h"
 #include "platform/linux/storage/file_replacement.h"
 #include "platform/linux/storage/file_version.h"
@@ -75,18 +79,22 @@ std::string listTargetOf(const std::string& path) {
 
 }  // namespace
 
+bool LinuxFileSystem::namesOneFile(const std::string& a, const std::string& b) {
+  return callroll::namesOneFile(a, b);
+}
+
+std::string LinuxFileSystem::listLockFile(const std::string& listPath) {
+  return lockFileOf(listPath);
+}
+
 int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {
-    // O_NONBLOCK: a FIFO without a writer then reads as empty instead of
-    // holding the run, and one whose writer is silent times out.
-    FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
-    if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) status = {};
-    return readOpenFile(path, file.get(), status, limit, contents);
+    const int error = readPath(path, limit, contents);
+    return error == 0 ? kOk : failureNumberForErrno(error, path, FileAccess::Read);
   } catch (const std::bad_alloc&) {
+    contents->clear();
     return kOutOfMemory;
   }
 }
@@ -105,17 +113,17 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
       return kPathFileAccessError;
     }
     std::unique_ptr<LinuxFileVersion> read;
-    if (int error = openVersion(target.path.empty() ? path : target.path, &read)) {
-      const int failure = failureNumberForErrno(error, path, FileAccess::Read);
-      if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
-      return failure;
+    const int error =
+        readPathVersion(target.path.empty() ? path : target.path, limit, contents, &read);
+    if (error == 0) {
+      *version = std::move(read);
+      return kOk;
     }
-    if (int failure = readOpenFile(path, read->fd(), read->status(), limit, contents)) {
-      return failure;
-    }
-    *version = std::move(read);
-    return kOk;
+    const int failure = failureNumberForErrno(error, path, FileAccess::Read);
+    if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
+    return failure;
   } catch (const std::bad_alloc&) {
+    contents->clear();
     return kOutOfMemory;
   }
 }
