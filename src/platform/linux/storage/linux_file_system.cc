@@ -5,14 +5,15 @@
 // System calls: open, read, pread, write, sync_file_range (a prepared
 // replacement's write-back begun), fsync, close; lstat and readlink
 // (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
-// look at the file; fchmod,
+// look at the file; geteuid to name a fallback lock file; fchmod,
 // fchown, rename and unlink for the atomic replacement; ftruncate for the log's
 // end-of-file mark; fcntl record locks (record_lock.h): F_SETLK for the
 // log, F_OFD_SETLK (open-file-description locks, which two descriptors of
 // one process do not share) for the list.
 //
-// The list's lock file (list_lock.h) carries the list lock, held from
-// reading the list to writing it. The commit lock, held only while a
+// The list's lock file (list_lock_file.h; where it cannot be used, one of
+// this user's own beside it) carries the list lock in the queue's order
+// (list_lock.h), held from reading the list to writing it. The commit lock, held only while a
 // checked replacement compares the version in place with the one it expects
 // and renames, is on the expected version's own file. A version is the file's
 // device, inode, size and modification time, with the file kept open so
@@ -29,7 +30,8 @@
 // (checked_commit.h), the replacement through a temporary
 // (file_replacement.h), writes in place on devices and FIFOs
 // (in_place_write.h), the log's append with its end-of-file mark
-// (log_append.h) and the list lock (list_lock.h). This file meets the
+// (log_append.h), the list lock's file (list_lock_file.h) and its queue
+// (list_lock.h). This file meets the
 // interface: it refuses unusable paths, takes memory running out and turns
 // errno into failure numbers.
 //
@@ -44,6 +46,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <new>
@@ -58,6 +61,7 @@
 #include "platform/linux/storage/file_replacement.h"
 #include "platform/linux/storage/file_version.h"
 #include "platform/linux/storage/list_lock.h"
+#include "platform/linux/storage/list_lock_file.h"
 #include "platform/linux/storage/log_append.h"
 #include "platform/linux/storage/pending_entries.h"
 #include "platform/linux/storage/prepared_replacement.h"
@@ -235,9 +239,12 @@ ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::millise
   ListTurn turn;
   if (!isUsablePath(path)) return turn;
   try {
-    FileDescriptor file = openDescriptor(lockFileOf(path), O_RDWR | O_CREAT, 0666);
-    if (file.valid() && takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
-      turn.lock = std::make_unique<ListLock>(std::move(file));
+    const std::string lockFile = lockFileOf(path);
+    OpenedLockFile opened = openLockFile(lockFile);
+    turn.lockFileFailure = opened.unusable;
+    if (opened.unusable != kOk) opened = openLockFile(fallbackLockFileOf(lockFile, ::geteuid()));
+    if (opened.file.valid() && takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})) {
+      turn.lock = std::make_unique<ListLock>(std::move(opened.file));
     } else {
       turn.givenWay = toldToEndOrHungUp();
     }
