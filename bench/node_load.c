@@ -1,10 +1,11 @@
 /* Many nodes of one board calling in a loop: each node is a process that,
- * until the time is up, writes its drop file for a new caller and runs the
- * door in its node directory, one call after another. Reports the calls
- * made, calls per second, the mean and slowest call, and writes every
+ * until the time is up (or it has made ROUNDS calls, when given), writes
+ * its drop file for a new caller and runs the door in its node directory,
+ * one call after another. Reports the calls made, calls per second of the
+ * time the calls took, the mean and slowest call, and writes every
  * caller's name to a file, so that the script can tell callers lost.
  *
- *   node_load PROGRAM BOARD NODES SECONDS NAMES
+ *   node_load PROGRAM BOARD NODES SECONDS NAMES [ROUNDS]
  *
  * BOARD holds node1 ... nodeNODES, each with its callroll.cfg, and the drop
  * file template DOOR.SYS.template (its line 10, the caller's name, is
@@ -70,12 +71,12 @@ static int run_door(const char *program) {
 }
 
 /* One node's loop; each call's result goes down the pipe. */
-static void node_loop(const char *program, const char *board, int node, double until,
+static void node_loop(const char *program, const char *board, int node, double until, int rounds,
                       const char *template_text, int out) {
   char directory[4096];
   snprintf(directory, sizeof directory, "%s/node%d", board, node);
   if (chdir(directory) != 0) _exit(1);
-  for (int call = 1; now_seconds() < until; ++call) {
+  for (int call = 1; now_seconds() < until && (rounds == 0 || call <= rounds); ++call) {
     char name[64];
     snprintf(name, sizeof name, "LOAD %d CALL %d", node, call);
     if (write_drop_file(template_text, name) != 0) _exit(1);
@@ -89,8 +90,8 @@ static void node_loop(const char *program, const char *board, int node, double u
 }
 
 int main(int argc, char **argv) {
-  if (argc != 6) {
-    fprintf(stderr, "usage: node_load PROGRAM BOARD NODES SECONDS NAMES\n");
+  if (argc != 6 && argc != 7) {
+    fprintf(stderr, "usage: node_load PROGRAM BOARD NODES SECONDS NAMES [ROUNDS]\n");
     return 2;
   }
   const char *program = argv[1];
@@ -98,7 +99,8 @@ int main(int argc, char **argv) {
   int nodes = atoi(argv[3]);
   double seconds = atof(argv[4]);
   FILE *names = fopen(argv[5], "w");
-  if (nodes < 1 || seconds <= 0 || names == NULL) return 2;
+  int rounds = argc == 7 ? atoi(argv[6]) : 0;
+  if (nodes < 1 || seconds <= 0 || rounds < 0 || names == NULL) return 2;
 
   char template_path[4096];
   snprintf(template_path, sizeof template_path, "%s/DOOR.SYS.template", board);
@@ -111,11 +113,12 @@ int main(int argc, char **argv) {
   /* Results are smaller than PIPE_BUF, so the nodes' writes never mix. */
   int results[2];
   if (pipe(results) != 0) return 2;
-  double until = now_seconds() + seconds;
+  double start = now_seconds();
+  double until = start + seconds;
   for (int node = 1; node <= nodes; ++node) {
     if (fork() == 0) {
       close(results[0]);
-      node_loop(program, board, node, until, template_text, results[1]);
+      node_loop(program, board, node, until, rounds, template_text, results[1]);
     }
   }
   close(results[1]);
@@ -132,9 +135,10 @@ int main(int argc, char **argv) {
   }
   while (wait(NULL) > 0) {
   }
+  double elapsed = now_seconds() - start;
   fclose(names);
   printf("calls %ld\n", calls);
-  printf("calls_per_second %.1f\n", (double)calls / seconds);
+  printf("calls_per_second %.1f\n", (double)calls / elapsed);
   printf("mean_call_ms %.2f\n", calls > 0 ? total / (double)calls * 1000 : 0.0);
   printf("slowest_call_ms %.1f\n", slowest * 1000);
   printf("failed_calls %ld\n", failed);

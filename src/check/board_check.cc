@@ -11,6 +11,7 @@
 #include "check/check_report.h"
 #include "check/config_check.h"
 #include "check/drop_file_check.h"
+#include "check/volume_check.h"
 #include "config/config_reader.h"
 #include "core/cp437_utf8.h"
 #include "core/kept_list_lines.h"
@@ -227,6 +228,7 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
   checkOpenable("the colour bulletin", config.colourBulletinPath,
                 "to lock it while the new list goes in", directory.user(), directory, report);
+  checkVolume(config.colourBulletinPath, directory, report);
   checkOwnFiles(config, directory, report);
 }
 

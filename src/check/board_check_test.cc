@@ -679,6 +679,55 @@ TEST_F(BoardCheckTest, OwnFilesThatAreNoRegularFiles) {
             run().report.find("the lock file \"../shared/CALLERS.ANS.lock\" is a FIFO"));
 }
 
+// The colour bulletin's file system, named under it; a network volume whose
+// locks stay on this machine is a warning.
+TEST_F(BoardCheckTest, TheListsFileSystem) {
+  struct Row {
+    VolumeLook volume;
+    std::string line;  // empty: no line about the file system
+    bool warned;
+  } const rows[] = {
+      {{VolumeKind::Local, "ext4", false},
+       "      its directory is on ext4, of this machine alone\n",
+       false},
+      {{VolumeKind::Nfs, "nfs4", false},
+       "NOTE: its directory is on nfs4, a network volume (NFS): nodes on other machines that "
+       "mount it take turns through its record locks, held by the server; the sysop guide's "
+       "\"Nodes on several machines\" says what each volume gives\n",
+       false},
+      {{VolumeKind::Nfs, "nfs", false},
+       "held by the server (NFSv3: through its lock manager",
+       false},
+      {{VolumeKind::Nfs, "nfs", true},
+       "WARNING: its directory is on nfs mounted with local locks only (nolock, local_lock=all "
+       "or local_lock=posix): nodes on other machines do not see this machine's locks",
+       true},
+      {{VolumeKind::Smb, "cifs", true},
+       "WARNING: its directory is on cifs mounted with nobrl",
+       true},
+      {{VolumeKind::Fuse, "fuse.glusterfs", false},
+       "NOTE: its directory is on fuse.glusterfs, a network volume (GlusterFS)",
+       false},
+      {{VolumeKind::Fuse, "fuse.sshfs", false},
+       "NOTE: its directory is on fuse.sshfs, a FUSE file system",
+       false},
+      {{VolumeKind::Unknown, "", false}, "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.volume.type);
+    directory.volumes["CALLERS.ANS"] = row.volume;
+    const BoardCheck check = run();
+    EXPECT_TRUE(check.runWouldSucceed);
+    const std::size_t colour = check.report.find("Colour bulletin");
+    if (row.line.empty()) {
+      EXPECT_EQ(std::string::npos, check.report.find("its directory is on")) << check.report;
+    } else {
+      EXPECT_NE(std::string::npos, check.report.find(row.line, colour)) << check.report;
+    }
+    EXPECT_EQ(row.warned, check.report.find("WARNING") != std::string::npos) << check.report;
+  }
+}
+
 TEST_F(BoardCheckTest, ConfigurationFileFindings) {
   files.files["callroll.cfg"] = "\xEF\xBB\xBF" + configFile();
   BoardCheck check = run();

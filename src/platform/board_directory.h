@@ -2,7 +2,8 @@
 
 // What a sysop's check of a board directory asks of the system beyond
 // reading files: whether a run could replace a file, where links lead, what
-// a port link points at, and how the local screen would show code page 437. Abstract so
+// file system holds a file, what a port link points at, and how the local
+// screen would show code page 437. Abstract so
 // that the check is tested against recorded answers as well as real
 // directories. Nothing here creates, changes or locks a file.
 
@@ -42,6 +43,25 @@ struct PortLook {
   // For NoAccess: the device's group when its members may read and write
   // it, else empty.
   std::string group;
+};
+
+// The kind of file system a file is on, as far as nodes sharing it care.
+enum class VolumeKind {
+  Unknown,  // it could not be looked at
+  Local,    // a disk (or memory) of this machine only
+  Nfs,
+  Smb,           // CIFS/SMB
+  Fuse,          // a FUSE file system: GlusterFS, sshfs and many more
+  OtherNetwork,  // another file system shared between machines (CephFS, 9P, ...)
+};
+
+struct VolumeLook {
+  VolumeKind kind = VolumeKind::Unknown;
+  // As the system names it ("ext4", "nfs4", "fuse.glusterfs", "cifs"), or empty.
+  std::string type;
+  // Record locks stay on this machine: NFS mounted with nolock or
+  // local_lock, CIFS with nobrl. Nodes on other machines never see them.
+  bool localLocksOnly = false;
 };
 
 // How the environment's locale would show code page 437 on the local screen.
@@ -95,6 +115,9 @@ class BoardDirectory {
   // A file in the directory of path whose name differs from path's last
   // part only in letter case, or empty when there is none.
   virtual std::string otherCaseName(const std::string& path) = 0;
+  // The file system of the directory that a new file for path would be
+  // made in, its links followed as a run follows them.
+  virtual VolumeLook volume(const std::string& path) = 0;
   virtual PortLook port(int number) = 0;
   virtual LocaleLook locale() = 0;
   virtual UserLook user() = 0;

@@ -31,6 +31,9 @@ class FakeBoardDirectory : public BoardDirectory {
   std::string otherCaseName(const std::string& path) override {
     return valueOr(otherCase, path, {});
   }
+  VolumeLook volume(const std::string& path) override {
+    return valueOr(volumes, path, VolumeLook{VolumeKind::Local, "ext4", false});
+  }
   PortLook port(int number) override { return valueOr(ports, number, PortLook{}); }
   LocaleLook locale() override { return localeLook; }
   UserLook user() override { return userLook; }
@@ -42,6 +45,7 @@ class FakeBoardDirectory : public BoardDirectory {
   std::map<std::string, std::string> kinds;         // a regular file or nothing where not set
   std::map<std::string, unsigned> names;            // one name where not set
   std::map<std::string, std::string> otherCase;     // none where not set
+  std::map<std::string, VolumeLook> volumes;        // a local ext4 where not set
   std::map<int, PortLook> ports;                    // Absent where not set
   LocaleLook localeLook{"C", true, false};
   UserLook userLook{"bbs", false, ""};

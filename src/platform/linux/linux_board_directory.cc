@@ -9,8 +9,9 @@
 // R_OK | W_OK (whether a port can be opened); getuid and the owners from
 // stat (whom the check judges for, who owns what); opendir and readdir (a
 // name in other letter case); reads of /proc/tty/drivers (which devices are
-// terminals), /etc/group and /etc/passwd; setlocale/nl_langinfo through
-// locale_charset.h.
+// terminals), /etc/group and /etc/passwd; statfs and /proc/self/mountinfo
+// through volume_look.h (the file system a bulletin is on);
+// setlocale/nl_langinfo through locale_charset.h.
 //
 // Left out: nothing is opened for writing, created, locked or removed, not
 // even to try, and a port's device is never opened (opening a serial line
@@ -34,6 +35,7 @@
 #include "platform/linux/console/locale_charset.h"
 #include "platform/linux/process/file_descriptor.h"
 #include "platform/linux/storage/symbolic_links.h"
+#include "platform/linux/volume_look.h"
 
 namespace callroll {
 namespace {
@@ -132,6 +134,12 @@ std::string LinuxBoardDirectory::otherCaseName(const std::string& path) {
     }
   }
   return "";
+}
+
+VolumeLook LinuxBoardDirectory::volume(const std::string& path) {
+  LinkTarget target;
+  if (followLinks(path, &target) != 0) return {};
+  return lookAtVolume(directoryOf(target.path), "/proc/self/mountinfo");
 }
 
 PortLook LinuxBoardDirectory::port(int number) {

@@ -32,6 +32,7 @@ class LinuxBoardDirectory : public BoardDirectory {
   std::string kindAtName(const std::string& path) override;
   unsigned nameCount(const std::string& path) override;
   std::string otherCaseName(const std::string& path) override;
+  VolumeLook volume(const std::string& path) override;
   PortLook port(int number) override;
   LocaleLook locale() override;
   // The real user, as access() answers for it.

@@ -4,7 +4,8 @@
 // else is safe to do there. No SA_RESTART, so a signal interrupts blocking
 // calls and their loops look at the flags.
 //
-// System calls: sigaction, sigprocmask, sigaltstack, getpid, tcsetattr and
+// System calls: sigaction, timer_settime (a lock wait's wake-up,
+// lock_wait_wakeup.h), sigprocmask, sigaltstack, getpid, tcsetattr and
 // raise (in a fault), and rt_sigaction directly for the C library's two
 // signals, which its sigaction refuses.
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 
 #include "platform/linux/process/fault_restore.h"
+#include "platform/linux/process/lock_wait_wakeup.h"
 
 namespace callroll {
 namespace {
@@ -43,6 +45,7 @@ extern "C" void noteSignal(int signalNumber) {
   } else {
     termination = 1;
   }
+  startWaitTimerTicking();
 }
 
 extern "C" void ignoreLockTimer(int) {}
@@ -56,6 +59,7 @@ bool sentFromOutside(const siginfo_t& info) {
 extern "C" void onCoreDumpingSignal(int signalNumber, siginfo_t* info, void*) {
   if (sentFromOutside(*info)) {
     termination = 1;
+    startWaitTimerTicking();
     return;
   }
   restoreTerminalsAfterFault();

@@ -1,21 +1,59 @@
+// Reads by path.
+//
+// System calls: open (O_NONBLOCK: a FIFO without a writer then reads as
+// empty instead of holding the run, and one whose writer is silent times
+// out), fstat, read, close; each again, from the open on, after ESTALE.
+//
+// Left out: a pause between the attempts. The replacement that made the
+// handle stale is done by the time ESTALE comes back, so the next open by
+// path finds the new file at once.
+
 #include "platform/linux/storage/file_reading.h"
 
-#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 
-#include "core/run_failure.h"
+#include <cerrno>
+
 #include "platform/linux/process/file_descriptor.h"
-#include "platform/linux/storage/errno_mapping.h"
 
 namespace callroll {
 
-[[nodiscard]] int readOpenFile(const std::string& path, int fd, const struct stat& status,
-                               std::size_t limit, std::string* contents) {
-  std::string bytes;
-  if (int error = readAll(fd, status, limit, &bytes)) {
-    return failureNumberForErrno(error, path, FileAccess::Read);
+int readAgainWhileStale(const std::function<int()>& readOnce) {
+  int error = 0;
+  for (int attempt = 0; attempt < kStaleReadAttempts; ++attempt) {
+    error = readOnce();
+    if (error != ESTALE) break;
   }
-  *contents = std::move(bytes);
-  return kOk;
+  return error;
+}
+
+int readPath(const std::string& path, std::size_t limit, std::string* contents) {
+  const int error = readAgainWhileStale([&] {
+    FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
+    if (!file.valid()) return errno;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+      if (errno == ESTALE) return ESTALE;
+      status = {};  // the read then finds the size as it goes
+    }
+    return readAll(file.get(), status, limit, contents);
+  });
+  if (error != 0) contents->clear();
+  return error;
+}
+
+int readPathVersion(const std::string& path, std::size_t limit, std::string* contents,
+                    std::unique_ptr<LinuxFileVersion>* version) {
+  const int error = readAgainWhileStale([&] {
+    version->reset();
+    if (const int openError = openVersion(path, version)) return openError;
+    const int readError = readAll((*version)->fd(), (*version)->status(), limit, contents);
+    if (readError != 0) version->reset();
+    return readError;
+  });
+  if (error != 0) contents->clear();
+  return error;
 }
 
 }  // namespace callroll

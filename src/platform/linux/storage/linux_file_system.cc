@@ -5,14 +5,15 @@
 // System calls: open, read, pread, write, sync_file_range (a prepared
 // replacement's write-back begun), fsync, close; lstat and readlink
 // (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
-// look at the file; fchmod,
+// look at the file; geteuid to name a fallback lock file; fchmod,
 // fchown, rename and unlink for the atomic replacement; ftruncate for the log's
 // end-of-file mark; fcntl record locks (record_lock.h): F_SETLK for the
 // log, F_OFD_SETLK (open-file-description locks, which two descriptors of
 // one process do not share) for the list.
 //
-// The list's lock file (list_lock.h) carries the list lock, held from
-// reading the list to writing it. The commit lock, held only while a
+// The list's lock file (list_lock_file.h; where it cannot be used, one of
+// this user's own beside it) carries the list lock in the queue's order
+// (list_lock.h), held from reading the list to writing it. The commit lock, held only while a
 // checked replacement compares the version in place with the one it expects
 // and renames, is on the expected version's own file. A version is the file's
 // device, inode, size and modification time, with the file kept open so
@@ -23,12 +24,14 @@
 // writer reads as empty, and a read that has to wait for its bytes waits
 // in ppoll for two seconds at most in all (file_descriptor.h).
 //
-// Each concern has its file: reading an open file (file_reading.h), versions
+// Each concern has its file: reading by path, again after ESTALE
+// (file_reading.h), versions
 // (file_version.h), the checked commit under the commit lock
 // (checked_commit.h), the replacement through a temporary
 // (file_replacement.h), writes in place on devices and FIFOs
 // (in_place_write.h), the log's append with its end-of-file mark
-// (log_append.h) and the list lock (list_lock.h). This file meets the
+// (log_append.h), the list lock's file (list_lock_file.h) and its queue
+// (list_lock.h). This file meets the
 // interface: it refuses unusable paths, takes memory running out and turns
 // errno into failure numbers.
 //
@@ -43,6 +46,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <new>
@@ -57,6 +61,7 @@
 #include "platform/linux/storage/file_replacement.h"
 #include "platform/linux/storage/file_version.h"
 #include "platform/linux/storage/list_lock.h"
+#include "platform/linux/storage/list_lock_file.h"
 #include "platform/linux/storage/log_append.h"
 #include "platform/linux/storage/pending_entries.h"
 #include "platform/linux/storage/prepared_replacement.h"
@@ -86,14 +91,10 @@ int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::s
   contents->clear();
   if (!isUsablePath(path)) return kBadFileName;
   try {
-    // O_NONBLOCK: a FIFO without a writer then reads as empty instead of
-    // holding the run, and one whose writer is silent times out.
-    FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
-    if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) status = {};
-    return readOpenFile(path, file.get(), status, limit, contents);
+    const int error = readPath(path, limit, contents);
+    return error == 0 ? kOk : failureNumberForErrno(error, path, FileAccess::Read);
   } catch (const std::bad_alloc&) {
+    contents->clear();
     return kOutOfMemory;
   }
 }
@@ -112,17 +113,17 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
       return kPathFileAccessError;
     }
     std::unique_ptr<LinuxFileVersion> read;
-    if (int error = openVersion(target.path.empty() ? path : target.path, &read)) {
-      const int failure = failureNumberForErrno(error, path, FileAccess::Read);
-      if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
-      return failure;
+    const int error =
+        readPathVersion(target.path.empty() ? path : target.path, limit, contents, &read);
+    if (error == 0) {
+      *version = std::move(read);
+      return kOk;
     }
-    if (int failure = readOpenFile(path, read->fd(), read->status(), limit, contents)) {
-      return failure;
-    }
-    *version = std::move(read);
-    return kOk;
+    const int failure = failureNumberForErrno(error, path, FileAccess::Read);
+    if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
+    return failure;
   } catch (const std::bad_alloc&) {
+    contents->clear();
     return kOutOfMemory;
   }
 }
@@ -238,9 +239,12 @@ ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::millise
   ListTurn turn;
   if (!isUsablePath(path)) return turn;
   try {
-    FileDescriptor file = openDescriptor(lockFileOf(path), O_RDWR | O_CREAT, 0666);
-    if (file.valid() && takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
-      turn.lock = std::make_unique<ListLock>(std::move(file));
+    const std::string lockFile = lockFileOf(path);
+    OpenedLockFile opened = openLockFile(lockFile);
+    turn.lockFileFailure = opened.unusable;
+    if (opened.unusable != kOk) opened = openLockFile(fallbackLockFileOf(lockFile, ::geteuid()));
+    if (opened.file.valid() && takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})) {
+      turn.lock = std::make_unique<ListLock>(std::move(opened.file));
     } else {
       turn.givenWay = toldToEndOrHungUp();
     }

@@ -26,6 +26,8 @@ class LinuxFileSystem : public FileSystem {
   explicit LinuxFileSystem(std::chrono::milliseconds commitLockLimit = kCommitLockLimit)
       : commitLockLimit_(commitLockLimit) {}
 
+  // A read that meets ESTALE (a file another machine replaced on a network
+  // volume) opens the path again and reads anew (file_reading.h).
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
   bool namesOneFile(const std::string& a, const std::string& b) override;

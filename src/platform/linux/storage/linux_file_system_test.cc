@@ -517,9 +517,83 @@ TEST_F(LinuxFileSystemTest, EveryNameOfOneListTakesTheSameLock) {
   EXPECT_FALSE(fs::exists(dir.file("chain.ans.lock")));
 }
 
-TEST_F(LinuxFileSystemTest, ListLockThatCannotBeOpenedIsNotHad) {
-  EXPECT_EQ(files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0)).lock, nullptr);
+// A lock file that cannot be made is no lock file's fault: the list's own
+// replacements beside it meet the cause and report it.
+TEST_F(LinuxFileSystemTest, ListLockThatCannotBeMadeIsNotHad) {
+  const ListTurn missingDirectory =
+      files.lockList(dir.file("missing-dir/bulletin.ans"), milliseconds(0));
+  EXPECT_EQ(missingDirectory.lock, nullptr);
+  EXPECT_EQ(missingDirectory.lockFileFailure, kOk);
   EXPECT_EQ(files.lockList("", milliseconds(0)).lock, nullptr);
+  EXPECT_TRUE(dir.names().empty());
+}
+
+// A lock file that cannot be used is left as it is, and the nodes take
+// turns in one of their user's own beside it: they still keep each other
+// out. Nothing is written through a link or another name of a file.
+TEST_F(LinuxFileSystemTest, AnUnusableLockFileLeavesTheTurnsToOneOfTheUsersOwn) {
+  const std::string list = dir.file("bulletin.ans");
+  const std::string lockFile = list + ".lock";
+  const std::string ownLockFile = lockFile + "." + std::to_string(::geteuid());
+  const std::string victim = dir.file("victim");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a directory", [&] { fs::create_directory(lockFile); }},
+      {"a link to another file", [&] { fs::create_symlink("victim", lockFile); }},
+      {"a link to nothing", [&] { fs::create_symlink("missing", lockFile); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0); }},
+      {"another name of another file", [&] { fs::create_hard_link(victim, lockFile); }},
+  };
+  auto otherNodeGetsLock = [&] {
+    return inChild([&] { return files.lockList(list, milliseconds(50)).lock != nullptr ? 1 : 0; });
+  };
+  for (const Case& each : cases) {
+    writeRaw(victim, "the victim's bytes");
+    each.make();
+    const fs::file_type kind = fs::symlink_status(lockFile).type();
+    {
+      const ListTurn turn = files.lockList(list, milliseconds(0));
+      EXPECT_NE(turn.lock, nullptr) << each.what;
+      EXPECT_EQ(turn.lockFileFailure, kPathFileAccessError) << each.what;
+      EXPECT_EQ(otherNodeGetsLock(), 0) << each.what;
+    }
+    EXPECT_EQ(otherNodeGetsLock(), 1) << each.what;
+    EXPECT_EQ(fs::symlink_status(lockFile).type(), kind) << each.what;
+    EXPECT_EQ(readRaw(victim), "the victim's bytes") << each.what;
+    EXPECT_FALSE(fs::exists(dir.file("missing"))) << each.what;
+    EXPECT_TRUE(fs::is_regular_file(ownLockFile)) << each.what;
+    fs::remove_all(lockFile);
+    fs::remove(ownLockFile);
+  }
+  // A usable lock file is the one used.
+  const ListTurn turn = files.lockList(list, milliseconds(0));
+  EXPECT_NE(turn.lock, nullptr);
+  EXPECT_EQ(turn.lockFileFailure, kOk);
+  EXPECT_FALSE(fs::exists(ownLockFile));
+}
+
+// What a sysop's first try of the door as root leaves behind: a lock file
+// that the board's own user may read but not write.
+TEST_F(LinuxFileSystemTest, AnotherUsersLockFileLeavesTheTurnsToOneOfTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ::chmod(dir.file("").c_str(), 0777);
+  const std::string list = dir.file("bulletin.ans");
+  writeRaw(list + ".lock", "", 0644);
+  const int result = inChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
+    const ListTurn turn = files.lockList(list, milliseconds(0));
+    if (turn.lock == nullptr) return 2;
+    if (turn.lockFileFailure != kPathFileAccessError) return 3;
+    const int other =
+        inChild([&] { return files.lockList(list, milliseconds(50)).lock != nullptr ? 1 : 0; });
+    return other == 0 ? 0 : 4;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(permissionsOf(list + ".lock"), 0644u);
+  EXPECT_TRUE(fs::is_regular_file(list + ".lock.65534"));
 }
 
 // Checked replacements.
@@ -709,10 +783,11 @@ TEST_F(LinuxFileSystemTest, ListLockWaitGivesWayToAHangUpAtOnce) {
       ::_exit(0);
     }
     const auto start = std::chrono::steady_clock::now();
-    const bool had = files.lockList(list, milliseconds(20000)).lock != nullptr;
+    const ListTurn turn = files.lockList(list, milliseconds(20000));
     const auto waited = std::chrono::steady_clock::now() - start;
     ::waitpid(signaller, nullptr, 0);
-    return !had && waited < milliseconds(1000) && ::getppid() == parent ? 1 : 0;
+    const bool gaveWay = turn.lock == nullptr && turn.givenWay;
+    return gaveWay && waited < milliseconds(1000) && ::getppid() == parent ? 1 : 0;
   });
   EXPECT_EQ(result, 1);
 }

@@ -47,13 +47,14 @@ class ListLockQueueTest : public ::testing::Test {
     ::close(fd);
     return count;
   }
-  // Starts node number and returns once it has drawn its ticket.
-  pid_t startNode(char number, milliseconds hold) {
+  // Starts node number, which waits at most limit, and returns once it has
+  // drawn its ticket.
+  pid_t startNode(char number, milliseconds hold, milliseconds limit = milliseconds(20000)) {
     const std::uint64_t before = ticketsDrawn();
     const pid_t node = ::fork();
     if (node == 0) {
       const int fd = openLockFile();
-      if (!takeListLockInTurn(fd, milliseconds(20000), {})) ::_exit(1);
+      if (!takeListLockInTurn(fd, limit, {})) ::_exit(1);
       (void)!::write(turns_[1], &number, 1);
       std::this_thread::sleep_for(hold);
       ::_exit(0);
@@ -87,7 +88,11 @@ std::string ListLockQueueTest::turnsAfterTheHolder(const std::string& order,
     const pid_t pid = startNode(node, milliseconds(20));
     if (leaving.find(node) != std::string::npos) left.push_back(pid);
   }
-  for (const pid_t pid : left) ::kill(pid, SIGKILL);
+  for (const pid_t pid : left) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    nodes_.erase(std::find(nodes_.begin(), nodes_.end(), pid));
+  }
   ::kill(holder, SIGKILL);
   std::string turns;
   for (std::size_t turn = 0; turn < order.size() - leaving.size(); ++turn) turns += nextTurn();
@@ -101,12 +106,33 @@ TEST_F(ListLockQueueTest, WaitersGetTheirTurnsInTheOrderTheyCame) {
   EXPECT_EQ(order, turns);
 }
 
-// Nodes killed while they wait in the queue hold up nobody behind them.
-TEST_F(ListLockQueueTest, NodesThatLeaveTheQueueHoldUpNobody) {
-  const std::string turns = turnsAfterTheHolder("abcdefghij", "bcf");
-  std::string sorted = turns;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ("adeghij", sorted) << turns;
+// Nodes killed while they wait in the queue hold up nobody behind them, and
+// the node behind a killed one still waits for the live ones ahead of it:
+// finding the killed node's slot free, it went ahead of the whole queue.
+TEST_F(ListLockQueueTest, NodesThatLeaveTheQueueKeepItsOrder) {
+  struct Case {
+    std::string order, leaving, turns;
+  };
+  for (const Case& each : {Case{"abc", "b", "ac"}, Case{"abcdefghij", "bcf", "adeghij"}}) {
+    EXPECT_EQ(turnsAfterTheHolder(each.order, each.leaving), each.turns) << each.leaving;
+  }
+}
+
+// A node whose wait ends at its limit leaves the queue as a killed one
+// does: the node behind it waits for the one ahead of it.
+TEST_F(ListLockQueueTest, ANodeWhoseWaitEndsLeavesTheQueueInOrder) {
+  const pid_t holder = startNode('0', milliseconds(1000));
+  EXPECT_EQ('0', nextTurn());
+  startNode('a', milliseconds(20));
+  const pid_t leaving = startNode('b', milliseconds(20), milliseconds(100));
+  startNode('c', milliseconds(20));
+  int status = 0;
+  ::waitpid(leaving, &status, 0);
+  nodes_.erase(std::find(nodes_.begin(), nodes_.end(), leaving));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  ::kill(holder, SIGKILL);
+  EXPECT_EQ('a', nextTurn());
+  EXPECT_EQ('c', nextTurn());
 }
 
 // A program that knows nothing of the queue and holds byte 0 keeps every

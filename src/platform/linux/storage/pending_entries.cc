@@ -17,7 +17,6 @@
 
 #include "platform/linux/process/file_descriptor.h"
 #include "platform/linux/storage/checked_commit.h"
-#include "platform/linux/storage/file_reading.h"
 #include "platform/linux/storage/file_replacement.h"
 #include "platform/linux/storage/file_sink.h"
 
@@ -106,7 +105,7 @@ std::vector<PendingEntry> pendingEntriesBeside(const std::string& target) {
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
     PendingEntry entry{directory + "/" + name, {}};
-    if (readOpenFile(entry.name, file.get(), status, kPendingEntryReadLimit, &entry.file) == 0) {
+    if (readAll(file.get(), status, kPendingEntryReadLimit, &entry.file) == 0) {
       entries.push_back(std::move(entry));
     }
   }

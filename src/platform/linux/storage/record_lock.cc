@@ -9,11 +9,19 @@
 // A wait blocks in the kernel, which hands the lock to a waiter as soon as
 // its holder lets go (a loop of tries and pauses let a busy lock pass to
 // whoever tried at the right moment, so a node could wait for seconds while
-// others took turns). The ending signals interrupt the blocked fcntl, since
-// their handlers are installed without SA_RESTART. The timer ticks every
-// kTick, and the first tick comes at the limit if that is sooner: a signal
-// that arrives between the loop's look at the flags and the fcntl is seen
-// at the next tick at the latest.
+// others took turns). It makes one blocking request and keeps it: its timer
+// is armed once, for the limit, and nothing else interrupts the request
+// while nothing asks the wait to end. A network file system carries that;
+// a timer that ticked through every wait made each waiter cancel and renew
+// its request at the server many times a second, and under 30 waiters the
+// server stopped answering.
+//
+// The ending signals interrupt the blocked fcntl themselves, since their
+// handlers are installed without SA_RESTART. One that arrives between the
+// loop's look at the flags and the fcntl starts the registered timer
+// ticking (lock_wait_wakeup.h), so the fcntl ends at the next tick and the
+// loop sees the flag. Every round arms the timer afresh for what is left,
+// which also stops such a ticking once the loop has looked.
 //
 // Left out: F_SETLKW's deadlock detection for process-owned locks (EDEADLK
 // ends the wait as a failure; the run goes on without the lock).
@@ -26,21 +34,20 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/linux/process/lock_wait_wakeup.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/timespec_of.h"
 
 namespace callroll {
 namespace {
 
-// Often enough that a signal caught in the gap before the fcntl ends the
-// wait without a noticeable delay; rarely enough to cost no measurable CPU.
-constexpr std::chrono::milliseconds kTick{50};
 // Between tries when no timer can be had.
 constexpr std::chrono::milliseconds kRetryPause{10};
 
-// A monotonic timer raising lockTimerSignal, for the span of one wait. When
-// the wait ends, a tick still pending is taken, so that it interrupts
-// nothing after the wait.
+// A monotonic timer raising lockTimerSignal, for the span of one wait,
+// registered for the ending signals to start ticking. When the wait ends, a
+// tick still pending is taken, so that it interrupts nothing after the
+// wait.
 class WaitTimer {
  public:
   WaitTimer() {
@@ -49,9 +56,11 @@ class WaitTimer {
     event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = lockTimerSignal();
     valid_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    if (valid_) registerLockWaitTimer(timer_);
   }
   ~WaitTimer() {
     if (!valid_) return;
+    unregisterLockWaitTimer();
     sigset_t tick;
     sigemptyset(&tick);
     sigaddset(&tick, lockTimerSignal());
@@ -67,13 +76,12 @@ class WaitTimer {
   WaitTimer& operator=(const WaitTimer&) = delete;
 
   bool valid() const { return valid_; }
-  // The next tick after first, then one every kTick.
-  void arm(std::chrono::nanoseconds first) {
-    itimerspec ticks{};
-    ticks.it_value =
-        timespecOf(std::max<std::chrono::nanoseconds>(first, std::chrono::nanoseconds(1)));
-    ticks.it_interval = timespecOf(kTick);
-    ::timer_settime(timer_, 0, &ticks, nullptr);
+  // One tick, after length, and none after it.
+  void armOnce(std::chrono::nanoseconds length) {
+    itimerspec once{};
+    once.it_value =
+        timespecOf(std::max<std::chrono::nanoseconds>(length, std::chrono::nanoseconds(1)));
+    ::timer_settime(timer_, 0, &once, nullptr);
   }
 
  private:
@@ -109,15 +117,18 @@ bool lockWithin(int fd, int command, struct flock request, std::chrono::millisec
   WaitTimer timer;
   const int waitingCommand = command == F_OFD_SETLK ? F_OFD_SETLKW : F_SETLKW;
   for (;;) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::nanoseconds(0)) return false;
+    // Armed before the look at the flags: a signal after the look finds the
+    // timer registered and starts it ticking.
+    if (timer.valid()) timer.armOnce(left);
     if (!givenWay && givingWay.givesWay != nullptr && givingWay.givesWay()) {
       givenWay = true;
-      deadline = std::min(deadline, now + givingWay.grace);
+      deadline = std::min(deadline, std::chrono::steady_clock::now() + givingWay.grace);
+      continue;
     }
-    if (now >= deadline) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
     if (timer.valid()) {
-      timer.arm(std::min<std::chrono::nanoseconds>(left, kTick));
       if (::fcntl(fd, waitingCommand, &request) == 0) return true;
       if (errno != EINTR) return false;
     } else {
