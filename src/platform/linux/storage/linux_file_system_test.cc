@@ -244,11 +244,14 @@ TEST_F(LinuxFileSystemTest, RefusedReplacementsLeaveTheOldFileAndNoTemporaryFile
   }
 }
 
+// Another user's, not root's: a bulletin root left behind is replaced by
+// the board's own runs where the directory lets them.
 TEST_F(LinuxFileSystemTest, AnotherUsersFileIsNotReplacedThroughTheDirectory) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   ::chmod(dir.file("").c_str(), 0777);
   const std::string bulletin = dir.file("bulletin.ans");
   writeRaw(bulletin, "old", 0644);
+  ASSERT_EQ(0, ::chown(bulletin.c_str(), 65533, 65533));
   const int result = inChild([&] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
     return files.replaceFile(bulletin, "new");
