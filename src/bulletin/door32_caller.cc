@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bulletin/drop_file.h"
 #include "core/cp437_utf8.h"
 #include "core/lenient_number.h"
 #include "core/text.h"
@@ -26,6 +27,7 @@ CallerInfo parseDoor32Caller(std::string_view fileBytes) {
   caller.lockedSpeedText = line(3);
   const std::string& name = trimLeadingBlanks(line(6)).empty() ? line(7) : line(6);
   caller.name = fit(cp437FromUtf8(name), 24);
+  caller.handle = fittedHandle(line(7));
   caller.place = fit("", 19);
   caller.levelText = line(8);
   caller.graphicsText = readNumber(line(10)) == 0 ? "NG" : "GR";

@@ -108,6 +108,13 @@ bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& calle
   switch (reading.line) {
     case Door32LineText::Line::Board:
       report.detail("comm type 0, a local caller: the line is as without DOOR32.SYS");
+      if (reading.handle > 2) {
+        report.warn("line 2 names descriptor " + std::to_string(reading.handle) +
+                    " all the same: where the board writes comm type 0 for a telnet caller, "
+                    "that caller is shown nothing; give the door --socket=" +
+                    std::to_string(reading.handle) +
+                    " (the board's socket handle) and a run logs this note otherwise");
+      }
       return checkPorts(caller, directory, report);
     case Door32LineText::Line::Device:
       report.detail("comm type 1, a serial line the board opened");
@@ -149,6 +156,14 @@ bool checkCallersLine(const std::optional<CallerInfo>& caller, const NamedLine& 
   report.section("The caller's line");
   if (named.socketDescriptor) {
     handedLine("the board's socket", *named.socketDescriptor, report);
+    return false;
+  }
+  if (named.connectPort) {
+    report.item("the caller's line is the connection the door makes to port " +
+                std::to_string(*named.connectPort) + " for each call");
+    report.note(
+        "the board opens that port only during a call; a run that finds nothing listening "
+        "logs it (error 57) and still lists the caller");
     return false;
   }
   if (named.door32Path) return checkDoor32(*named.door32Path, caller, files, directory, report);

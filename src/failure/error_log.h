@@ -6,8 +6,9 @@
 // where a number's text has a blank before its digits, so 70 at step 500
 // gives "Error  70at line # 500  ->(Possibly in use on other Node ?)". The
 // hint depends on the step alone: step 500 has the in-use hint, step 700 the
-// modem hint, every other step none. A note on a DOOR32.SYS that names no
-// usable line carries the DOOR32.SYS hint instead and does not end the run.
+// modem hint, every other step none. A note on a caller's line that the
+// command line named and the run cannot use carries a hint of its own
+// instead and does not end the run.
 
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ inline constexpr std::string_view kErrorLogPath = "CALLROLL.Err";
 // The hint of a note on DOOR32.SYS: a sysop on a socket board never sees the
 // door's local screen, so the log is where a line that was never opened shows.
 inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
+// A DOOR32.SYS of comm type 0 (local) whose line 2 is a connected socket: a
+// board that writes this for a telnet caller shows the caller nothing
+// unless the door is given that socket.
+inline constexpr std::string_view kDoor32LocalSocketHint = "(Local DOOR32.SYS has a socket: use --socket)";
+// --connect found no board listening.
+inline constexpr std::string_view kConnectHint = "(Could not connect to the board)";
 
 // The log line without its line end.
 std::string logLine(const RunFailure& failure);
