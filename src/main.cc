@@ -116,13 +116,12 @@ int main(int argc, char** argv) {
   callroll::installSignalHandlers();
   const NamedLine line = namedLine(command);
   callroll::LinuxPlatform system(line.line);
-  callroll::runCallerList(
-      system.platform(),
-      {.dropPath = command.dropPath,
-       .door32Path = command.door32Path,
-       .lineFailure = line.failure,
-       .lineFailureHint = line.hint,
-       .lineNamed = command.socketDescriptor.has_value() || command.connectTarget.has_value(),
-       .useHandle = command.useHandle});
+  callroll::runCallerList(system.platform(), {.dropPath = command.dropPath,
+                                              .door32Path = command.door32Path,
+                                              .lineFailure = line.failure,
+                                              .lineFailureHint = line.hint,
+                                              .lineNamed = command.socketDescriptor.has_value() ||
+                                                           command.connectTarget.has_value(),
+                                              .useHandle = command.useHandle});
   return 0;
 }

@@ -17,9 +17,9 @@ namespace callroll {
 // comm type 0 (digits alone, blanks around them ignored) and "COM1:" for any
 // other, both speeds from line 3, the name from line 6 or, when that holds
 // nothing but blanks, line 7 (taken from UTF-8 and fitted as a DOOR.SYS name
-// is), the handle from line 7 as the DOOR.SYS reader takes its line 36, graphics "NG" when line 10 reads as 0 by the lenient number reading
-// and "GR" otherwise. A number too large to be held in line 10 throws its
-// RunFailure.
+// is), the handle from line 7 as the DOOR.SYS reader takes its line 36, graphics "NG" when line 10
+// reads as 0 by the lenient number reading and "GR" otherwise. A number too large to be held in
+// line 10 throws its RunFailure.
 CallerInfo parseDoor32Caller(std::string_view fileBytes);
 
 }  // namespace callroll

@@ -4,10 +4,10 @@
 // the run uses: 1 the port ("COM1:", "COM0:" for a local caller), 2 the
 // connect speed, 4 the node, 5 the locked speed, 10 the name, 11 where the
 // caller is calling from, 15 the security level, 20 the graphics mode ("GR",
-// "NG" or "7E"), 28 uploads, 29 downloads, 36 the caller's handle (alias). Missing lines read as empty text;
-// lines past 60 are read and dropped; a UTF-8 byte-order mark at the start
-// is skipped. A name or place written in UTF-8 is
-// taken into code page 437 (core/cp437_utf8.h) before it is fitted.
+// "NG" or "7E"), 28 uploads, 29 downloads, 36 the caller's handle (alias). Missing lines read as
+// empty text; lines past 60 are read and dropped; a UTF-8 byte-order mark at the start is skipped.
+// A name or place written in UTF-8 is taken into code page 437 (core/cp437_utf8.h) before it is
+// fitted.
 
 #include <cstddef>
 #include <string>

@@ -147,7 +147,8 @@ std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions
                                      FileReader& files, BoardDirectory& directory,
                                      CheckReport& report) {
   report.section("Files");
-  const DropFileFound drop = checkDropFile(config, options.dropPath, options.useHandle, files, directory, report);
+  const DropFileFound drop =
+      checkDropFile(config, options.dropPath, options.useHandle, files, directory, report);
   if (drop.absentBetweenCalls) report.succeedsOnlyAfter("once the board has written the drop file");
   report.item("Plain bulletin " + pathAndTarget(config.plainBulletinPath, directory));
   const FoundList list = findList(config, files);
@@ -213,8 +214,8 @@ BoardCheck checkBoard(FileReader& files, BoardDirectory& directory, const CheckO
   if (config) {
     const std::optional<CallerInfo> caller = checkFiles(*config, options, files, directory, report);
     const bool callerAtConsole = checkCallersLine(
-        caller, {options.socketDescriptor, options.connectPort, options.door32Path}, files, directory,
-        report);
+        caller, {options.socketDescriptor, options.connectPort, options.door32Path}, files,
+        directory, report);
     checkLocalScreen(*config, callerAtConsole, locale, report);
   }
   BoardCheck check{report.finished(), report.runWouldSucceed()};

@@ -112,8 +112,8 @@ void hintOtherCase(const std::string& path, BoardDirectory& directory, CheckRepo
 }
 
 DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::string>& savedPath,
-                            bool useHandle,
-                            FileReader& files, BoardDirectory& directory, CheckReport& report) {
+                            bool useHandle, FileReader& files, BoardDirectory& directory,
+                            CheckReport& report) {
   const std::string& path = savedPath ? *savedPath : config.dropFilePath;
   report.item("Drop file " + pathAndTarget(path, directory) +
               (savedPath ? ", in place of " + quoted(config.dropFilePath) : ""));

@@ -25,8 +25,8 @@ struct DropFileFound {
 // savedPath: a saved drop file judged in place of config.dropFilePath.
 // useHandle: the caller is listed by handle (--handle).
 DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::string>& savedPath,
-                            bool useHandle,
-                            FileReader& files, BoardDirectory& directory, CheckReport& report);
+                            bool useHandle, FileReader& files, BoardDirectory& directory,
+                            CheckReport& report);
 
 // A path and, when it is a link, where the link leads: "A -> B".
 std::string pathAndTarget(const std::string& path, BoardDirectory& directory);

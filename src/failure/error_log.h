@@ -26,7 +26,8 @@ inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
 // A DOOR32.SYS of comm type 0 (local) whose line 2 is a connected socket: a
 // board that writes this for a telnet caller shows the caller nothing
 // unless the door is given that socket.
-inline constexpr std::string_view kDoor32LocalSocketHint = "(Local DOOR32.SYS has a socket: use --socket)";
+inline constexpr std::string_view kDoor32LocalSocketHint =
+    "(Local DOOR32.SYS has a socket: use --socket)";
 // --connect found no board listening.
 inline constexpr std::string_view kConnectHint = "(Could not connect to the board)";
 

@@ -2,9 +2,9 @@
 
 // The door's command line. With no arguments the door runs as a board's
 // door always has; the options choose the caller's line, the board
-// directory and the drop file, the name the caller is listed by, ask for help or the version, or ask for the
-// sysop's check of a board directory instead of a run. Parsing is pure:
-// nothing is read or opened here.
+// directory and the drop file, the name the caller is listed by, ask for help or the version, or
+// ask for the sysop's check of a board directory instead of a run. Parsing is pure: nothing is read
+// or opened here.
 
 #include <optional>
 #include <span>

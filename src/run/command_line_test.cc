@@ -176,8 +176,8 @@ TEST(CommandLineText, UsageListsEveryOptionAndVersionIsOneLine) {
   const std::string usage = usageText();
   for (const std::string_view option :
        {"  -s, --socket=N ", "      --connect=[HOST:]PORT ", "      --handle ",
-        "      --door32=PATH ", "      --dir=PATH ", "      --drop=PATH ",
-        "  -h, --help ", "      --version "}) {
+        "      --door32=PATH ", "      --dir=PATH ", "      --drop=PATH ", "  -h, --help ",
+        "      --version "}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

@@ -186,8 +186,7 @@ TEST_F(RunDoorOptions, WithHandleTheCallerIsListedByHandleWhereThereIsOne) {
   options.useHandle = true;
   run();
   EXPECT_TRUE(bytesEqual(
-      listOf(BulletinVariant::Colour,
-             entryBody("carol", "", " Jan. 5", " 9:05p", "115.2", "  3 ")),
+      listOf(BulletinVariant::Colour, entryBody("carol", "", " Jan. 5", " 9:05p", "115.2", "  3 ")),
       file("CALLERS.ANS")));
 }
 

@@ -38,8 +38,7 @@ bool connectWithin(int fd, const addrinfo& address, std::chrono::milliseconds li
 
 }  // namespace
 
-BoardConnection connectToBoard(const std::string& host, int port,
-                               std::chrono::milliseconds limit) {
+BoardConnection connectToBoard(const std::string& host, int port, std::chrono::milliseconds limit) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -49,8 +48,7 @@ BoardConnection connectToBoard(const std::string& host, int port,
     return {CallerLine{CallerLine::Kind::Unopened}, kBadFileName};
   }
   const AddressList addresses(found, freeaddrinfo);
-  for (const addrinfo* address = addresses.get(); address != nullptr;
-       address = address->ai_next) {
+  for (const addrinfo* address = addresses.get(); address != nullptr; address = address->ai_next) {
     FileDescriptor socket(::socket(address->ai_family,
                                    address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                                    address->ai_protocol));
