@@ -17,7 +17,7 @@ packages=("$out"/callroll_*.deb)
 deb="${packages[0]}"
 
 fail() { echo "FAILED: $*"; exit 1; }
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+version="$(sed -n 's/^CALLROLL_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")"
 maintainer="$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
 info="$(dpkg-deb -I "$deb")"
 field() { dpkg-deb -f "$deb" "$1"; }

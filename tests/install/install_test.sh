@@ -38,7 +38,9 @@ grep -q "Something is WRONG with  CALLROLL.CFG." <<<"$screen" ||
 
 # One version everywhere: the door's --version, the viewer's and the pages' header.
 version="$("$prefix/bin/callroll" --version)"
-[[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+# The release, and from a git checkout the commit: +git<commits>.<hash>.
+[[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+(\+git[0-9]+\.[0-9a-f]{7,})?$ ]] ||
+  fail "--version printed '$version'"
 [ "$("$prefix/bin/callroll-view" --version)" = "callroll-view ${version#callroll }" ] ||
   fail "callroll-view --version printed '$("$prefix/bin/callroll-view" --version)'"
 for page in callroll callroll-view; do

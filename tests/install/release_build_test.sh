@@ -33,6 +33,10 @@ cmake --install "$tree/build-release" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/callroll" ] || fail "bin/callroll is missing or not executable"
 [ -x "$prefix/bin/callroll-view" ] || fail "bin/callroll-view is missing or not executable"
 [ -f "$prefix/share/man/man1/callroll.1.gz" ] || fail "the manual page is missing"
+# Without git the version is the release alone.
+release="$(sed -n 's/^project(callroll VERSION \([0-9.]*\) .*/\1/p' "$tree/CMakeLists.txt")"
+[ "$("$prefix/bin/callroll" --version)" = "callroll $release" ] ||
+  fail "without git, --version printed '$("$prefix/bin/callroll" --version)', not release $release"
 
 # The installed door does a call on the example board.
 board="$work/board"
