@@ -1,5 +1,7 @@
 #include "run/command_line.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -22,8 +24,16 @@ bool applySocket(CommandLine& line, std::string_view value) {
   return true;
 }
 
-// "[HOST:]PORT"; a host in brackets may hold colons of its own (an IPv6
-// address).
+// A numeric IPv4 or IPv6 address: the door is linked statically and looks
+// up no host names.
+bool numericAddress(const std::string& host) {
+  in6_addr address{};
+  return inet_pton(AF_INET, host.c_str(), &address) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), &address) == 1;
+}
+
+// "[HOST:]PORT"; an IPv6 address goes in brackets, so that its own colons
+// are not taken for the port's.
 bool applyConnect(CommandLine& line, std::string_view value) {
   ConnectTarget target;
   const std::size_t colon = value.rfind(':');
@@ -31,9 +41,11 @@ bool applyConnect(CommandLine& line, std::string_view value) {
     std::string_view host = value.substr(0, colon);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
       host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string_view::npos) {
+      return false;
     }
-    if (host.empty()) return false;
     target.host = std::string(host);
+    if (!numericAddress(target.host)) return false;
     value.remove_prefix(colon + 1);
   }
   constexpr int kHighestPort = 65535;
@@ -93,7 +105,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"socket", 's', "N", applySocket, "the caller is on the connected socket on descriptor N"},
     {"connect", 0, "[HOST:]PORT", applyConnect,
-     "connect to the board's PORT (host 127.0.0.1) for the caller's line"},
+     "connect to the board's PORT (HOST an address, 127.0.0.1 unless given)"},
     {"door32", 0, "PATH", applyDoor32, "the caller's line is the one DOOR32.SYS at PATH names"},
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
     {"dir", 0, "PATH", applyDir, "run (or --check) in the board directory PATH"},

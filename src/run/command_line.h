@@ -13,7 +13,8 @@
 
 namespace callroll {
 
-// Where --connect reaches the board: the port it opened for this call.
+// Where --connect reaches the board: the port it opened for this call, on
+// a numeric IPv4 or IPv6 address.
 struct ConnectTarget {
   std::string host = "127.0.0.1";
   int port = 0;  // 1 to 65535

@@ -77,7 +77,7 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"--socket=3", "--socket=4"}, socketOn(4)},
       {{"--connect=2001"}, connectTo("127.0.0.1", 2001)},
       {{"--connect", "65535"}, connectTo("127.0.0.1", 65535)},
-      {{"--connect=bbs.example:23"}, connectTo("bbs.example", 23)},
+      {{"--connect=10.0.0.5:23"}, connectTo("10.0.0.5", 23)},
       {{"--connect=[::1]:1"}, connectTo("::1", 1)},
       {{"--handle"},
        [] {
@@ -152,6 +152,9 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"--connect=[]:2001"}, "bad value '[]:2001' for '--connect=[]:2001'"},
       {{"--connect=host:"}, "bad value 'host:' for '--connect=host:'"},
       {{"--connect=telnet"}, "bad value 'telnet' for '--connect=telnet'"},
+      {{"--connect=bbs.example:23"}, "bad value 'bbs.example:23' for '--connect=bbs.example:23'"},
+      {{"--connect=localhost:23"}, "bad value 'localhost:23' for '--connect=localhost:23'"},
+      {{"--connect=::1:23"}, "bad value '::1:23' for '--connect=::1:23'"},
       {{"--handle=yes"}, "option '--handle=yes' takes no value"},
       {{"--door32"}, "option '--door32' needs a value"},
       {{"--dir="}, "bad value '' for '--dir='"},

@@ -4,9 +4,10 @@
 # library dependencies, and whose files are the installed ones under /usr,
 # the binaries stripped.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
 build="$1"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
 done
 
 out="$(mktemp -d)"

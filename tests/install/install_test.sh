@@ -5,8 +5,9 @@
 # completion of both in share/bash-completion/completions/, and the pages
 # render with `man -l`.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
 build="$1"
-command -v man >/dev/null || { echo "SKIPPED: man (man-db) is not installed"; exit 77; }
+command -v man >/dev/null || missing_tool "man (man-db) is not installed"
 
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT

@@ -2,9 +2,10 @@
 # The .deb that `cpack` makes of the build tree passes lintian, Debian's
 # package checker, without an error or a warning.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
 build="$1"
 for tool in cpack dpkg-shlibdeps lintian; do
-  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
 done
 
 # A package needs a maintainer with an address; a build that knows none

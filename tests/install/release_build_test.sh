@@ -4,8 +4,9 @@
 # alone. The door and the viewer build, no test is configured, and
 # `cmake --install` puts the door and its manual page in the prefix.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
 source="$1"
-command -v g++ >/dev/null || { echo "SKIPPED: g++ is not installed"; exit 77; }
+command -v g++ >/dev/null || missing_tool "g++ is not installed"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

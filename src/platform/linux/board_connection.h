@@ -16,16 +16,16 @@ namespace callroll {
 struct BoardConnection {
   CallerLine line;  // a Socket on the door's own descriptor; Unopened on failure
   // kOk, or the failure number for the error log (core/run_failure.h): 64
-  // for a host that cannot be resolved, 57 for a connection refused, timed
-  // out or failed any other way.
+  // for a host that is not a numeric address, 57 for a connection refused,
+  // timed out or failed any other way.
   int failure = 0;
 };
 
 // How long the door waits for the board to take the connection.
 inline constexpr std::chrono::milliseconds kBoardConnectLimit = std::chrono::seconds(10);
 
-// Connects to port on host (a name or a numeric address, IPv4 or IPv6), each
-// address the host has in turn, each within limit. The descriptor is
+// Connects to port on host, a numeric IPv4 or IPv6 address (a static door
+// looks up no names), within limit. The descriptor is
 // close-on-exec and is the door's to close.
 BoardConnection connectToBoard(const std::string& host, int port,
                                std::chrono::milliseconds limit = kBoardConnectLimit);
