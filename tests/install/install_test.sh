@@ -23,6 +23,9 @@ gzip -t "$prefix/share/doc/callroll/changelog.gz" || fail "the changelog is not 
 for file in examples/socket-board.py examples/web-page-wrapper.sh examples/board/callroll.cfg; do
   [ -f "$prefix/share/doc/callroll/$file" ] || fail "share/doc/callroll/$file is missing"
 done
+# A board runs the connect-back wrapper itself: it must be executable.
+[ -x "$prefix/share/doc/callroll/examples/connect-back-wrapper.sh" ] ||
+  fail "share/doc/callroll/examples/connect-back-wrapper.sh is missing or not executable"
 for program in callroll callroll-view; do
   completion="$prefix/share/bash-completion/completions/$program"
   [ -f "$completion" ] || fail "share/bash-completion/completions/$program is missing"
