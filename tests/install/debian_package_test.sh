@@ -29,6 +29,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = comm ] || fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 grep -q "libc6" <<<"$(field Depends)" || fail "Depends lacks libc6: '$(field Depends)'"
+[ "$(field Recommends)" = bash-completion ] || fail "Recommends is '$(field Recommends)'"
 grep -q "^ Description: last-callers door for bulletin-board systems" <<<"$info" ||
   fail "the description's first line is wrong"
 
