@@ -412,7 +412,7 @@ TEST_F(BoardCheckTest, LineHandedByTheBoard) {
       {"0\r\n5\r\n",
        "WARNING: line 2 names descriptor 5 all the same: where the board writes comm type 0 "
        "for a telnet caller, that caller is shown nothing; give the door --socket=5 (the "
-       "board's socket handle) and a run logs this note otherwise\n"},
+       "board's socket handle); without it a run logs error 5 for this\n"},
       {"9\r\n",
        "WARNING: the comm type \"9\" (line 1) is none of 0, 1 or 2: a run has no line to "
        "the caller and shows the caller nothing\n"},

@@ -113,7 +113,7 @@ bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& calle
                     " all the same: where the board writes comm type 0 for a telnet caller, "
                     "that caller is shown nothing; give the door --socket=" +
                     std::to_string(reading.handle) +
-                    " (the board's socket handle) and a run logs this note otherwise");
+                    " (the board's socket handle); without it a run logs error 5 for this");
       }
       return checkPorts(caller, directory, report);
     case Door32LineText::Line::Device:
