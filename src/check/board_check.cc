@@ -62,8 +62,33 @@ struct FoundList {
   }
 };
 
-FoundList findList(const RunConfig& config, FileReader& files) {
+// The verdict on the links of path's way, when it has any: a run follows
+// only those that belong to its user or to root. False when it would not
+// follow one, which it then names.
+bool checkLinks(std::string_view what, const std::string& path, BoardDirectory& directory,
+                CheckReport& report) {
+  const RefusedLink refused = directory.refusedLink(path);
+  if (!refused.path.empty()) {
+    report.fail(std::string(what) + ": the link " + quoted(refused.path) + " belongs to user " +
+                std::to_string(refused.owner) +
+                ", neither this user nor root, so a run does not follow it: it logs 75 and "
+                "writes nothing through it; make the link again as this user or as root (ln "
+                "-sfn), or name the file itself");
+    return false;
+  }
+  if (!directory.linkTarget(path).empty()) {
+    report.detail("its links belong to this user or to root: a run follows them");
+  }
+  return true;
+}
+
+FoundList findList(const RunConfig& config, FileReader& files, BoardDirectory& directory) {
   FoundList list;
+  // A run reads the list through no link it would not follow.
+  if (!directory.refusedLink(config.colourBulletinPath).path.empty()) {
+    list.readFailure = kPathFileAccessError;
+    return list;
+  }
   std::string bytes;
   list.readFailure = files.readFile(config.colourBulletinPath, kBulletinReadLimit, &bytes);
   if (list.readFailure != kOk) return list;
@@ -84,6 +109,7 @@ void checkReplaceable(std::string_view what, const std::string& path, const Foun
     report.fail(std::string(what) + ": no path given; " + std::string(list.failedWrite()));
     return;
   }
+  if (!checkLinks(what, path, directory, report)) return;
   const bool linked = !directory.linkTarget(path).empty();
   const std::string problem = writeProblem(directory.replaceAccess(path), linked);
   if (problem.empty()) {
@@ -120,6 +146,28 @@ void checkListReadsBack(const RunConfig& config, CheckReport& report) {
       "(a character of the board name or the head code marks a line of the list)");
 }
 
+// The program's own files beside the list, which a run never reaches
+// through a link: at their names stands a regular file or nothing.
+void checkOwnFiles(const RunConfig& config, BoardDirectory& directory, CheckReport& report) {
+  const std::string target = directory.linkTarget(config.colourBulletinPath);
+  const std::string lockPath = (target.empty() ? config.colourBulletinPath : target) + ".lock";
+  if (const std::string kind = directory.kindAtName(lockPath); !kind.empty()) {
+    report.warn("the lock file " + quoted(lockPath) + " is " + kind +
+                ", not a regular file: a run does not use it, and nodes take turns by the "
+                "fallback lock instead; remove it (rm) and a run makes a new one");
+  }
+  const std::string copyPath = damagedCopyPath(config);
+  if (const std::string kind = directory.kindAtName(copyPath); kind == "a directory") {
+    report.warn(quoted(copyPath) +
+                " is a directory: a run cannot keep a damaged list there, and so leaves a "
+                "damaged list as it is; remove it");
+  } else if (!kind.empty()) {
+    report.warn(quoted(copyPath) + " is " + kind +
+                ", not a regular file: a run that keeps a damaged list replaces it with the "
+                "copy, never writing through it");
+  }
+}
+
 void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDirectory& directory,
                          CheckReport& report) {
   report.item("Colour bulletin " + pathAndTarget(config.colourBulletinPath, directory));
@@ -141,6 +189,7 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
   }
   checkListReadsBack(config, report);
   checkReplaceable("the colour bulletin", config.colourBulletinPath, list, directory, report);
+  checkOwnFiles(config, directory, report);
 }
 
 std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions& options,
@@ -151,7 +200,7 @@ std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions
       checkDropFile(config, options.dropPath, options.useHandle, files, directory, report);
   if (drop.absentBetweenCalls) report.succeedsOnlyAfter("once the board has written the drop file");
   report.item("Plain bulletin " + pathAndTarget(config.plainBulletinPath, directory));
-  const FoundList list = findList(config, files);
+  const FoundList list = findList(config, files, directory);
   checkReplaceable("the plain bulletin", config.plainBulletinPath, list, directory, report);
   checkColourBulletin(config, list, directory, report);
   report.item("Error log " + quoted(kErrorLogName));

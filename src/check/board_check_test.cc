@@ -503,6 +503,71 @@ TEST_F(BoardCheckTest, Bulletins) {
       << run().report;
 }
 
+// The verdict on each bulletin's links: another user's link fails the
+// check, and the colour bulletin is then not read through it either.
+TEST_F(BoardCheckTest, LinksOnABulletinsWay) {
+  const std::string refused =
+      "belongs to user 1000, neither this user nor root, so a run does not follow it: it logs 75 "
+      "and writes nothing through it; make the link again as this user or as root (ln -sfn), or "
+      "name the file itself\n";
+  directory.refusedLinks["CALLERS.ASC"] = {"pub", 1000};
+  BoardCheck check = run();
+  EXPECT_FALSE(check.runWouldSucceed);
+  EXPECT_NE(std::string::npos,
+            check.report.find("FAILS: the plain bulletin: the link \"pub\" " + refused))
+      << check.report;
+  directory.refusedLinks.clear();
+
+  directory.refusedLinks["CALLERS.ANS"] = {"CALLERS.ANS", 1000};
+  files.operations.clear();
+  check = run();
+  EXPECT_FALSE(check.runWouldSucceed);
+  EXPECT_NE(std::string::npos,
+            check.report.find("FAILS: the colour bulletin: the link \"CALLERS.ANS\" " + refused))
+      << check.report;
+  EXPECT_NE(std::string::npos, check.report.find("FAILS: the colour bulletin cannot be read: "));
+  for (const std::string& operation : files.operations) EXPECT_NE("read CALLERS.ANS", operation);
+  directory.refusedLinks.clear();
+
+  directory.targets["CALLERS.ANS"] = "../shared/CALLERS.ANS";
+  check = run();
+  EXPECT_TRUE(check.runWouldSucceed) << check.report;
+  EXPECT_NE(std::string::npos,
+            check.report.find("its links belong to this user or to root: a run follows them\n"));
+}
+
+// The program's own files beside the list: a link or another kind of file
+// at the lock file's or the damaged list's copy's name is named.
+TEST_F(BoardCheckTest, OwnFilesThatAreNoRegularFiles) {
+  struct Row {
+    const char* name;
+    const char* kind;
+    std::string warning;
+  } const rows[] = {
+      {"CALLERS.ANS.lock", "a symbolic link",
+       "WARNING: the lock file \"CALLERS.ANS.lock\" is a symbolic link, not a regular file: a "
+       "run does not use it, and nodes take turns by the fallback lock instead; remove it (rm) "
+       "and a run makes a new one\n"},
+      {"CALLERS.ANS.lock", "a directory", "\"CALLERS.ANS.lock\" is a directory, not a regular"},
+      {"CALLERS.ANS.damaged", "a symbolic link",
+       "WARNING: \"CALLERS.ANS.damaged\" is a symbolic link, not a regular file: a run that keeps "
+       "a damaged list replaces it with the copy, never writing through it\n"},
+      {"CALLERS.ANS.damaged", "a directory",
+       "WARNING: \"CALLERS.ANS.damaged\" is a directory: a run cannot keep a damaged list there, "
+       "and so leaves a damaged list as it is; remove it\n"},
+  };
+  for (const Row& row : rows) {
+    directory.kinds = {{row.name, row.kind}};
+    const std::string report = run().report;
+    EXPECT_NE(std::string::npos, report.find(row.warning)) << row.name << "\n" << report;
+  }
+  // Beside the file that the colour bulletin's links lead to.
+  directory.targets["CALLERS.ANS"] = "../shared/CALLERS.ANS";
+  directory.kinds = {{"../shared/CALLERS.ANS.lock", "a FIFO"}};
+  EXPECT_NE(std::string::npos,
+            run().report.find("the lock file \"../shared/CALLERS.ANS.lock\" is a FIFO"));
+}
+
 TEST_F(BoardCheckTest, ConfigurationFileFindings) {
   files.files["callroll.cfg"] = "\xEF\xBB\xBF" + configFile();
   BoardCheck check = run();

@@ -18,7 +18,10 @@ std::string_view hintFor(RunStep step) {
 
 }  // namespace
 
-std::string logLine(const RunFailure& failure) { return logLine(failure, hintFor(failure.step())); }
+std::string logLine(const RunFailure& failure) {
+  if (!failure.cause().empty()) return logLine(failure, "(" + failure.cause() + ")");
+  return logLine(failure, hintFor(failure.step()));
+}
 
 std::string logLine(const RunFailure& failure, std::string_view hint) {
   return "Error " + numberText(failure.number()) + "at line #" +

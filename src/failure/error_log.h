@@ -6,7 +6,9 @@
 // where a number's text has a blank before its digits, so 70 at step 500
 // gives "Error  70at line # 500  ->(Possibly in use on other Node ?)". The
 // hint depends on the step alone: step 500 has the in-use hint, step 700 the
-// modem hint, every other step none. A note on a caller's line that the
+// modem hint, every other step none; a failure that knows its cause has
+// that in brackets instead, as in "Error  75at line # 400  ->(Not following
+// link CALLERS.ANS of user 1000)". A note on a caller's line that the
 // command line named and the run cannot use carries a hint of its own
 // instead and does not end the run.
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/refused_link.h"
+
 namespace callroll {
 
 // Whether a run could write the file at a path: replace it, the way a
@@ -60,6 +62,14 @@ class BoardDirectory {
   // The file a path's symbolic links lead to, or empty when the path is no
   // link (or its links cannot be followed).
   virtual std::string linkTarget(const std::string& path) = 0;
+  // The first link on path's way that a run does not follow, or an empty
+  // path when it follows them all.
+  virtual RefusedLink refusedLink(const std::string& path) = 0;
+  // What stands at path itself, its last link not followed, when it is
+  // neither a regular file nor missing: "a symbolic link", "a directory",
+  // "a FIFO", "a device" or "a socket"; else empty. The program's own files
+  // beside a bulletin are never reached through a link.
+  virtual std::string kindAtName(const std::string& path) = 0;
   // How many names the file that path leads to has (hard links); 0 when
   // there is no such file.
   virtual unsigned nameCount(const std::string& path) = 0;

@@ -12,6 +12,7 @@
 #include "bulletin/drop_file.h"
 #include "bulletin/list_start_over.h"
 #include "config/config_reader.h"
+#include "core/door32_sys.h"
 #include "core/lenient_number.h"
 #include "display/bulletin_display.h"
 #include "display/end_run.h"
@@ -72,7 +73,7 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
   const int dropFileFailure = platform.files.readFile(dropPath, kDropFileReadLimit, &bytes);
   if (dropFileFailure == kOk) return parseDropFile(bytes);
   if (options.door32Path &&
-      platform.files.readFile(*options.door32Path, kDropFileReadLimit, &bytes) == kOk) {
+      platform.files.readFile(*options.door32Path, kDoor32ReadLimit, &bytes) == kOk) {
     CallerInfo caller = parseDoor32Caller(bytes);
     // The board's comm type 0 beside a line named on the command line is a
     // board that calls every caller local (WWIV on Linux does).
@@ -138,7 +139,9 @@ std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, 
   platform.console.clearScreen();
   if (prepared) {
     std::unique_ptr<FileVersion> written;
-    raiseIfFailed(prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written));
+    raiseIfFailedOn(platform.files,
+                    prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written),
+                    state.bulletinPath);
     return written;
   }
   return list.replaceIfCurrent(

@@ -266,6 +266,31 @@ TEST_F(RunCallerList, AListThatCannotBeReadNowIsLoggedNotStartedOver) {
   }
 }
 
+// A bulletin behind a link that the file system does not follow is logged
+// with the link and its owner, so the sysop can find who made it.
+TEST_F(RunCallerList, ALinkThatIsNotFollowedIsLoggedWithItsPathAndOwner) {
+  seedBulletins();
+  const std::string colour = file("CALLERS.ANS");
+  const std::string plain = file("CALLERS.ASC");
+  board({}, {{20, "XX"}});
+  fake.files.readFailures["CALLERS.ANS"] = kPathFileAccessError;
+  fake.files.refusedLinks["CALLERS.ANS"] = {"CALLERS.ANS", 1000};
+  run();
+  EXPECT_EQ("Error  75at line # 400  ->(Not following link CALLERS.ANS of user 1000)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ(colour, file("CALLERS.ANS"));
+  EXPECT_EQ(plain, file("CALLERS.ASC"));
+
+  fake.files.readFailures.clear();
+  fake.files.files.erase("CALLROLL.Err");
+  fake.files.replaceFailures["CALLERS.ASC"] = kPathFileAccessError;
+  fake.files.refusedLinks = {{"CALLERS.ASC", {"pub", 1000}}};
+  run();
+  EXPECT_EQ("Error  75at line # 500  ->(Not following link pub of user 1000)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ(plain, file("CALLERS.ASC"));
+}
+
 TEST_F(RunCallerList, AResetThatFailsIsReportedWithStep300) {
   board({}, {{20, "XX"}});
   fake.files.replaceFailures["CALLERS.ANS"] = 76;

@@ -47,6 +47,9 @@ class FakeFileSystem : public FileSystem {
   [[nodiscard]] int prepareReplacementWith(const std::string& path,
                                            const ContentWriter& writeContents,
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
+  [[nodiscard]] int replaceOwnFile(const std::string& path, std::string_view contents) override;
+  // What refusedLinks holds for path.
+  RefusedLink refusedLinkOn(const std::string& path) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
@@ -66,6 +69,9 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> readFailures;
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
+  // The links that refusedLinkOn names, by the path it is asked about; the
+  // failure they cause is injected apart from them.
+  std::map<std::string, RefusedLink> refusedLinks;
   // False: no list lock can be had. A list lock held is not had again
   // until it is given up, as another node's would not be.
   bool lockAvailable = true;
@@ -77,7 +83,7 @@ class FakeFileSystem : public FileSystem {
   // Other nodes between this run's read and its writes: before the check of
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
-  // "read PATH", "replace PATH", "keep PATH" (a checked replacement that
+  // "read PATH", "replace PATH", "replace own PATH", "keep PATH" (a checked replacement that
   // found a newer version and wrote nothing), "prepare PATH" (its commit is
   // "replace PATH" or "keep PATH"), "drop PATH" (a prepared replacement
   // dropped uncommitted), "clean PATH PATH...", "append PATH", "lock PATH",
@@ -94,6 +100,8 @@ class FakeFileSystem : public FileSystem {
   // a new one; a file put into files directly is version 0.
   long versionOf(const std::string& path) const;
   void wrote(const std::string& path);
+  // A replacement's write, once recorded.
+  int replaceWith(const std::string& path, const ContentWriter& writeContents);
   // What every write of path meets first: the countdown, then a failure
   // injected for it. kOk, or the failure.
   int injectedWriteFailure(const std::string& path);

@@ -1,9 +1,9 @@
 // The board directory looked at, never changed.
 //
 // System calls: stat and lstat (what a path is, whether a link dangles, a
-// file's names, a port's device numbers and group), readlink (the file a
-// link names, whose directory gets the new file, as a run follows it:
-// symbolic_links.h), access with W_OK | X_OK (whether a file can be made in
+// file's names, a port's device numbers and group, who a link belongs to),
+// readlink (the file a link names, whose directory gets the new file, as a
+// run follows it: symbolic_links.h), access with W_OK | X_OK (whether a file can be made in
 // a directory, read-only filesystems included), W_OK (whether a file can be
 // added to) and R_OK | W_OK (whether a port can be opened); opendir and
 // readdir (a name in other letter case); reads of /proc/tty/drivers (which
@@ -29,9 +29,9 @@
 
 #include "core/text.h"
 #include "core/text_lines.h"
-#include "platform/linux/file_descriptor.h"
-#include "platform/linux/locale_charset.h"
-#include "platform/linux/symbolic_links.h"
+#include "platform/linux/console/locale_charset.h"
+#include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/storage/symbolic_links.h"
 
 namespace callroll {
 namespace {
@@ -92,6 +92,23 @@ std::string LinuxBoardDirectory::linkTarget(const std::string& path) {
   LinkTarget target;
   if (followLinks(path, &target) != 0 || target.path == path) return "";
   return target.path;
+}
+
+RefusedLink LinuxBoardDirectory::refusedLink(const std::string& path) {
+  LinkTarget target;
+  RefusedLink refused;
+  (void)followLinks(path, &target, &refused);
+  return refused;
+}
+
+std::string LinuxBoardDirectory::kindAtName(const std::string& path) {
+  struct stat entry {};
+  if (lstat(path.c_str(), &entry) != 0 || S_ISREG(entry.st_mode)) return "";
+  if (S_ISLNK(entry.st_mode)) return "a symbolic link";
+  if (S_ISDIR(entry.st_mode)) return "a directory";
+  if (S_ISFIFO(entry.st_mode)) return "a FIFO";
+  if (S_ISSOCK(entry.st_mode)) return "a socket";
+  return "a device";
 }
 
 unsigned LinuxBoardDirectory::nameCount(const std::string& path) {

@@ -26,6 +26,8 @@ class LinuxBoardDirectory : public BoardDirectory {
   WriteAccess replaceAccess(const std::string& path) override;
   WriteAccess appendAccess(const std::string& path) override;
   std::string linkTarget(const std::string& path) override;
+  RefusedLink refusedLink(const std::string& path) override;
+  std::string kindAtName(const std::string& path) override;
   unsigned nameCount(const std::string& path) override;
   std::string otherCaseName(const std::string& path) override;
   PortLook port(int number) override;
