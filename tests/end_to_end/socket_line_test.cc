@@ -94,6 +94,13 @@ class SocketLine : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // The caller got the showing of the colour list, once the telnet layer is
+  // decoded.
+  ::testing::AssertionResult callerSawTheList(const TcpCall& call) const {
+    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
+    return bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data);
+  }
+
   // After the door: the board's end still talks to the caller both ways.
   ::testing::AssertionResult boardKeepsTheCall(TcpCall& call) {
     const std::string before = call.received();
@@ -181,8 +188,7 @@ TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
     ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(call, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
-    EXPECT_TRUE(bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data));
+    EXPECT_TRUE(callerSawTheList(call));
     EXPECT_TRUE(boardKeepsTheCall(call));
   }
   // Comm type 1: the serial device on the handle, a COM link handed down.
@@ -241,8 +247,7 @@ TEST_F(SocketLine, TheDoorConnectsToTheBoardsPortForTheCallersLine) {
     TcpCall call(port);
     EXPECT_EQ(0, answerEveryWait(call, run)) << host;
     EXPECT_TRUE(listHoldsTheCaller()) << host;
-    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
-    EXPECT_TRUE(bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data)) << host;
+    EXPECT_TRUE(callerSawTheList(call)) << host;
     EXPECT_TRUE(call.closedByFarEnd()) << host << ": the door's connection ends with the door";
   }
 }
@@ -263,8 +268,7 @@ TEST_F(SocketLine, ALocalDoor32WithASocketIsTheCallersLineOnlyWhenSocketNamesIt)
         door({"--socket=" + std::to_string(kHandle), "--door32=DOOR32.SYS"}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(call, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
-    EXPECT_TRUE(bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data));
+    EXPECT_TRUE(callerSawTheList(call));
     EXPECT_TRUE(boardKeepsTheCall(call));
   }
   {
