@@ -46,8 +46,9 @@ class LinuxSocketLine : public SerialPort {
   // carrierLost, purgeInput) or closes, or once 64 KiB wait.
   void sendText(std::string_view bytes) noexcept override;
   // Sends what waits first. Lost once the peer has closed or reset the
-  // connection, after a send that passed the stall limit, and once the process is told to end;
-  // after SIGHUP too when the socket is the door's standard input or output.
+  // connection, after a send that passed the stall limit, and once the
+  // process is told to end; after SIGHUP too when the socket is the door's
+  // standard input or output.
   bool carrierLost() override;
   // Idempotent; the line can be opened again. Never shuts the connection
   // down: the board goes on with the call on its own descriptor.
