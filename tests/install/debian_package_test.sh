@@ -5,6 +5,7 @@
 # the binaries stripped.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/current_build.sh"
 build="$1"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
@@ -12,6 +13,7 @@ done
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+require_current_build "$build"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 packages=("$out"/callroll_*.deb)
 [ -f "${packages[0]}" ] || { echo "FAILED: no callroll_*.deb in $(ls "$out")"; exit 1; }

@@ -3,6 +3,7 @@
 # package checker, without an error or a warning.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/current_build.sh"
 build="$1"
 for tool in cpack dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
@@ -17,6 +18,7 @@ grep -q '<[^>]*@[^>]*>$' <<<"$maintainer" ||
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+require_current_build "$build"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 packages=("$out"/callroll_*.deb)
 [ -f "${packages[0]}" ] || { echo "FAILED: no callroll_*.deb in $(ls "$out")"; exit 1; }
