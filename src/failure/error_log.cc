@@ -49,3 +49,18 @@ void logNote(const RunFailure& failure, std::string_view hint, Platform& platfor
 }
 
 }  // namespace callroll
+
+namespace callroll {
+
+void notePortNotOpened(Platform& platform) noexcept {
+  try {
+    const PortOpenFailure failure = platform.port.openFailure();
+    if (failure.number == kOk) return;
+    logNote(RunFailure(failure.number, RunStep::PortOpening),
+            "(Could not open " + failure.device + ": " + failure.reason + ")", platform);
+  } catch (...) {
+    // Memory ran out making the note: it is lost, and the run goes on.
+  }
+}
+
+}  // namespace callroll

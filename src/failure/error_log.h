@@ -10,7 +10,9 @@
 // that in brackets instead, as in "Error  75at line # 400  ->(Not following
 // link CALLERS.ANS of user 1000)". A note on a caller's line that the
 // command line named and the run cannot use carries a hint of its own
-// instead and does not end the run.
+// instead, and one on a COM<n> that could not be opened names the device and
+// why, "(Could not open COM1 -> /dev/ttyUSB0: it does not exist (unplugged,
+// or a bridge's line closed))"; neither ends the run.
 
 #include <string>
 #include <string_view>
@@ -32,6 +34,10 @@ inline constexpr std::string_view kDoor32LocalSocketHint =
     "(Local DOOR32.SYS has a socket: use --socket)";
 // --connect found no board listening.
 inline constexpr std::string_view kConnectHint = "(Could not connect to the board)";
+
+// A note on a COM<n> device that could not be opened as the caller's line:
+// the run goes on and lists the caller, who is sent nothing.
+void notePortNotOpened(Platform& platform) noexcept;
 
 // The log line without its line end.
 std::string logLine(const RunFailure& failure);

@@ -51,6 +51,25 @@ struct LocaleLook {
   bool speaksUtf8 = false;  // code page 437 is converted to UTF-8 for the screen
 };
 
+// Who the check judges for: the real user it runs as, the one a board's
+// door runs as when the sysop checks as the board's user.
+struct UserLook {
+  std::string name;  // "bbs"; "user 1001" when the system does not name it
+  bool root = false;
+  // The owner of the board directory where it is another user, else empty:
+  // checked as root, that is whom the board most likely runs its doors as.
+  std::string directoryOwner;
+};
+
+// An existing file as a run opens it beyond replacing it: the colour
+// bulletin for the lock on it while the new list goes in, the list's lock
+// file for the list lock.
+struct OpenLook {
+  bool exists = false;   // its links followed
+  std::string owner;     // the owner's name where it is another user, else empty
+  bool writable = true;  // this user may open it for writing
+};
+
 class BoardDirectory {
  public:
   virtual ~BoardDirectory() = default;
@@ -78,6 +97,8 @@ class BoardDirectory {
   virtual std::string otherCaseName(const std::string& path) = 0;
   virtual PortLook port(int number) = 0;
   virtual LocaleLook locale() = 0;
+  virtual UserLook user() = 0;
+  virtual OpenLook openLook(const std::string& path) = 0;
 };
 
 }  // namespace callroll

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/run_failure.h"
+#include "failure/failure_report.h"
 #include "failure/failure_screens.h"
 #include "fakes/fake_platform.h"
 #include "support/board_files.h"
@@ -548,11 +549,18 @@ Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failur
   outcome.plain = bulletins.before.at("CALLERS.ASC");
   int loggedStep = 0;
   switch (step) {
+    // A file that is there but cannot be read has its cause after the screen.
     case FileStep::Configuration:
-      outcome.lastEvent = "message:" + configErrorScreen();
+      outcome.lastEvent =
+          failure == kFileNotFound
+              ? "message:" + configErrorScreen()
+              : "message:" + failureReportText(RunFailure(failure, RunStep::Configuration));
       return outcome;
     case FileStep::DropFile:
-      outcome.lastEvent = "message:" + dropFileScreen("DOOR.SYS");
+      outcome.lastEvent =
+          failure == kFileNotFound
+              ? "message:" + dropFileScreen("DOOR.SYS")
+              : "message:" + failureReportText(RunFailure(failure, RunStep::Caller));
       return outcome;
     case FileStep::History:
       if (failure == kFileNotFound) {  // no list: it starts over and the run goes on

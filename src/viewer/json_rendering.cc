@@ -40,7 +40,7 @@ std::string jsonString(std::string_view text) {
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
-    } else if (byte < 0x20 || byte == 0x7f) {
+    } else if (byte < 0x20 || byte == 0x7f || c == '<' || c == '>' || c == '&') {
       json += "\\u00";
       json += kHexDigits[byte >> 4];
       json += kHexDigits[byte & 0xf];

@@ -33,6 +33,8 @@ class FakeBoardDirectory : public BoardDirectory {
   }
   PortLook port(int number) override { return valueOr(ports, number, PortLook{}); }
   LocaleLook locale() override { return localeLook; }
+  UserLook user() override { return userLook; }
+  OpenLook openLook(const std::string& path) override { return valueOr(opens, path, OpenLook{}); }
 
   std::map<std::string, WriteAccess> access;        // Possible where not set
   std::map<std::string, std::string> targets;       // no link where not set
@@ -42,7 +44,9 @@ class FakeBoardDirectory : public BoardDirectory {
   std::map<std::string, std::string> otherCase;     // none where not set
   std::map<int, PortLook> ports;                    // Absent where not set
   LocaleLook localeLook{"C", true, false};
-  std::vector<std::string> looked;  // "replace PATH", "append PATH"
+  UserLook userLook{"bbs", false, ""};
+  std::map<std::string, OpenLook> opens;  // not there where not set
+  std::vector<std::string> looked;        // "replace PATH", "append PATH"
 
  private:
   template <typename Key, typename Value>

@@ -160,6 +160,14 @@ void FakeFileSystem::removeStaleTemporaries(const std::vector<std::string>& path
   operations.push_back(operation);
 }
 
+bool FakeFileSystem::namesOneFile(const std::string& a, const std::string& b) {
+  const auto plain = [](std::string_view path) {
+    while (path.starts_with("./")) path.remove_prefix(2);
+    return std::string(path);
+  };
+  return plain(a) == plain(b) || sameFiles.contains({a, b}) || sameFiles.contains({b, a});
+}
+
 int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   operations.push_back("read " + path);
   contents->clear();

@@ -32,6 +32,10 @@ class FakeFileSystem : public FileSystem {
  public:
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
+  // One file where the paths are one after a leading "./" is dropped, or
+  // where sameFiles pairs them (as links would).
+  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string listLockFile(const std::string& listPath) override { return listPath + ".lock"; }
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
@@ -72,6 +76,8 @@ class FakeFileSystem : public FileSystem {
   // The links that refusedLinkOn names, by the path it is asked about; the
   // failure they cause is injected apart from them.
   std::map<std::string, RefusedLink> refusedLinks;
+  // Pairs of paths that name one file, as links or hard links would make them.
+  std::set<std::pair<std::string, std::string>> sameFiles;
   // False: no list lock can be had. A list lock held is not had again
   // until it is given up, as another node's would not be.
   bool lockAvailable = true;
@@ -119,6 +125,7 @@ class FakeConsole : public Console {
   void streamWrite(std::string_view bytes) override;
   void clearScreen() override;
   void writeMessage(std::string_view text) override;
+  void tellBoard(std::string_view line) override { boardLines.emplace_back(line); }
   std::string pollKey() override;
   bool keyboardEnded() override;
   void discardTypedAhead() override;
@@ -126,6 +133,8 @@ class FakeConsole : public Console {
 
   // "stream:BYTES", "clear", "message:TEXT", in order.
   std::vector<std::string> events;
+  // One element per tellBoard call.
+  std::vector<std::string> boardLines;
   // Answers to successive polls; an empty element is a poll that finds no key.
   std::deque<std::string> keys;
   // When set, the keyboard ends once the scripted keys have been taken.
@@ -149,6 +158,7 @@ class FakeSerialPort : public SerialPort {
  public:
   void select(int portNumber) override;
   void open(PortSettings& settings) override;
+  PortOpenFailure openFailure() const override { return failure; }
   void setCarrierMode(int mode) override;
   void purgeInput() override;
   bool inputWaiting() override;
@@ -167,6 +177,8 @@ class FakeSerialPort : public SerialPort {
   std::deque<int> input;
   // The carrier reads as lost from the n-th carrierLost call on (1-based); 0 never.
   int carrierLostFromCheck = 0;
+  // What openFailure answers: the device that could not be opened.
+  PortOpenFailure failure;
 
  private:
   int carrierChecks_ = 0;

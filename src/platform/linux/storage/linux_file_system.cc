@@ -1,5 +1,7 @@
 // Files on Linux.
 //
+// Whether two paths name one file is file_identity.h's.
+//
 // System calls: open, read, pread, write, sync_file_range (a prepared
 // replacement's write-back begun), fsync, close; lstat and readlink
 // (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
@@ -50,6 +52,7 @@
 #include "platform/linux/process/signals.h"
 #include "platform/linux/storage/checked_commit.h"
 #include "platform/linux/storage/errno_mapping.h"
+#include "platform/linux/storage/file_identity.h"
 #include "platform/linux/storage/file_reading.h"
 #include "platform/linux/storage/file_replacement.h"
 #include "platform/linux/storage/file_version.h"
@@ -60,6 +63,14 @@
 #include "platform/linux/storage/temporary_files.h"
 
 namespace callroll {
+
+bool LinuxFileSystem::namesOneFile(const std::string& a, const std::string& b) {
+  return callroll::namesOneFile(a, b);
+}
+
+std::string LinuxFileSystem::listLockFile(const std::string& listPath) {
+  return lockFileOf(listPath);
+}
 
 int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   contents->clear();

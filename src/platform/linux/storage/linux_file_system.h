@@ -19,6 +19,8 @@ class LinuxFileSystem : public FileSystem {
  public:
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
+  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string listLockFile(const std::string& listPath) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
