@@ -75,8 +75,8 @@ void keepOwner(int fd, const struct stat& created, const struct stat& old) {
   // callers wherever the directory lets them replace those (a sticky
   // directory refuses the rename itself).
   if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0) return 0;
-  const bool rootsFile = errno == EACCES && target.status.st_uid == 0 &&
-                         S_ISREG(target.status.st_mode);
+  const bool rootsFile =
+      errno == EACCES && target.status.st_uid == 0 && S_ISREG(target.status.st_mode);
   return rootsFile ? 0 : errno;
 }
 
