@@ -40,11 +40,11 @@ struct CommandLine {
   std::optional<std::string> boardDirectory;
   // --drop: the drop file of this call, in place of configuration line 2.
   std::optional<std::string> dropPath;
+  // --handle: the caller is listed by handle where the drop file has one.
+  bool useHandle = false;
   // --lock-wait: how long a run waits for the other nodes' turns on the
   // list before it leaves its caller pending (RunOptions::listLockLimit).
   std::optional<std::chrono::seconds> lockWait;
-  // --handle: the caller is listed by handle where the drop file has one.
-  bool useHandle = false;
   // For Action::Usage: what was wrong, one line without a line end.
   std::string error;
 
