@@ -23,8 +23,10 @@
 #
 # Where the bed cannot run (not root, no /dev/fuse, the GlusterFS packages
 # missing, the bed busy for longer than CALLROLL_BED_WAIT seconds, default
-# 240) it says why and answers 77, which the tests take as a skip. can-run
-# answers that alone.
+# 240) it says why and answers 77, which the tests take as a skip; where
+# CALLROLL_REQUIRE_TOOLS is 1 (CI, which installs the packages) it answers
+# 1 instead, so that a bed that cannot run fails the run. can-run answers
+# that alone.
 #
 # One bed at a time per machine: its state lives in CALLROLL_BED_STATE
 # (default /var/tmp/callroll-gluster-bed) and runs take turns on a lock
@@ -40,6 +42,7 @@ fusectl=/sys/fs/fuse/connections
 say() { echo "gluster bed: $*" >&2; }
 cannot_run() {
   say "cannot run: $*"
+  if [[ "${CALLROLL_REQUIRE_TOOLS:-}" == 1 ]]; then exit 1; fi
   exit 77
 }
 
