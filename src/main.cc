@@ -86,12 +86,13 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
+  callroll::holdSignalsUntilHandled();
   if (!enterBoardDirectory(command.boardDirectory)) {
     print(STDERR_FILENO, callroll::usageText());
     return kUsageError;
   }
   callroll::openClosedStandardDescriptors();
-  callroll::installSignalHandlers();
+  if (callroll::standardDescriptorCouldStall()) callroll::installSignalHandlers();
   const callroll::Door32Line line = namedLine(command);
   callroll::LinuxPlatform system(line.line);
   callroll::runCallerList(system.platform(), {.dropPath = command.dropPath,

@@ -87,6 +87,7 @@ void LinuxConsole::switchSettings() {
   settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
+  installSignalHandlers();  // a signal must find the terminal's settings kept
   faultRestore_.keep(keyboardFd_, savedSettings_);
   settingsSwitched_ = tcsetattr(keyboardFd_, TCSANOW, &settings) == 0;
   if (!settingsSwitched_) faultRestore_.forget();

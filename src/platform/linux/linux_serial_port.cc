@@ -38,6 +38,7 @@
 
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/line_termios.h"
+#include "platform/linux/signals.h"
 
 namespace callroll {
 namespace {
@@ -86,6 +87,7 @@ void LinuxSerialPort::select(int portNumber) {
 }
 
 void LinuxSerialPort::open(PortSettings& settings) {
+  installSignalHandlers();  // the line is made raw, and its sends may stall
   close();
   lookahead_ = -1;
   modemLines_ = false;

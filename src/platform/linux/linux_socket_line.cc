@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/linux/signals.h"
+
 namespace callroll {
 namespace {
 
@@ -71,6 +73,7 @@ void LinuxSocketLine::select(int portNumber) {
 }
 
 void LinuxSocketLine::open(PortSettings& settings) {
+  installSignalHandlers();  // the caller's sends may stall
   close();
   if (settings.driverSelection == 1 && !fossilAcceptsSpeed(settings.speed)) {
     settings.interruptWord = 0;
