@@ -1,8 +1,8 @@
 // The viewer's files on Linux.
 //
-// System calls: open, read, write, close; stat to tell whether the output
-// names the bulletin itself. read and write are retried on EINTR, and writes
-// loop over short writes.
+// System calls: open, read, write, close; fstat for the size a file will
+// take, stat to tell whether the output names the bulletin itself. read and write are retried on
+// EINTR, and writes loop over short writes.
 //
 // Left out: the door's atomic replacement and locks. The viewer only reads
 // a bulletin, and what it writes is a rendering a sysop can make again.
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,15 +22,23 @@ namespace {
 
 std::string errorText(int error) { return std::strerror(error); }
 
-// Reads to the end or past the limit; answers errno, or 0.
+// Reads to the end or past the limit, straight into bytes, whose room is
+// made once for a file of the size fstat tells (a pipe tells none); answers
+// errno, or 0.
 [[nodiscard]] int readAll(int fd, std::string& bytes) {
-  char buffer[65536];
+  constexpr std::size_t kChunk = 65536;
+  struct stat status {};
+  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const auto expected = sized ? static_cast<std::size_t>(status.st_size) : 0;
+  bytes.reserve(std::min(expected, kLargestBulletin) + kChunk);
   while (bytes.size() <= kLargestBulletin) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const std::size_t before = bytes.size();
+    bytes.resize(before + kChunk);
+    const ssize_t got = ::read(fd, bytes.data() + before, kChunk);
+    bytes.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
-    bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return 0;
 }

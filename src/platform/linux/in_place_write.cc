@@ -6,6 +6,7 @@
 
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/file_sink.h"
+#include "platform/linux/signals.h"
 
 namespace callroll {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
 // O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
 [[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
+  installSignalHandlers();  // a FIFO's or a device's writes may stall
   FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK));
   if (!file.valid()) return errno;
   if (int error = clearNonBlocking(file.get())) return error;

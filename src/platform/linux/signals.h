@@ -28,8 +28,9 @@
 // taken the moment the handlers are installed, so none is lost. They are
 // installed (installSignalHandlers) before anything that can wait or stall
 // (a lock wait, a wait for a key or the line, a tone, the caller's line set
-// up, a terminal made raw) and at once when a standard descriptor is one
-// whose writes could stall: a blocked signal could not interrupt a write to
+// up, a terminal made raw, a write to a FIFO or a device, the error log)
+// and at once when standard input or output is one whose writes could
+// stall: a blocked signal could not interrupt a write to
 // a stalled pipe or a drain of a slow line, and such a call might then wait
 // forever. The core-dumping signals are held too, so that one sent early
 // by another process still ends the run cleanly; a fault while they are

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace callroll {
 
@@ -33,7 +34,7 @@ void openClosedStandardDescriptors() {
 bool standardDescriptorCouldStall() {
   // The memory devices' major number (/dev/null, /dev/zero, /dev/full, ...).
   constexpr unsigned kMemoryDevices = 1;
-  for (int fd = 0; fd <= 2; ++fd) {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return true;
     const bool memoryDevice = S_ISCHR(status.st_mode) && major(status.st_rdev) == kMemoryDevices;
