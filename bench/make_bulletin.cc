@@ -9,7 +9,7 @@
 #include "bulletin/bulletin_composer.h"
 #include "config/config_reader.h"
 #include "core/run_failure.h"
-#include "platform/linux/linux_file_system.h"
+#include "platform/linux/storage/linux_file_system.h"
 #include "sample_list.h"
 
 int main() {

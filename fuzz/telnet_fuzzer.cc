@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "codec/telnet_codec.h"
 #include "fuzz_check.h"
-#include "platform/linux/telnet_codec.h"
 
 namespace callroll {
 namespace {

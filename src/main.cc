@@ -1,10 +1,10 @@
 // The door's entry: the command line read, then the Linux platform handed to
 // one run. A run always exits with status 0; --help and --version exit 0 at
-// once (1 when their text cannot be written) and a usage error, a --dir
-// that cannot be entered among them, exits 2 before any file is touched.
-// --check is the
-// sysop's check of a board directory instead of a run: the report on
-// standard output, status 0 when a run would succeed and 1 when it would not.
+// once (1 when their text cannot be written), and a usage error exits 2
+// before any file is touched, as does a run whose --dir cannot be entered.
+// --check is the sysop's check of a board directory instead of a run: the
+// report on standard output, status 0 when a run would succeed and 1 when it
+// would not (a --dir that cannot be entered among them).
 
 #include <unistd.h>
 
@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "check/board_check.h"
-#include "platform/linux/caller_line.h"
 #include "platform/linux/door32_file.h"
-#include "platform/linux/file_descriptor.h"
+#include "platform/linux/line/caller_line.h"
 #include "platform/linux/linux_board_directory.h"
-#include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/standard_descriptors.h"
+#include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/process/signals.h"
+#include "platform/linux/process/standard_descriptors.h"
+#include "platform/linux/storage/linux_file_system.h"
 #include "run/command_line.h"
 #include "run/run_caller_list.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/cp437_utf8.h"
+#include "core/door32_sys.h"
 #include "core/lenient_number.h"
 #include "core/text.h"
 #include "core/text_lines.h"
@@ -10,7 +11,7 @@
 namespace callroll {
 namespace {
 
-constexpr std::size_t kLinesUsed = 11;
+constexpr std::size_t kLinesUsed = door32_line::kNode;  // the last line read
 
 }  // namespace
 
@@ -18,19 +19,19 @@ CallerInfo parseDoor32Caller(std::string_view fileBytes) {
   const auto lines = firstLines<kLinesUsed>(withoutByteOrderMark(fileBytes));
   auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };
   CallerInfo caller;
-  // The comm type is read as the line is named from it (platform/linux/door32_file.h),
-  // so that a caller is local exactly when the line is the board's own.
-  const bool local = wholeNumber(trimTrailingBlanks(trimLeadingBlanks(line(1)))) == 0;
+  const bool local = door32CommType(line(door32_line::kCommType)) == 0;
   caller.portText = local ? "COM0:" : "COM1:";
-  caller.speedText = line(3);
-  caller.lockedSpeedText = line(3);
-  const std::string& name = trimLeadingBlanks(line(6)).empty() ? line(7) : line(6);
+  caller.speedText = line(door32_line::kSpeed);
+  caller.lockedSpeedText = line(door32_line::kSpeed);
+  const std::string& realName = line(door32_line::kRealName);
+  const std::string& name =
+      trimLeadingBlanks(realName).empty() ? line(door32_line::kAlias) : realName;
   caller.name = fit(cp437FromUtf8(name), 24);
   caller.place = fit("", 19);
-  caller.levelText = line(8);
-  caller.graphicsText = readNumber(line(10)) == 0 ? "NG" : "GR";
+  caller.levelText = line(door32_line::kSecurityLevel);
+  caller.graphicsText = readNumber(line(door32_line::kEmulation)) == 0 ? "NG" : "GR";
   caller.displayMode = caller.graphicsText;
-  caller.nodeText = line(11);
+  caller.nodeText = line(door32_line::kNode);
   return caller;
 }
 

@@ -10,8 +10,6 @@ namespace callroll {
 namespace {
 
 constexpr int kPortCount = 9;
-// The most of DOOR32.SYS a run reads.
-constexpr std::size_t kDoor32ReadLimit = 64 * 1024;
 
 std::string portName(int port, const PortLook& look) {
   const std::string name = "COM" + std::to_string(port);

@@ -10,8 +10,8 @@
 
 #include "bulletin/caller_info.h"
 #include "check/check_report.h"
+#include "core/door32_sys.h"
 #include "platform/board_directory.h"
-#include "platform/door32_line.h"
 #include "platform/file_reader.h"
 
 namespace callroll {

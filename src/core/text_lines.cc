@@ -40,8 +40,8 @@ std::string_view TextLines::next() {
 }
 
 std::size_t appendOffset(std::string_view fileBytes) {
-  constexpr std::size_t kWindow = 128;
-  const std::size_t windowStart = fileBytes.size() > kWindow ? fileBytes.size() - kWindow : 0;
+  const std::size_t windowStart =
+      fileBytes.size() > kEndOfFileMarkWindow ? fileBytes.size() - kEndOfFileMarkWindow : 0;
   const std::size_t mark = fileBytes.find(kEndOfFileMark, windowStart);
   return mark == std::string_view::npos ? fileBytes.size() : mark;
 }

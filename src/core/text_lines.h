@@ -61,8 +61,14 @@ std::array<std::string, count> firstLines(std::string_view fileBytes) {
   return lines;
 }
 
+// How far from a text file's end an end-of-file mark is looked for before a
+// line is appended: the mark an old editor leaves is within it, a byte 26
+// earlier in the file is text.
+inline constexpr std::size_t kEndOfFileMarkWindow = 128;
+
 // Where a line appended to a text file must start: at the first end-of-file
-// mark when the last 128 bytes of the file hold one, else at the file's end.
+// mark when the last kEndOfFileMarkWindow bytes of the file hold one, else at
+// the file's end.
 std::size_t appendOffset(std::string_view fileBytes);
 
 }  // namespace callroll

@@ -113,7 +113,8 @@ class FileSystem : public FileReader {
 
   // Adds one line (its CR LF included) to the error log at path, creating it
   // when missing, in one write: from the first end-of-file mark in the last
-  // 128 bytes on (what follows the mark is dropped), else at the end.
+  // kEndOfFileMarkWindow bytes (core/text_lines.h) on (what follows the mark
+  // is dropped), else at the end.
   [[nodiscard]] virtual int appendLogLine(const std::string& path, std::string_view line) = 0;
 
   // Takes the lock that serialises the nodes' updates of the list kept in the

@@ -12,6 +12,7 @@
 #include "bulletin/drop_file.h"
 #include "bulletin/list_start_over.h"
 #include "config/config_reader.h"
+#include "core/door32_sys.h"
 #include "core/lenient_number.h"
 #include "display/bulletin_display.h"
 #include "display/end_run.h"
@@ -72,7 +73,7 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
   const int dropFileFailure = platform.files.readFile(dropPath, kDropFileReadLimit, &bytes);
   if (dropFileFailure == kOk) return parseDropFile(bytes);
   if (options.door32Path &&
-      platform.files.readFile(*options.door32Path, kDropFileReadLimit, &bytes) == kOk) {
+      platform.files.readFile(*options.door32Path, kDoor32ReadLimit, &bytes) == kOk) {
     return parseDoor32Caller(bytes);
   }
   throw RunFailure(dropFileFailure);

@@ -25,6 +25,7 @@ import sys
 # Each folder of src/ and the folders it uses, in the order the README gives them.
 USES = {
     "core": [],
+    "codec": [],
     "platform": ["core"],
     "config": ["core"],
     "bulletin": ["core", "config"],
@@ -33,16 +34,23 @@ USES = {
     "run": ["core", "platform", "config", "bulletin", "display", "failure"],
     "check": ["core", "platform", "config", "bulletin"],
     "viewer": ["core"],
-    "platform/linux": ["core", "platform"],
+    "platform/linux/process": ["core", "platform"],
+    "platform/linux/storage": ["core", "platform", "platform/linux/process"],
+    "platform/linux/line": ["core", "platform", "codec", "platform/linux/process"],
+    "platform/linux/console": ["core", "platform", "codec", "platform/linux/process"],
+    "platform/linux": ["core", "platform", "platform/linux/process", "platform/linux/storage",
+                       "platform/linux/line", "platform/linux/console"],
 }
-TEST_EXTRAS = {"fakes", "support", "platform/linux"}
+LINUX = [folder for folder in USES if folder.startswith("platform/linux")]
+TEST_EXTRAS = {"fakes", "support", *LINUX}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 LINK_LINE = re.compile(r"target_link_libraries\(\s*(callroll_\w+)([^)]*)\)")
 NOT_A_LAYER = {"callroll_warnings"}
 
 
 def library_of(folder: str) -> str:
-    return "callroll_linux" if folder == "platform/linux" else "callroll_" + folder.replace("/", "_")
+    """callroll_ and the folder's path; the Linux libraries drop "platform/"."""
+    return "callroll_" + folder.removeprefix("platform/").replace("/", "_")
 
 
 def listing(words: list) -> str:
@@ -64,17 +72,20 @@ def sentence() -> str:
     return "; ".join(clauses) + "."
 
 
+def layer_of_path(path: str) -> str:
+    """The deepest folder of the layers that holds path (relative to src/)."""
+    for folder in sorted(USES, key=len, reverse=True):
+        if path.startswith(folder + "/"):
+            return folder
+    return path.split("/", 1)[0] if "/" in path else ""
+
+
 def folder_of(path: pathlib.Path, src: pathlib.Path) -> str:
-    parts = path.relative_to(src).parent.parts
-    if parts[:2] == ("platform", "linux"):
-        return "platform/linux"
-    return parts[0] if parts else ""
+    return layer_of_path(path.relative_to(src).as_posix())
 
 
 def header_folder(include: str) -> str:
-    if include.startswith("platform/linux/"):
-        return "platform/linux"
-    return include.split("/", 1)[0] if "/" in include else ""
+    return layer_of_path(include)
 
 
 def include_faults(root: pathlib.Path) -> list:

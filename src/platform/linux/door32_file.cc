@@ -1,17 +1,11 @@
 #include "platform/linux/door32_file.h"
 
-#include <cstddef>
-
+#include "core/door32_sys.h"
 #include "core/run_failure.h"
-#include "platform/door32_line.h"
-#include "platform/linux/linux_file_system.h"
+#include "platform/linux/storage/linux_file_system.h"
 
 namespace callroll {
 namespace {
-
-// The most of the file that is read: its first two lines are all that is
-// used, and a device or a huge file in its place must not hold the run.
-constexpr std::size_t kDoor32ReadLimit = 64 * 1024;
 
 Door32Line unusable(int failure) { return {CallerLine{CallerLine::Kind::Unopened}, failure}; }
 
@@ -29,17 +23,7 @@ Door32Line callerLineFromDoor32(std::string_view bytes) {
     case Door32LineText::Line::None:
       break;
   }
-  switch (reading.fault) {
-    case Door32LineText::Fault::CommType:
-      return unusable(kIllegalFunctionCall);
-    case Door32LineText::Fault::Handle:
-      return unusable(kBadFileName);
-    case Door32LineText::Fault::None:
-    case Door32LineText::Fault::Empty:
-    case Door32LineText::Fault::NoHandle:
-      break;
-  }
-  return unusable(kInputPastEndOfFile);
+  return unusable(door32LineFailure(reading));
 }
 
 Door32Line readDoor32File(const std::string& path) {

@@ -1,15 +1,12 @@
 #pragma once
 
-// DOOR32.SYS, as socket-passing boards write it beside or instead of
-// DOOR.SYS. Its first two lines name the caller's line: line 1 the comm type
-// (0 local, 1 serial, 2 telnet), line 2 the handle of the caller's
-// connection. The caller's own fields, which the run takes from it when
-// there is no DOOR.SYS, are read in bulletin/door32_caller.h.
+// The caller's line a DOOR32.SYS names (its layout: core/door32_sys.h), read
+// from the file and its handle checked before the run begins.
 
 #include <string>
 #include <string_view>
 
-#include "platform/linux/caller_line.h"
+#include "platform/linux/line/caller_line.h"
 
 namespace callroll {
 
@@ -17,11 +14,9 @@ namespace callroll {
 struct Door32Line {
   CallerLine line;
   // kOk, or the failure number for the error log (core/run_failure.h): what
-  // reading the file answered (53 for a missing one); 62 for a file that
-  // ends before the comm type or, for types 1 and 2, before the handle; 5
-  // for a comm type other than 0, 1 and 2; 64 for a handle that is not a
-  // whole number from 0 up (a board's -1); 57 for a handle that is not an
-  // open socket (type 2) or terminal (type 1). The line is then Unopened.
+  // reading the file answered (53 for a missing one); door32LineFailure's
+  // for a file that names no line; 57 for a handle that is not an open
+  // socket (type 2) or terminal (type 1). The line is then Unopened.
   int failure = 0;
 
   bool operator==(const Door32Line&) const = default;
@@ -29,8 +24,7 @@ struct Door32Line {
 
 // Comm type 0: the line as without DOOR32.SYS (line 2 is not read; boards
 // write -1 or a socket number there). 1: the serial device on the handle. 2:
-// the socket on the handle. Lines end at CR LF, CR or LF; blanks around a
-// value are ignored. The descriptor is not checked here.
+// the socket on the handle. The descriptor is not checked here.
 Door32Line callerLineFromDoor32(std::string_view bytes);
 
 // Reads the file at path and parses it; the descriptor is not checked.

@@ -29,9 +29,9 @@
 
 #include "core/text.h"
 #include "core/text_lines.h"
-#include "platform/linux/file_descriptor.h"
-#include "platform/linux/locale_charset.h"
-#include "platform/linux/symbolic_links.h"
+#include "platform/linux/console/locale_charset.h"
+#include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/storage/symbolic_links.h"
 
 namespace callroll {
 namespace {

@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "platform/linux/caller_line.h"
-#include "platform/linux/linux_clock.h"
-#include "platform/linux/linux_console.h"
-#include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_serial_port.h"
-#include "platform/linux/linux_socket_line.h"
-#include "platform/linux/linux_speaker.h"
-#include "platform/linux/linux_waiter.h"
+#include "platform/linux/console/linux_console.h"
+#include "platform/linux/console/linux_speaker.h"
+#include "platform/linux/line/caller_line.h"
+#include "platform/linux/line/linux_serial_port.h"
+#include "platform/linux/line/linux_socket_line.h"
+#include "platform/linux/process/linux_clock.h"
+#include "platform/linux/process/linux_waiter.h"
+#include "platform/linux/storage/linux_file_system.h"
 #include "platform/platform.h"
 
 namespace callroll {

@@ -1,0 +1,175 @@
+// Files on Linux.
+//
+// System calls: open, read, pread, write, sync_file_range (a prepared
+// replacement's write-back begun), fsync, close; lstat and readlink
+// (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
+// look at the file; fchmod,
+// rename and unlink for the atomic replacement; ftruncate for the log's
+// end-of-file mark; fcntl record locks (record_lock.h): F_SETLK for the
+// log, F_OFD_SETLK (open-file-description locks, which two descriptors of
+// one process do not share) for the list.
+//
+// The list's lock file (list_lock.h) carries the list lock, held from
+// reading the list to writing it. The commit lock, held only while a
+// checked replacement compares the version in place with the one it expects
+// and renames, is on the expected version's own file. A version is the file's
+// device, inode, size and modification time, with the file kept open so
+// that its inode number cannot pass to a newer file meanwhile.
+// Every call that the signals can interrupt is retried on EINTR, but a read
+// or write once the process is told to end, and every write loops over short
+// writes. Files are opened and read without blocking, so a FIFO with no
+// writer reads as empty, and a read that has to wait for its bytes waits
+// in ppoll for two seconds at most in all (file_descriptor.h).
+//
+// Each concern has its file: reading an open file (file_reading.h), versions
+// (file_version.h), the checked commit under the commit lock
+// (checked_commit.h), the replacement through a temporary
+// (file_replacement.h), writes in place on devices and FIFOs
+// (in_place_write.h), the log's append with its end-of-file mark
+// (log_append.h) and the list lock (list_lock.h). This file meets the
+// interface: it refuses unusable paths, takes memory running out and turns
+// errno into failure numbers.
+//
+// Left out: fsync of the directory after a rename (a crash may bring the old
+// bulletin back, which is whole), and keeping the owner of a replaced file
+// (it becomes the runner's).
+
+#include "platform/linux/storage/linux_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
+
+#include "core/run_failure.h"
+#include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/process/signals.h"
+#include "platform/linux/storage/checked_commit.h"
+#include "platform/linux/storage/errno_mapping.h"
+#include "platform/linux/storage/file_reading.h"
+#include "platform/linux/storage/file_replacement.h"
+#include "platform/linux/storage/file_version.h"
+#include "platform/linux/storage/list_lock.h"
+#include "platform/linux/storage/log_append.h"
+#include "platform/linux/storage/prepared_replacement.h"
+#include "platform/linux/storage/symbolic_links.h"
+#include "platform/linux/storage/temporary_files.h"
+
+namespace callroll {
+
+int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
+  contents->clear();
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    // O_NONBLOCK: a FIFO without a writer then reads as empty instead of
+    // holding the run, and one whose writer is silent times out.
+    FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
+    if (!file.valid()) return failureNumberForErrno(errno, path, FileAccess::Read);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) status = {};
+    return readOpenFile(path, file.get(), status, limit, contents);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
+                                     std::string* contents, std::unique_ptr<FileVersion>* version) {
+  contents->clear();
+  version->reset();
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    std::unique_ptr<LinuxFileVersion> read;
+    if (int error = openVersion(path, &read)) {
+      const int failure = failureNumberForErrno(error, path, FileAccess::Read);
+      if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
+      return failure;
+    }
+    if (int failure = readOpenFile(path, read->fd(), read->status(), limit, contents)) {
+      return failure;
+    }
+    *version = std::move(read);
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::replaceFileWith(const std::string& path, const ContentWriter& contents) {
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    std::string failedPath;
+    const int error = replaceFileAt(path, contents, nullptr, nullptr, &failedPath);
+    return error == 0 ? kOk : failureNumberForErrno(error, failedPath, FileAccess::Write);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::replaceFileIfCurrentWith(const std::string& path,
+                                              const ContentWriter& contents,
+                                              const std::string& watchedPath,
+                                              const FileVersion& expected,
+                                              std::unique_ptr<FileVersion>* written) {
+  written->reset();
+  if (!isUsablePath(path) || !isUsablePath(watchedPath)) return kBadFileName;
+  try {
+    const Precondition precondition = preconditionOf(path, watchedPath, expected);
+    std::unique_ptr<LinuxFileVersion> version;
+    std::string failedPath;
+    const int error = replaceFileAt(path, contents, &precondition, &version, &failedPath);
+    return checkedAnswer(error, failedPath, std::move(version), written);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::prepareReplacementWith(const std::string& path, const ContentWriter& contents,
+                                            std::unique_ptr<PreparedReplacement>* prepared) {
+  prepared->reset();
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    return prepareReplacementAt(path, contents, prepared);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+void LinuxFileSystem::removeStaleTemporaries(const std::vector<std::string>& paths) {
+  try {
+    std::vector<std::string> targets;
+    for (const std::string& path : paths) {
+      LinkTarget target;
+      if (isUsablePath(path) && followLinks(path, &target) == 0) targets.push_back(target.path);
+    }
+    removeStaleTemporariesBeside(targets);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+int LinuxFileSystem::appendLogLine(const std::string& path, std::string_view line) {
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    const int error = appendToLog(path, line);
+    return error == 0 ? kOk : failureNumberForErrno(error, path, FileAccess::Write);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+std::unique_ptr<FileLock> LinuxFileSystem::lockList(const std::string& path,
+                                                    std::chrono::milliseconds limit) {
+  if (!isUsablePath(path)) return nullptr;
+  try {
+    FileDescriptor file = openDescriptor(lockFileOf(path), O_RDWR | O_CREAT, 0666);
+    if (!file.valid() || !takeListLockInTurn(file.get(), limit, {toldToEndOrHungUp})) {
+      return nullptr;
+    }
+    return std::make_unique<ListLock>(std::move(file));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace callroll

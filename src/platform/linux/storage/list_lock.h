@@ -1,0 +1,53 @@
+#pragma once
+
+// The list's lock file and the order in which nodes get the list lock.
+//
+// The file carries locks on bytes of their own: the list lock (byte 0),
+// held from reading the list to writing it, and, for the queue, the ticket
+// lock (byte 2), the ticket counter (8 bytes of content at kTicketCounterAt)
+// and one slot lock per ticket far past the end. (Byte 1 was the commit
+// lock of earlier builds; the commit lock is now on the list's own file.)
+//
+// Nodes waiting for the list lock queue up, first come first served: each
+// draws a ticket, holds its ticket's slot until it lets the list lock go,
+// and waits for the slot of the ticket before its own, then for byte 0. Waiting all on byte 0, the
+// next holder would be whichever waiter the kernel happened to wake first, and under a steady load
+// some node would wait many turns. The queue only orders the waits: byte 0 alone keeps nodes out of
+// the list, so a node that leaves the queue (its wait ended, it was killed) costs the others
+// nothing but its place, and a node that knows nothing of the queue (an earlier build, another
+// program) still takes turns through byte 0.
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/storage/record_lock.h"
+
+namespace callroll {
+
+constexpr off_t kListLockByte = 0;
+
+// Takes the list lock on the open lock file fd in the queue's order, within
+// limit, or less once givingWay gives way. True when held; it is held until
+// fd is closed, with the node's place in the queue.
+bool takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay);
+
+// The lock file of the list kept at path. The locks belong to the file that
+// is replaced, so it lies beside the file that the path's links lead to (or
+// will be made at): nodes that name one list by different paths, through
+// links or not, lock the same file.
+std::string lockFileOf(const std::string& listPath);
+
+// Held while its lock file is open.
+class ListLock : public FileLock {
+ public:
+  explicit ListLock(FileDescriptor file) : file_(std::move(file)) {}
+
+ private:
+  FileDescriptor file_;  // closing it releases the lock
+};
+
+}  // namespace callroll
