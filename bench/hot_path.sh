@@ -27,32 +27,16 @@ build="${CALLROLL_BENCH_BUILD:-$repo/build-bench}"
   -DCALLROLL_TESTS=OFF >/dev/null)
 cmake --build "$build" -j 4 --target callroll make_bulletin >/dev/null
 
+tools="$build/bench"
+# shellcheck source=bench/boards.sh
+source "$repo/bench/boards.sh"
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# board DIR CALLERS [EXCLUDED]: a settled board as bench/run.sh makes it.
-board() {
-  local dir="$1" callers="$2" excluded="${3:-}" line
-  mkdir -p "$dir"
-  printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "" "$callers" 1 1 0 N 1 1 \
-    N N 2 "" N >"$dir/callroll.cfg"
-  for line in $(seq 1 52); do
-    case $line in
-      1) echo COM0: ;; 2) echo 38400 ;; 4) echo 1 ;; 5) echo 38400 ;;
-      10) echo "ALICE BAKER" ;; 11) echo "SPRINGFIELD, IL" ;; 15) echo 20 ;;
-      20) echo GR ;; 28 | 29) echo 0 ;; *) echo ;;
-    esac
-  done | sed 's/$/\r/' >"$dir/DOOR.SYS"
-  (cd "$dir" && "$build/bench/make_bulletin" >/dev/null && "$build/callroll" </dev/null >/dev/null)
-  if [[ -n $excluded ]]; then
-    printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "$excluded" "$callers" 1 1 0 \
-      N 1 1 N N 2 "" N >"$dir/callroll.cfg"
-  fi
-}
-
-board "$work/board-25" 25
-board "$work/board-9999" 9999
-board "$work/excluded" 25 20
+board "$work/board-25" 25 N COM0:
+board "$work/board-9999" 9999 N COM0:
+board "$work/excluded" 25 N COM0: 20
 for dir in board-25 board-9999 excluded; do
   (cd "$work/$dir" && valgrind --tool=callgrind --demangle=no \
     --callgrind-out-file="$work/$dir.callgrind" "$build/callroll" </dev/null >/dev/null 2>&1)

@@ -50,6 +50,8 @@ cmake --build "$build" -j 4 --target callroll callroll-view callroll_library_ben
   minimal_door minimal_reads minimal_door_pie minimal_reads_pie same_calls_door same_calls_reads \
   paired_runs peak_rss wait_cpu empty_static empty_static_pie empty_cxx >/dev/null
 tools="$build/bench"
+# shellcheck source=bench/boards.sh
+source "$repo/bench/boards.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -63,34 +65,6 @@ fresh() {
   rm -f "$work/bin/$1"
   cp "$source" "$work/bin/$1"
   echo "$work/bin/$1"
-}
-
-# board DIR CALLERS SHOW PORT [EXCLUDED]: a board directory with a full list
-# of CALLERS callers, settled by one run of the program; the caller's level
-# is 20, which EXCLUDED may list.
-board() {
-  local dir="$1" callers="$2" show="$3" port="$4" excluded="${5:-}"
-  mkdir -p "$dir"
-  printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "" "$callers" 1 1 0 N 1 1 \
-    "$show" N 2 "" N >"$dir/callroll.cfg"
-  local line
-  for line in $(seq 1 52); do
-    case $line in
-      1) echo "$port" ;; 2) echo 38400 ;; 4) echo 1 ;; 5) echo 38400 ;;
-      10) echo "ALICE BAKER" ;; 11) echo "SPRINGFIELD, IL" ;; 15) echo 20 ;;
-      20) echo GR ;; 28 | 29) echo 0 ;; *) echo ;;
-    esac
-  done | sed 's/$/\r/' >"$dir/DOOR.SYS"
-  (cd "$dir" && "$tools/make_bulletin" >/dev/null && "$build/callroll" </dev/null >/dev/null)
-  if [[ -e "$dir/CALLROLL.Err" ]]; then
-    echo "run.sh: the run on $dir logged a failure:" >&2
-    cat "$dir/CALLROLL.Err" >&2
-    exit 1
-  fi
-  if [[ -n $excluded ]]; then
-    printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "$excluded" "$callers" 1 1 0 \
-      N 1 1 "$show" N 2 "" N >"$dir/callroll.cfg"
-  fi
 }
 
 # pairs OUT BOARD FIRST SECOND [ARGUMENT...]: paired runs of two fresh
