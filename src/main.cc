@@ -1,21 +1,21 @@
 // The door's entry: the command line read, then the Linux platform handed to
 // one run. A run always exits with status 0; --help and --version exit 0 at
 // once (1 when their text cannot be written), and a usage error exits 2
-// before any file is touched, as does a run whose --dir cannot be entered.
-// --check is the sysop's check of a board directory instead of a run: the
-// report on standard output, status 0 when a run would succeed and 1 when it
-// would not (a --dir that cannot be entered among them).
+// with the usage before any file is touched; a run whose --dir cannot be
+// entered exits 2 too, told in one line on standard error and in the
+// system log. --check is the sysop's check of a board directory instead of
+// a run: the report on standard output, status 0 when a run would succeed
+// and 1 when it would not (a --dir that cannot be entered among them).
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/board_check.h"
+#include "platform/linux/board_directory_entry.h"
 #include "platform/linux/door32_file.h"
 #include "platform/linux/line/caller_line.h"
 #include "platform/linux/linux_board_directory.h"
@@ -24,6 +24,7 @@
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/standard_descriptors.h"
 #include "platform/linux/storage/linux_file_system.h"
+#include "platform/linux/system_log.h"
 #include "run/command_line.h"
 #include "run/run_caller_list.h"
 
@@ -39,15 +40,19 @@ constexpr int kRunWouldFail = 1;
 constexpr int kUsageError = 2;
 
 // Enters the board directory --dir names, if any; false, with the reason
-// told on standard error, when it cannot be entered.
-bool enterBoardDirectory(const std::optional<std::string>& directory) {
-  if (!directory || ::chdir(directory->c_str()) == 0) return true;
-  print(STDERR_FILENO, "callroll: " + *directory + ": " + std::strerror(errno) + "\n");
+// told on standard error and, for a run, in the system log, since many
+// boards keep nothing of a door but its exit status.
+bool enterBoardDirectory(const std::optional<std::string>& directory, bool forARun) {
+  if (!directory) return true;
+  const std::string problem = callroll::enterDirectory(*directory);
+  if (problem.empty()) return true;
+  print(STDERR_FILENO, "callroll: " + problem + "\n");
+  if (forARun) callroll::writeSystemLog(problem);
   return false;
 }
 
 int checkBoardDirectory(const callroll::CommandLine& command) {
-  if (!enterBoardDirectory(command.boardDirectory)) return kRunWouldFail;
+  if (!enterBoardDirectory(command.boardDirectory, false)) return kRunWouldFail;
   callroll::LinuxFileSystem files;
   callroll::LinuxBoardDirectory board;
   const callroll::BoardCheck check = callroll::checkBoard(
@@ -87,10 +92,7 @@ int main(int argc, char** argv) {
       break;
   }
   callroll::holdSignalsUntilHandled();
-  if (!enterBoardDirectory(command.boardDirectory)) {
-    print(STDERR_FILENO, callroll::usageText());
-    return kUsageError;
-  }
+  if (!enterBoardDirectory(command.boardDirectory, true)) return kUsageError;
   callroll::openClosedStandardDescriptors();
   if (callroll::standardDescriptorCouldStall()) callroll::installSignalHandlers();
   const callroll::Door32Line line = namedLine(command);

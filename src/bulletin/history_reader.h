@@ -3,8 +3,9 @@
 // Reading the list kept between runs back from the colour bulletin's bytes
 // (its format is in bulletin_composer.h).
 //
-// The head of the file is passed over up to and including the first line
-// holding the byte 199 (the separator under the header). Then each line is
+// The head of the file is passed over up to and including the separator
+// under the header (as core/kept_list_lines.h finds it: its written shape
+// first, so that a board name holding the byte 199 keeps the list). Then each line is
 // an entry until the end of the file or a line holding the byte 200 (the
 // bottom border); empty lines are skipped and not counted. Of an entry line,
 // what stands before its first byte 186 is dropped; the next 9 bytes are the

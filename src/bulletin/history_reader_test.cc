@@ -252,14 +252,15 @@ TEST(ParseHistoryTest, OldLayoutBodyTooShortToConvertFails) {
   EXPECT_EQ(body("OLD").substr(0, 55), history.entries[0].body());
 }
 
-TEST(ParseHistoryTest, BoardNameWithTheSeparatorByteMakesTheTopBorderFail) {
+// The title line holding the separator's byte 199 (a board name with it) is
+// passed over: the separator is the line in its written shape.
+TEST(ParseHistoryTest, BoardNameWithTheSeparatorByteKeepsTheList) {
   std::vector<std::string> lines = head();
   lines[1] = " /  These are the last 3 Callers to visit  " + byte(199) + "Board  \\";
   lines.insert(lines.end(), kThreeEntries.begin(), kThreeEntries.end());
   BulletinHistory history = startingHistory();
-  EXPECT_EQ(kIllegalFunctionCall, failureOf([&] { parseHistory(joined(lines), 10, history); }));
-  EXPECT_TRUE(history.entries.empty());
-  EXPECT_EQ((EntryColour{1, 34}), history.newestColour);
+  parseHistory(joined(lines), 10, history);
+  EXPECT_EQ(kThreeKept, entriesOf(history));
 }
 
 TEST(ParseHistoryTest, ReadingAgainReplacesTheEntries) {
@@ -311,6 +312,15 @@ TEST_F(RoundTripTest, ComposedBulletinReadsBackAsItsEntries) {
   parseHistory(bulletinBytes, config.callerCount, history);
   EXPECT_EQ((std::vector<Entry>{kept(1, 36, "SECOND"), kept(1, 35, "FIRST")}), entriesOf(history));
   EXPECT_EQ((EntryColour{1, 36}), history.newestColour);
+}
+
+TEST_F(RoundTripTest, BoardNameHoldingTheSeparatorByteKeepsTheList) {
+  config.boardName = byte(199) + " Round " + byte(199) + " Trip " + byte(182);
+  for (const char* name : {"ONE", "TWO", "THREE"}) run(name);
+  BulletinHistory history = startingHistory();
+  parseHistory(bulletinBytes, config.callerCount, history);
+  EXPECT_EQ((std::vector<Entry>{kept(1, 37, "THREE"), kept(1, 36, "TWO"), kept(1, 35, "ONE")}),
+            entriesOf(history));
 }
 
 TEST_F(RoundTripTest, SevenRunsGiveSevenForegrounds) {

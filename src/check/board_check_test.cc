@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_composer.h"
+#include "bulletin/caller_entry_format.h"
+#include "bulletin/history_reader.h"
 #include "check/caller_line_check.h"
 #include "fakes/fake_board_directory.h"
 #include "fakes/fake_platform.h"
@@ -155,14 +158,55 @@ TEST_F(BoardCheckTest, OnlyReads) {
 }
 
 // The byte 199 is the mark of the line under the header.
-TEST_F(BoardCheckTest, BoardNameThatBreaksTheListIsWarned) {
-  constexpr std::string_view kWarning = "WARNING: a list written with these settings does not read";
-  setConfig({{1, "Main \xC7 Board"}});
-  EXPECT_NE(std::string::npos, run().report.find(kWarning));
-  setConfig({{1, "Main \xE2\x95\x9F Board"}});  // the same character typed in UTF-8
-  EXPECT_NE(std::string::npos, run().report.find(kWarning));
-  setConfig({{1, "Main \xCD Board"}});
-  EXPECT_EQ(std::string::npos, run().report.find(kWarning));
+// A board name holding the separator's byte 199, as the sysop typed it in
+// code page 437 or in UTF-8, keeps its list from run to run.
+TEST_F(BoardCheckTest, BoardNameHoldingTheSeparatorByteKeepsItsList) {
+  for (const char* name : {"Main \xC7 Board", "Main \xE2\x95\x9F Board"}) {
+    setConfig({{1, name}});
+    RunConfig config;
+    config.boardName = "Main \xC7 Board";
+    config.callerCount = 10;
+    BulletinHistory none;
+    const CallerEntry entry = formatCallerEntry(config, CallerInfo{}, LocalTime{});
+    files.files["CALLERS.ANS"] =
+        composeBulletin(BulletinVariant::Colour, config, none, entry, listCountText(1));
+    const BoardCheck check = run();
+    EXPECT_NE(std::string::npos, check.report.find("      holds 1 kept caller\n")) << name;
+    EXPECT_EQ(std::string::npos, check.report.find("WARNING")) << check.report;
+  }
+}
+
+TEST_F(BoardCheckTest, ABulletinNamingAFileTheRunNeedsFailsNamingBoth) {
+  struct Row {
+    testkit::LineChanges config;
+    std::string failure;
+  } const rows[] = {
+      {{{3, "callroll.cfg"}},
+       "FAILS: line 3, the plain bulletin \"callroll.cfg\" names the configuration file "
+       "\"callroll.cfg\", directly or through links: a run would write over it, so a run shows "
+       "the configuration screen and writes nothing; give the bulletin a file of its own\n"},
+      {{{4, "CALLERS.ASC"}},
+       "FAILS: line 3, the plain bulletin \"CALLERS.ASC\" names line 4, the colour bulletin "
+       "\"CALLERS.ASC\", directly"},
+      {{{4, "CALLROLL.Err"}},
+       "FAILS: line 4, the colour bulletin \"CALLROLL.Err\" names the error log "
+       "\"CALLROLL.Err\", directly"},
+      {{{3, "CALLERS.ANS.lock"}},
+       "FAILS: line 3, the plain bulletin \"CALLERS.ANS.lock\" names the list's lock file "
+       "\"CALLERS.ANS.lock\", directly"},
+  };
+  for (const Row& row : rows) {
+    setConfig(row.config);
+    const BoardCheck check = run();
+    EXPECT_FALSE(check.runWouldSucceed);
+    EXPECT_NE(std::string::npos, check.report.find(row.failure)) << check.report;
+    // The run goes no further than the configuration, and neither does the check.
+    EXPECT_EQ(std::string::npos, check.report.find("\nFiles\n")) << check.report;
+  }
+  setConfig({{3, "web.asc"}});
+  files.sameFiles.insert({"web.asc", "DOOR.SYS"});
+  EXPECT_NE(std::string::npos, run().report.find("FAILS: line 3, the plain bulletin \"web.asc\" "
+                                                 "names line 2, the drop file \"DOOR.SYS\""));
 }
 
 TEST_F(BoardCheckTest, ColourBulletinThatCannotBeReadNowFails) {
@@ -296,17 +340,24 @@ TEST_F(BoardCheckTest, DropFileFindings) {
 // Boards that write the drop file for each call remove it between calls.
 TEST_F(BoardCheckTest, DropFileBetweenCalls) {
   files.files.erase("DOOR.SYS");
-  directory.otherCase["DOOR.SYS"] = "door.sys";
   BoardCheck check = run();
   EXPECT_TRUE(check.runWouldSucceed) << check.report;
   EXPECT_NE(std::string::npos, check.report.find("NOTE: not there now: the board writes it for "
                                                  "each call"));
-  EXPECT_NE(std::string::npos,
-            check.report.find("NOTE: there is \"door.sys\": Linux tells letter case apart"));
   EXPECT_TRUE(check.report.ends_with(
       "Verdict: a run would succeed once the board has written the drop file, with no "
       "warnings.\n"))
       << check.report;
+  // The board writes it in another letter case: no run ever finds it.
+  directory.otherCase["DOOR.SYS"] = "door.sys";
+  check = run();
+  EXPECT_NE(std::string::npos,
+            check.report.find("WARNING: there is \"door.sys\": Linux tells letter case apart in "
+                              "names, so a run does not find \"DOOR.SYS\" and shows the "
+                              "drop-file screen; write \"door.sys\" on line 2, as the board "
+                              "names it\n"))
+      << check.report;
+  directory.otherCase.clear();
   // The rest of the board is judged all the same.
   directory.access["CALLERS.ASC"] = WriteAccess::FileReadOnly;
   EXPECT_FALSE(run().runWouldSucceed);
@@ -367,6 +418,133 @@ TEST_F(BoardCheckTest, Door32ReadAsTheRunReadsIt) {
         break;
     }
   }
+}
+
+// A board that writes only DOOR32.SYS: its caller is shown, and the drop
+// file's absence is what a run does about it, beside --door32 and beside
+// --socket with --door32 alike.
+TEST_F(BoardCheckTest, Door32CallerWhereThereIsNoDropFile) {
+  files.files.erase("DOOR.SYS");
+  files.files["DOOR32.SYS"] =
+      "2\r\n7\r\n115200\r\nBBS\r\n12\r\nCarol Day\r\ncarol\r\n30\r\n60\r\n1\r\n3\r\n";
+  for (const CheckOptions& options : {CheckOptions{std::nullopt, std::nullopt, "DOOR32.SYS"},
+                                      CheckOptions{std::nullopt, 9, "DOOR32.SYS"}}) {
+    const BoardCheck check = checkBoard(files, directory, options);
+    EXPECT_NE(std::string::npos,
+              check.report.find("NOTE: not there now: a run without one takes the caller from "
+                                "DOOR32.SYS (below)"))
+        << check.report;
+    EXPECT_NE(std::string::npos,
+              check.report.find("      caller \"Carol Day\", level \"30\", node \"3\": a run "
+                                "without a drop file lists this caller\n"))
+        << check.report;
+    EXPECT_TRUE(check.report.ends_with("Verdict: a run would succeed, with no warnings.\n"))
+        << check.report;
+  }
+  files.files["DOOR.SYS"] = dropFile();
+  EXPECT_NE(std::string::npos,
+            checkBoard(files, directory, {std::nullopt, std::nullopt, "DOOR32.SYS"})
+                .report.find("node \"3\" (a run lists the drop file's caller)\n"));
+}
+
+// What the colour bulletin holds against what line 6 keeps, and a list cut
+// short inside an entry.
+TEST_F(BoardCheckTest, KeptListAgainstLine6) {
+  RunConfig config;
+  config.boardName = "Example Board";
+  config.callerCount = 9999;
+  const auto listOf = [&](std::size_t callers) {
+    BulletinHistory history;
+    std::string bulletin =
+        composeBulletin(BulletinVariant::Colour, config, history,
+                        formatCallerEntry(config, CallerInfo{}, LocalTime{}), listCountText(1));
+    for (std::size_t more = 1; more < callers; ++more) {
+      parseHistory(bulletin, config.callerCount, history);
+      bulletin = composeBulletin(BulletinVariant::Colour, config, history,
+                                 formatCallerEntry(config, CallerInfo{}, LocalTime{}),
+                                 listCountText(more + 1));
+    }
+    return bulletin;
+  };
+  struct Row {
+    std::size_t held;
+    std::string line6;
+    std::string finding;
+    bool warned;
+  } const rows[] = {
+      {25, "10",
+       "holds 25 kept callers; a run keeps the newest 9 and puts its caller on top\n"
+       "      WARNING: a run here cuts the list from 25 to 10 callers, for good: line 6 says "
+       "10; where nodes share the list, give them all the same line 6\n",
+       true},
+      {10, "10", "holds 10 kept callers; a run keeps the newest 9 and puts its caller on top\n",
+       false},
+      {9, "10", "holds 9 kept callers\n", false},
+      {9, "25", "holds 9 kept callers\n", false},
+  };
+  for (const Row& row : rows) {
+    setConfig({{6, row.line6}});
+    files.files["CALLERS.ANS"] = listOf(row.held);
+    const std::string report = run().report;
+    EXPECT_NE(std::string::npos, report.find(row.finding)) << row.held << "\n" << report;
+    EXPECT_EQ(row.warned, report.find("WARNING") != std::string::npos) << report;
+  }
+  // A copy cut off part-way through its third entry, bottom border and all.
+  setConfig();
+  std::string cut = listOf(4);
+  const std::size_t third = cut.find("\r\n\xba", cut.find("\r\n\xba", cut.find("\xc7")) + 2) + 2;
+  cut.resize(cut.find("\r\n\xba", third) + 2 + 40);
+  files.files["CALLERS.ANS"] = cut;
+  EXPECT_NE(std::string::npos,
+            run().report.find("WARNING: the list is cut short inside entry 3 (its line ends "
+                              "before its columns do)"))
+      << run().report;
+}
+
+TEST_F(BoardCheckTest, AConfigurationSavedAsUtf16IsWarned) {
+  std::string utf16 = "\xff\xfe";
+  for (const char c : configFile()) utf16 += std::string{c, '\0'};
+  files.files["callroll.cfg"] = utf16;
+  EXPECT_NE(std::string::npos,
+            run().report.find("WARNING: callroll.cfg is saved as UTF-16 (a Windows editor's "
+                              "\"Unicode\"): a run reads it with its NUL bytes dropped"))
+      << run().report;
+}
+
+// The files a run opens for writing beyond replacing them, judged for the
+// user the check runs as, and for the board directory's owner when that is
+// root checking another user's board.
+TEST_F(BoardCheckTest, FilesOfAnotherUserAreWarnedWithTheFix) {
+  EXPECT_NE(std::string::npos,
+            run().report.find("  judged for the user \"bbs\", as a run by this user would go\n"));
+  directory.opens["CALLERS.ANS"] = {true, "root", false};
+  directory.opens["CALLERS.ANS.lock"] = {true, "root", false};
+  std::string report = run().report;
+  EXPECT_NE(std::string::npos,
+            report.find("WARNING: the colour bulletin belongs to \"root\" and the user \"bbs\" "
+                        "may not open it for writing, as a run does to lock it while the new "
+                        "list goes in; as root: chown bbs CALLERS.ANS\n"))
+      << report;
+  EXPECT_NE(std::string::npos,
+            report.find("WARNING: the lock file belongs to \"root\" and the user \"bbs\" may "
+                        "not open it for writing, as a run does to take the list lock, so that "
+                        "nodes take turns; as root: chown bbs CALLERS.ANS.lock\n"))
+      << report;
+  // Root checking the board of "bbs": root's own files are the fault.
+  directory.userLook = {"root", true, "bbs"};
+  directory.opens["CALLERS.ANS"] = {true, "", true};
+  directory.opens["CALLERS.ANS.lock"] = {true, "bbs", true};
+  report = run().report;
+  EXPECT_NE(std::string::npos,
+            report.find("NOTE: checked as root, but the board directory belongs to \"bbs\""))
+      << report;
+  EXPECT_NE(std::string::npos,
+            report.find("WARNING: the colour bulletin belongs to root, the board directory to "
+                        "\"bbs\": a board that runs its doors as \"bbs\" may not open it for "
+                        "writing, as a run does to lock it while the new list goes in; as root: "
+                        "chown bbs CALLERS.ANS\n"))
+      << report;
+  EXPECT_EQ(std::string::npos, report.find("WARNING: the lock file")) << report;
 }
 
 // On a socket board the line is handed over for the call: COM<n> is not used.
@@ -435,6 +613,71 @@ TEST_F(BoardCheckTest, Bulletins) {
       << run().report;
 }
 
+// The verdict on each bulletin's links: another user's link fails the
+// check, and the colour bulletin is then not read through it either.
+TEST_F(BoardCheckTest, LinksOnABulletinsWay) {
+  const std::string refused =
+      "belongs to user 1000, neither this user nor root, so a run does not follow it: it logs 75 "
+      "and writes nothing through it; make the link again as this user or as root (ln -sfn), or "
+      "name the file itself\n";
+  directory.refusedLinks["CALLERS.ASC"] = {"pub", 1000};
+  BoardCheck check = run();
+  EXPECT_FALSE(check.runWouldSucceed);
+  EXPECT_NE(std::string::npos,
+            check.report.find("FAILS: the plain bulletin: the link \"pub\" " + refused))
+      << check.report;
+  directory.refusedLinks.clear();
+
+  directory.refusedLinks["CALLERS.ANS"] = {"CALLERS.ANS", 1000};
+  files.operations.clear();
+  check = run();
+  EXPECT_FALSE(check.runWouldSucceed);
+  EXPECT_NE(std::string::npos,
+            check.report.find("FAILS: the colour bulletin: the link \"CALLERS.ANS\" " + refused))
+      << check.report;
+  EXPECT_NE(std::string::npos, check.report.find("FAILS: the colour bulletin cannot be read: "));
+  for (const std::string& operation : files.operations) EXPECT_NE("read CALLERS.ANS", operation);
+  directory.refusedLinks.clear();
+
+  directory.targets["CALLERS.ANS"] = "../shared/CALLERS.ANS";
+  check = run();
+  EXPECT_TRUE(check.runWouldSucceed) << check.report;
+  EXPECT_NE(std::string::npos,
+            check.report.find("its links belong to this user or to root: a run follows them\n"));
+}
+
+// The program's own files beside the list: a link or another kind of file
+// at the lock file's or the damaged list's copy's name is named.
+TEST_F(BoardCheckTest, OwnFilesThatAreNoRegularFiles) {
+  struct Row {
+    const char* name;
+    const char* kind;
+    std::string warning;
+  } const rows[] = {
+      {"CALLERS.ANS.lock", "a symbolic link",
+       "WARNING: the lock file \"CALLERS.ANS.lock\" is a symbolic link, not a regular file: a "
+       "run does not use it, and nodes take turns by the fallback lock instead; remove it (rm) "
+       "and a run makes a new one\n"},
+      {"CALLERS.ANS.lock", "a directory", "\"CALLERS.ANS.lock\" is a directory, not a regular"},
+      {"CALLERS.ANS.damaged", "a symbolic link",
+       "WARNING: \"CALLERS.ANS.damaged\" is a symbolic link, not a regular file: a run that keeps "
+       "a damaged list replaces it with the copy, never writing through it\n"},
+      {"CALLERS.ANS.damaged", "a directory",
+       "WARNING: \"CALLERS.ANS.damaged\" is a directory: a run cannot keep a damaged list there, "
+       "and so leaves a damaged list as it is; remove it\n"},
+  };
+  for (const Row& row : rows) {
+    directory.kinds = {{row.name, row.kind}};
+    const std::string report = run().report;
+    EXPECT_NE(std::string::npos, report.find(row.warning)) << row.name << "\n" << report;
+  }
+  // Beside the file that the colour bulletin's links lead to.
+  directory.targets["CALLERS.ANS"] = "../shared/CALLERS.ANS";
+  directory.kinds = {{"../shared/CALLERS.ANS.lock", "a FIFO"}};
+  EXPECT_NE(std::string::npos,
+            run().report.find("the lock file \"../shared/CALLERS.ANS.lock\" is a FIFO"));
+}
+
 TEST_F(BoardCheckTest, ConfigurationFileFindings) {
   files.files["callroll.cfg"] = "\xEF\xBB\xBF" + configFile();
   BoardCheck check = run();
@@ -497,14 +740,17 @@ TEST_F(BoardCheckTest, LocalScreen) {
       {{"C.UTF-8", true, true},
        {},
        "NOTE: the local screen gets the list in UTF-8, as a sysop's "
-       "UTF-8 console wants; but this caller is on standard input "
-       "and output (COM0:)",
+       "UTF-8 console wants; but the drop file names no port (COM0:)",
        false},
+      // On a COM1 link and on standard input and output alike (the boards
+      // that write COM1: whatever the line), code page 437 unconverted.
       {{"C.UTF-8", true, true},
        {{1, "COM1:"}},
-       "a board that puts the caller on standard input "
-       "and output with COM0: wants the door run with "
-       "LC_ALL=C instead",
+       "this caller is on a port and gets code page 437 whatever the locale\n",
+       false},
+      {{"C.UTF-8", true, true},
+       {{1, "COM2:"}},
+       "this caller is on a port and gets code page 437 whatever the locale\n",
        false},
   };
   for (const auto& row : rows) {
@@ -514,6 +760,10 @@ TEST_F(BoardCheckTest, LocalScreen) {
     const BoardCheck check = run();
     EXPECT_NE(std::string::npos, check.report.find(row.finding)) << row.finding << check.report;
     EXPECT_EQ(row.warned, check.report.find("WARNING") != std::string::npos) << check.report;
+    // The advice to run with LC_ALL=C only where the caller would get UTF-8.
+    EXPECT_EQ(row.drop.empty() && row.locale.speaksUtf8,
+              check.report.find("LC_ALL=C") != std::string::npos)
+        << check.report;
   }
 }
 

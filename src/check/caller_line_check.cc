@@ -1,5 +1,6 @@
 #include "check/caller_line_check.h"
 
+#include "bulletin/door32_caller.h"
 #include "bulletin/drop_file.h"
 #include "check/drop_file_check.h"
 #include "core/run_failure.h"
@@ -50,7 +51,8 @@ void judgePort(int port, const PortLook& look, bool callers, CheckReport& report
   }
 }
 
-// The COM<n> links, and which is the caller's.
+// The COM<n> links, and which is the caller's; true for a caller at the
+// local screen.
 bool checkPorts(const std::optional<CallerInfo>& caller, BoardDirectory& directory,
                 CheckReport& report) {
   const int callerPort = caller ? portNumberOf(caller->portText) : 0;
@@ -75,7 +77,9 @@ bool checkPorts(const std::optional<CallerInfo>& caller, BoardDirectory& directo
                 "): the caller sits at the local screen");
     return true;
   }
-  return directory.port(callerPort).link == PortLink::Absent;
+  // On a COM<n> link or on standard input and output alike, the caller
+  // gets the list's bytes unconverted, whatever the locale.
+  return false;
 }
 
 void handedLine(std::string_view what, int handle, CheckReport& report) {
@@ -86,23 +90,46 @@ void handedLine(std::string_view what, int handle, CheckReport& report) {
       "COM<n> links are not used");
 }
 
-bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& caller,
-                 FileReader& files, BoardDirectory& directory, CheckReport& report) {
+// DOOR32.SYS read as a run reads it, with its caller told; nothing when it
+// cannot be read. lineFromIt: the run takes the caller's line from it too.
+std::optional<std::string> readDoor32(const std::string& path, bool lineFromIt,
+                                      const std::optional<CallerInfo>& caller, FileReader& files,
+                                      BoardDirectory& directory, CheckReport& report) {
   report.item("DOOR32.SYS at " + pathAndTarget(path, directory));
+  const std::string withoutIt = lineFromIt
+                                    ? "a run without one has no line to the caller and shows "
+                                      "the caller nothing"
+                                    : "a run without it and without a drop file shows the "
+                                      "drop-file screen";
   std::string bytes;
   if (const int failure = files.readFile(path, kDoor32ReadLimit, &bytes); failure != kOk) {
     if (failure == kFileNotFound) {
-      report.note(
-          "not there now: the board writes it for each call; a run without one has no "
-          "line to the caller and shows the caller nothing");
+      report.note("not there now: the board writes it for each call; " + withoutIt);
       hintOtherCase(path, directory, report);
     } else {
-      report.warn("it cannot be read: " + failureInWords(failure) +
-                  "; a run has no line to the caller and shows the caller nothing");
+      report.warn("it cannot be read: " + failureInWords(failure) + "; " + withoutIt);
     }
-    return false;
+    return std::nullopt;
   }
-  const Door32LineText reading = readDoor32Line(bytes);
+  try {
+    const CallerInfo door32Caller = parseDoor32Caller(bytes);
+    report.detail("caller " + quoted(trimTrailingBlanks(door32Caller.name)) + ", level " +
+                  quoted(door32Caller.levelText) + ", node " + quoted(door32Caller.nodeText) +
+                  (caller ? " (a run lists the drop file's caller)"
+                          : ": a run without a drop file lists this caller"));
+  } catch (const RunFailure&) {
+    report.warn(
+        "the emulation (line 10) holds a number too large to be held: a run without a drop "
+        "file shows the drop-file screen");
+  }
+  return bytes;
+}
+
+bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& caller,
+                 FileReader& files, BoardDirectory& directory, CheckReport& report) {
+  const std::optional<std::string> bytes = readDoor32(path, true, caller, files, directory, report);
+  if (!bytes) return false;
+  const Door32LineText reading = readDoor32Line(*bytes);
   switch (reading.line) {
     case Door32LineText::Line::Board:
       report.detail("comm type 0, a local caller: the line is as without DOOR32.SYS");
@@ -147,6 +174,9 @@ bool checkCallersLine(const std::optional<CallerInfo>& caller, const NamedLine& 
   report.section("The caller's line");
   if (named.socketDescriptor) {
     handedLine("the board's socket", *named.socketDescriptor, report);
+    // Beside --socket, DOOR32.SYS tells only who the caller is.
+    if (named.door32Path)
+      (void)readDoor32(*named.door32Path, false, caller, files, directory, report);
     return false;
   }
   if (named.door32Path) return checkDoor32(*named.door32Path, caller, files, directory, report);

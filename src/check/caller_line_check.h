@@ -27,8 +27,10 @@ struct NamedLine {
 };
 
 // Reports on the line; caller is the drop file's, when there is one. True
-// when the caller would sit at the local screen (the line is standard input
-// and output), so that the screen's character set is the caller's too.
+// when the caller would sit at the local screen (the drop file names no
+// port), so that the screen's character set is the caller's too. A caller
+// on a port, on a COM<n> link or on standard input and output alike, gets
+// the bytes unconverted: the local screen falls silent then.
 bool checkCallersLine(const std::optional<CallerInfo>& caller, const NamedLine& named,
                       FileReader& files, BoardDirectory& directory, CheckReport& report);
 

@@ -263,8 +263,17 @@ void warnLinesAfter(std::string_view fileBytes, CheckReport& report) {
   }
 }
 
-// A byte-order mark is skipped; line ends converted twice split every line.
+// A byte-order mark is skipped; line ends converted twice split every line;
+// a file saved as UTF-16 reads with its NULs dropped.
 void noteLineEnds(std::string_view fileBytes, CheckReport& report) {
+  if (fileBytes.starts_with("\xff\xfe") || fileBytes.starts_with("\xfe\xff") ||
+      fileBytes.find('\0') != std::string_view::npos) {
+    report.warn(
+        "callroll.cfg is saved as UTF-16 (a Windows editor's \"Unicode\"): a run reads it with "
+        "its NUL bytes dropped, so its byte-order mark becomes two stray characters before the "
+        "board name and every character beyond ASCII is lost; save it as UTF-8 or as plain "
+        "text");
+  }
   if (fileBytes.starts_with(kByteOrderMark)) {
     report.note(
         "callroll.cfg starts with a UTF-8 byte-order mark, as Windows editors write; a "

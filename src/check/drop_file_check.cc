@@ -93,7 +93,8 @@ void hintOtherCase(const std::string& path, BoardDirectory& directory, CheckRepo
 }
 
 DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::string>& savedPath,
-                            FileReader& files, BoardDirectory& directory, CheckReport& report) {
+                            bool door32Named, FileReader& files, BoardDirectory& directory,
+                            CheckReport& report) {
   const std::string& path = savedPath ? *savedPath : config.dropFilePath;
   report.item("Drop file " + pathAndTarget(path, directory) +
               (savedPath ? ", in place of " + quoted(config.dropFilePath) : ""));
@@ -101,11 +102,24 @@ DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::st
   std::string bytes;
   if (const int failure = files.readFile(path, kDropFileReadLimit, &bytes); failure != kOk) {
     if (failure == kFileNotFound && !savedPath) {
+      if (door32Named) {
+        report.note(
+            "not there now: a run without one takes the caller from DOOR32.SYS (below), as "
+            "boards that write only DOOR32.SYS want");
+        return found;
+      }
       report.note(
           "not there now: the board writes it for each call (and may remove it afterwards), and a "
           "run without one shows the drop-file screen; the rest of the board is judged without "
           "a caller (--drop=PATH judges a saved drop file in its place)");
-      hintOtherCase(path, directory, report);
+      // The board writing the name in another letter case is a run that
+      // never finds it.
+      if (const std::string other = directory.otherCaseName(path); !other.empty()) {
+        report.warn("there is " + quoted(other) +
+                    ": Linux tells letter case apart in names, so a run does not find " +
+                    quoted(path) + " and shows the drop-file screen; write " + quoted(other) +
+                    " on line 2, as the board names it");
+      }
       found.absentBetweenCalls = true;
       return found;
     }

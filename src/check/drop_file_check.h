@@ -22,9 +22,12 @@ struct DropFileFound {
   bool absentBetweenCalls = false;   // the board writes it for each call, and it is not there now
 };
 
-// savedPath: a saved drop file judged in place of config.dropFilePath.
+// savedPath: a saved drop file judged in place of config.dropFilePath;
+// door32Named: the command line names a DOOR32.SYS, which a run takes the
+// caller from where there is no drop file.
 DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::string>& savedPath,
-                            FileReader& files, BoardDirectory& directory, CheckReport& report);
+                            bool door32Named, FileReader& files, BoardDirectory& directory,
+                            CheckReport& report);
 
 // A path and, when it is a link, where the link leads: "A -> B".
 std::string pathAndTarget(const std::string& path, BoardDirectory& directory);

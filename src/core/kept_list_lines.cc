@@ -16,6 +16,38 @@ constexpr std::size_t kOlderLayoutMoved = 55;   // the bytes up to 55 move
 
 bool holds(std::string_view line, char mark) { return line.find(mark) != std::string_view::npos; }
 
+// The separator as the door writes it, in colour ({199} in the frame colour,
+// 75 x {196}, the frame colour again, {182}) and plain.
+bool isWrittenSeparator(std::string_view line) {
+  constexpr std::string_view kFrameColour = "\x1b[0;36m";
+  constexpr std::size_t kInside = 75;
+  if (line.starts_with(kFrameColour)) {
+    line.remove_prefix(kFrameColour.size());
+    if (line.size() != 1 + kInside + kFrameColour.size() + 1) return false;
+    if (line.substr(1 + kInside, kFrameColour.size()) != kFrameColour) return false;
+  } else if (line.size() != 1 + kInside + 1) {
+    return false;
+  }
+  return line.front() == kSeparatorMark && line.back() == '\xb6' &&
+         line.find_first_not_of('\xc4', 1) == 1 + kInside;
+}
+
+// How many lines the head has: up to the first line in the separator's
+// written shape, so that a title holding the byte 199 (a board name with
+// it) is passed over; in a file without such a line, up to the first line
+// holding the byte 199, as lists edited by hand were always read. 0 when
+// there is neither.
+std::size_t headLineCount(std::string_view text) {
+  TextLines lines(text);
+  std::size_t firstMarked = 0;
+  for (std::size_t number = 1; !lines.atEnd(); ++number) {
+    const std::string_view line = lines.next();
+    if (isWrittenSeparator(line)) return number;
+    if (firstMarked == 0 && holds(line, kSeparatorMark)) firstMarked = number;
+  }
+  return firstMarked;
+}
+
 }  // namespace
 
 std::string_view KeptListLines::nextLine() {
@@ -25,17 +57,21 @@ std::string_view KeptListLines::nextLine() {
 
 KeptListLines::Head KeptListLines::passHead() {
   const std::size_t start = lines_.offset();
+  const std::size_t headLines = headLineCount(lines_.text().substr(start));
   Head head;
-  while (!lines_.atEnd()) {
-    const std::string_view line = nextLine();
-    if (holds(line, kSeparatorMark)) {
-      head.found = true;
-      head.text = lines_.text().substr(start, lines_.offset() - start);
-      bottomMark_ = lines_.text().find(kBottomMark, lines_.offset());
-      return head;
+  if (headLines == 0) {
+    while (!lines_.atEnd()) {
+      if (const std::string_view line = nextLine(); holds(line, kEdge)) head.headerLine = line;
     }
-    if (holds(line, kEdge)) head.headerLine = line;
+    return head;
   }
+  for (std::size_t number = 1; number < headLines; ++number) {
+    if (const std::string_view line = nextLine(); holds(line, kEdge)) head.headerLine = line;
+  }
+  nextLine();
+  head.found = true;
+  head.text = lines_.text().substr(start, lines_.offset() - start);
+  bottomMark_ = lines_.text().find(kBottomMark, lines_.offset());
   return head;
 }
 

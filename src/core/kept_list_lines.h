@@ -3,8 +3,11 @@
 // The kept list's lines by their byte layout alone, for every reader of a
 // list of callers (the door taking its list back, the viewer showing it).
 //
-// The head of the file runs up to and including the first line holding the
-// byte 199 (the separator under the header). Then each line is an entry
+// The head of the file runs up to and including the separator under the
+// header: the first line in the shape the door writes it (in colour
+// ESC[0;36m {199} 75x{196} ESC[0;36m {182}, plain the same without the
+// colours), so that a title holding the byte 199 is passed over; in a file
+// without such a line, the first line holding the byte 199. Then each line is an entry
 // until the end of the file or a line holding the byte 200 (the bottom
 // border); empty lines are skipped. An entry line starts at its first byte
 // 186; its prefix is the next 9 bytes ({186} " " ESC[i;ffm) where the list

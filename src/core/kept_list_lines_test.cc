@@ -11,6 +11,7 @@ namespace callroll {
 namespace {
 
 using testkit::byte;
+using testkit::repeat;
 
 struct Scanned {
   bool headFound = false;
@@ -58,6 +59,41 @@ TEST(KeptListLines, HeadRunsToTheFirstSeparatorLine) {
   }
   EXPECT_EQ(header, scan(title + "\r\n" + header).headerLine);
   EXPECT_EQ("", scan(byte(199) + "\r\nA").headerLine);
+}
+
+// The separator in the shape the door writes it is the head's end even where
+// a line above holds the byte 199 (a board name in the title); a file
+// without that shape ends its head at the first line holding 199.
+TEST(KeptListLines, HeadEndsAtTheWrittenSeparatorOverAnEarlierByte199) {
+  const std::string frame = "\x1b[0;36m";
+  const std::string colour = frame + byte(199) + repeat(196, 75) + frame + byte(182);
+  const std::string plain = byte(199) + repeat(196, 75) + byte(182);
+  const std::string title = " /  Last callers to " + byte(199) + " BBS  \\";
+  struct Row {
+    const char* what;
+    std::string head;
+  };
+  const Row rows[] = {
+      {"colour separator below a title with 199", title + "\r\n" + colour + "\r\n"},
+      {"plain separator below a title with 199", title + "\r\n" + plain + "\r\n"},
+      {"the first of two written separators", "x\r\n" + plain + "\r\n"},
+      {"199 lines before a colour separator",
+       plain.substr(0, 5) + "\r\n" + byte(199) + "\r\n" + colour + "\r\n"},
+  };
+  for (const Row& row : rows) {
+    const Scanned scanned = scan(row.head + "A\r\n" + plain + "\r\n");
+    EXPECT_TRUE(scanned.headFound) << row.what;
+    EXPECT_EQ(row.head, scanned.headText) << row.what;
+    // A second separator is an entry line.
+    EXPECT_EQ((std::vector<std::string>{"A", plain}), scanned.entryLines) << row.what;
+  }
+  // Shapes that are near but not the separator leave the first 199 the end.
+  for (const std::string& near :
+       std::vector<std::string>{plain + " ", byte(199) + repeat(196, 74) + byte(182), frame + plain,
+                                byte(199) + repeat(196, 75) + frame + byte(182)}) {
+    const Scanned scanned = scan(title + "\r\n" + near + "\r\n");
+    EXPECT_EQ(title + "\r\n", scanned.headText) << near;
+  }
 }
 
 TEST(KeptListLines, EntryLinesRunToTheBottomBorder) {

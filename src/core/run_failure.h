@@ -7,7 +7,9 @@
 // platform layer never throws: it answers with failure numbers, which the
 // run's code turns into a RunFailure with raiseIfFailed.
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace callroll {
 
@@ -51,9 +53,13 @@ std::string_view failureMessage(int number);
 class RunFailure {
  public:
   explicit RunFailure(int number, RunStep step = RunStep::None) : number_(number), step_(step) {}
+  // A failure whose log line says what caused it, in place of its step's hint.
+  RunFailure(int number, std::string cause) : number_(number), cause_(std::move(cause)) {}
 
   [[nodiscard]] int number() const { return number_; }
   RunStep step() const { return step_; }
+  // Empty, or what the log line tells as the cause.
+  const std::string& cause() const { return cause_; }
   // The run stamps the step when the failure reaches it, unless the failure already has one.
   void stampStep(RunStep step) {
     if (step_ == RunStep::None) step_ = step;
@@ -61,7 +67,8 @@ class RunFailure {
 
  private:
   int number_;
-  RunStep step_;
+  RunStep step_ = RunStep::None;
+  std::string cause_;
 };
 
 // Throws a RunFailure for a platform answer that is not kOk.

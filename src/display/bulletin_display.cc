@@ -1,6 +1,7 @@
 #include "display/bulletin_display.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -94,8 +95,12 @@ void Showing::run() {
 }
 
 std::string Showing::readBulletin() {
+  // Read as the list is, its links judged: what another user linked a
+  // bulletin to is never shown to a caller.
   std::string bytes;
-  raiseIfFailed(platform_.files.readFile(state_.bulletinPath, kBulletinReadLimit, &bytes));
+  std::unique_ptr<FileVersion> version;
+  raiseIfFailed(
+      platform_.files.readFileVersion(state_.bulletinPath, kBulletinReadLimit, &bytes, &version));
   return bytes;
 }
 

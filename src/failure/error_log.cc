@@ -18,7 +18,10 @@ std::string_view hintFor(RunStep step) {
 
 }  // namespace
 
-std::string logLine(const RunFailure& failure) { return logLine(failure, hintFor(failure.step())); }
+std::string logLine(const RunFailure& failure) {
+  if (!failure.cause().empty()) return logLine(failure, "(" + failure.cause() + ")");
+  return logLine(failure, hintFor(failure.step()));
+}
 
 std::string logLine(const RunFailure& failure, std::string_view hint) {
   return "Error " + numberText(failure.number()) + "at line #" +
@@ -42,6 +45,21 @@ void logNote(const RunFailure& failure, std::string_view hint, Platform& platfor
   } catch (...) {
     // Memory ran out making the line, or the screen could not take it: the
     // note is lost, and the run goes on without it.
+  }
+}
+
+}  // namespace callroll
+
+namespace callroll {
+
+void notePortNotOpened(Platform& platform) noexcept {
+  try {
+    const PortOpenFailure failure = platform.port.openFailure();
+    if (failure.number == kOk) return;
+    logNote(RunFailure(failure.number, RunStep::PortOpening),
+            "(Could not open " + failure.device + ": " + failure.reason + ")", platform);
+  } catch (...) {
+    // Memory ran out making the note: it is lost, and the run goes on.
   }
 }
 

@@ -6,8 +6,13 @@
 // where a number's text has a blank before its digits, so 70 at step 500
 // gives "Error  70at line # 500  ->(Possibly in use on other Node ?)". The
 // hint depends on the step alone: step 500 has the in-use hint, step 700 the
-// modem hint, every other step none. A note on a DOOR32.SYS that names no
-// usable line carries the DOOR32.SYS hint instead and does not end the run.
+// modem hint, every other step none; a failure that knows its cause has
+// that in brackets instead, as in "Error  75at line # 400  ->(Not following
+// link CALLERS.ANS of user 1000)". A note on a DOOR32.SYS that names no
+// usable line carries the DOOR32.SYS hint instead, and one on a COM<n> that
+// could not be opened names the device and why, "(Could not open COM1 ->
+// /dev/ttyUSB0: it does not exist (unplugged, or a bridge's line closed))";
+// neither ends the run.
 
 #include <string>
 #include <string_view>
@@ -22,6 +27,10 @@ inline constexpr std::string_view kErrorLogPath = "CALLROLL.Err";
 // The hint of a note on DOOR32.SYS: a sysop on a socket board never sees the
 // door's local screen, so the log is where a line that was never opened shows.
 inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
+
+// A note on a COM<n> device that could not be opened as the caller's line:
+// the run goes on and lists the caller, who is sent nothing.
+void notePortNotOpened(Platform& platform) noexcept;
 
 // The log line without its line end.
 std::string logLine(const RunFailure& failure);

@@ -25,6 +25,13 @@ TEST(LogLine, NumberStepAndHint) {
   for (const auto& c : cases) EXPECT_EQ(c.line, logLine(RunFailure(c.number, c.step)));
 }
 
+// A failure that knows its cause tells it in place of the step's hint.
+TEST(LogLine, ACauseTakesTheHintsPlace) {
+  RunFailure failure(75, "Not following link pub of user 33");
+  failure.stampStep(RunStep::BulletinPass);
+  EXPECT_EQ("Error  75at line # 500  ->(Not following link pub of user 33)", logLine(failure));
+}
+
 TEST(LogFailure, CreatesTheLogAndShowsTheLine) {
   testkit::FakePlatform fake;
   logFailure(RunFailure(61, RunStep::BulletinPass), fake.platform);

@@ -14,10 +14,10 @@ void handleFailure(RunFailure failure, StepState& state, std::string_view dropFi
   try {
     switch (trap) {
       case FailureTrap::ConfigTrap:
-        showConfigError(platform);
+        showConfigError(failure, platform);
         return;
       case FailureTrap::DropFileTrap:
-        showDropFileMissing(dropFilePath, platform);
+        showDropFileMissing(dropFilePath, failure, platform);
         return;
       case FailureTrap::LogTrap:
         logFailure(failure, platform);

@@ -22,8 +22,13 @@ TEST_F(TrapDispatch, EachEndingTrapRunsItsAction) {
     FailureTrap trap;
     Events events;
   } const cases[] = {
-      {FailureTrap::ConfigTrap, {"clear", "message:" + configErrorScreen()}},
-      {FailureTrap::DropFileTrap, {"clear", "message:" + dropFileScreen("DOOR.SYS")}},
+      // A file there but locked: the screen, then the cause.
+      {FailureTrap::ConfigTrap,
+       {"clear", "message:" + configErrorScreen(),
+        "message:\r\nPermission denied in step 500\r\n"}},
+      {FailureTrap::DropFileTrap,
+       {"clear", "message:" + dropFileScreen("DOOR.SYS"),
+        "message:\r\nPermission denied in step 500\r\n"}},
       {FailureTrap::LogTrap,
        {"message:Error  70at line # 500  ->(Possibly in use on other Node ?)\r\n"}},
       {FailureTrap::None, {"message:\r\nPermission denied in step 500\r\n"}},

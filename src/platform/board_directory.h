@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/refused_link.h"
+
 namespace callroll {
 
 // Whether a run could write the file at a path: replace it, the way a
@@ -49,6 +51,25 @@ struct LocaleLook {
   bool speaksUtf8 = false;  // code page 437 is converted to UTF-8 for the screen
 };
 
+// Who the check judges for: the real user it runs as, the one a board's
+// door runs as when the sysop checks as the board's user.
+struct UserLook {
+  std::string name;  // "bbs"; "user 1001" when the system does not name it
+  bool root = false;
+  // The owner of the board directory where it is another user, else empty:
+  // checked as root, that is whom the board most likely runs its doors as.
+  std::string directoryOwner;
+};
+
+// An existing file as a run opens it beyond replacing it: the colour
+// bulletin for the lock on it while the new list goes in, the list's lock
+// file for the list lock.
+struct OpenLook {
+  bool exists = false;   // its links followed
+  std::string owner;     // the owner's name where it is another user, else empty
+  bool writable = true;  // this user may open it for writing
+};
+
 class BoardDirectory {
  public:
   virtual ~BoardDirectory() = default;
@@ -60,6 +81,14 @@ class BoardDirectory {
   // The file a path's symbolic links lead to, or empty when the path is no
   // link (or its links cannot be followed).
   virtual std::string linkTarget(const std::string& path) = 0;
+  // The first link on path's way that a run does not follow, or an empty
+  // path when it follows them all.
+  virtual RefusedLink refusedLink(const std::string& path) = 0;
+  // What stands at path itself, its last link not followed, when it is
+  // neither a regular file nor missing: "a symbolic link", "a directory",
+  // "a FIFO", "a device" or "a socket"; else empty. The program's own files
+  // beside a bulletin are never reached through a link.
+  virtual std::string kindAtName(const std::string& path) = 0;
   // How many names the file that path leads to has (hard links); 0 when
   // there is no such file.
   virtual unsigned nameCount(const std::string& path) = 0;
@@ -68,6 +97,8 @@ class BoardDirectory {
   virtual std::string otherCaseName(const std::string& path) = 0;
   virtual PortLook port(int number) = 0;
   virtual LocaleLook locale() = 0;
+  virtual UserLook user() = 0;
+  virtual OpenLook openLook(const std::string& path) = 0;
 };
 
 }  // namespace callroll

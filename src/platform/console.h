@@ -21,6 +21,11 @@ class Console {
   virtual void clearScreen() = 0;
   // Writes text straight to the screen where the cursor stands.
   virtual void writeMessage(std::string_view text) = 0;
+  // Tells a screen's message as one line (no line end) where a board keeps
+  // a door's output, when the screen is no terminal a sysop watches: a
+  // board that sends the door's screen to /dev/null or to its log keeps
+  // standard error. Nothing where the screen is a terminal.
+  virtual void tellBoard(std::string_view line) = 0;
 
   // Returns at once: the next key, or empty when no key waits. A key is one
   // byte; an extended key (a function or cursor key) is the byte 0 followed

@@ -1,9 +1,10 @@
 #pragma once
 
-// Reading a file and nothing else: what a sysop's check of a board is
-// handed, so that it cannot replace, lock, create or add to a file even by
-// mistake. The run's FileSystem (file_system.h) is one. Answers kOk or a
-// failure number (core/run_failure.h); never throws.
+// Reading a file, and looking at where paths lead, and nothing else: what a
+// sysop's check of a board is handed, so that it cannot replace, lock,
+// create or add to a file even by mistake. The run's FileSystem
+// (file_system.h) is one. Answers kOk or a failure number
+// (core/run_failure.h); never throws.
 
 #include <cstddef>
 #include <string>
@@ -19,6 +20,13 @@ class FileReader {
   // costs no more than limit. On failure *contents is empty.
   [[nodiscard]] virtual int readFile(const std::string& path, std::size_t limit,
                                      std::string* contents) = 0;
+
+  // True when paths a and b name one file once their symbolic links are
+  // followed (hard links too) or, where neither is there yet, would be made
+  // as one file.
+  virtual bool namesOneFile(const std::string& a, const std::string& b) = 0;
+  // The lock file that a run keeps beside the list kept at listPath.
+  virtual std::string listLockFile(const std::string& listPath) = 0;
 };
 
 }  // namespace callroll

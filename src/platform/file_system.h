@@ -15,6 +15,7 @@
 
 #include "core/byte_sink.h"
 #include "platform/file_reader.h"
+#include "platform/refused_link.h"
 
 namespace callroll {
 
@@ -54,7 +55,7 @@ class FileSystem : public FileReader {
  public:
   // Reads like readFile and sets *version to the version read, also when
   // the file or its directory is missing (53, 76). After any other failure
-  // *version is null.
+  // *version is null. The path's links are followed as a replacement's are.
   [[nodiscard]] virtual int readFileVersion(const std::string& path, std::size_t limit,
                                             std::string* contents,
                                             std::unique_ptr<FileVersion>* version) = 0;
@@ -63,8 +64,10 @@ class FileSystem : public FileReader {
   // other readers see the old file or the new one, never a part. The content
   // goes out as it is made and is never held whole. Creates the file when
   // missing; keeps an existing file's permission bits; replaces the target
-  // of a symbolic link, not the link. On failure (std::bad_alloc from the
-  // writer is 7) the old file is left whole.
+  // of a symbolic link, not the link, but only a link that belongs to the
+  // runner or to root, as are the links of the path's directories: at any
+  // other the replacement fails with 75 and nothing is written. On failure
+  // (std::bad_alloc from the writer is 7) the old file is left whole.
   [[nodiscard]] virtual int replaceFileWith(const std::string& path,
                                             const ContentWriter& writeContents) = 0;
 
@@ -105,6 +108,17 @@ class FileSystem : public FileReader {
   [[nodiscard]] virtual int prepareReplacementWith(
       const std::string& path, const ContentWriter& writeContents,
       std::unique_ptr<PreparedReplacement>* prepared) = 0;
+
+  // Replaces the program's own file at path as replaceFileWith does, but
+  // never through a link: whatever stands at the name that is not a regular
+  // file (a symbolic link, a FIFO, a device) is replaced by the new file,
+  // never followed or written to. The links of its directories are followed
+  // as a bulletin's are.
+  [[nodiscard]] virtual int replaceOwnFile(const std::string& path, std::string_view contents) = 0;
+
+  // The first link on path's way that reads and replacements of path do not
+  // follow, which made them fail with 75; an empty path when there is none.
+  virtual RefusedLink refusedLinkOn(const std::string& path) = 0;
 
   // Removes what replacements of the files at paths left behind when their
   // runs were killed half-way. A replacement still under way is left alone,

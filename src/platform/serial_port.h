@@ -10,6 +10,7 @@
 // line, and the sign-off just before it has nothing to trap.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace callroll {
@@ -35,6 +36,15 @@ inline bool fossilAcceptsSpeed(std::int32_t speed) {
   return false;
 }
 
+// Why open() left the device of the port unopened, for the sysop: a line
+// that sends nothing is otherwise seen only by the caller.
+struct PortOpenFailure {
+  int number = 0;      // a failure number (core/run_failure.h); 0: nothing failed
+  std::string device;  // "COM1 -> /dev/ttyUSB0"
+  std::string reason;  // in a sysop's words: "it does not exist"
+  bool operator==(const PortOpenFailure&) const = default;
+};
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -44,6 +54,11 @@ class SerialPort {
   virtual void select(int portNumber) = 0;
 
   virtual void open(PortSettings& settings) = 0;
+  // After open(): why the device that select() picked could not be opened
+  // as a line (missing, not permitted, not a terminal). Number 0 when it
+  // was opened, when the caller's line is standard input and output or a
+  // line the board handed down, and when the settings asked for nothing.
+  virtual PortOpenFailure openFailure() const = 0;
   // 0: a send waits for the port whatever the carrier. 2: once the carrier is
   // gone a send gives up after at most one more byte, and inputWaiting() is false.
   virtual void setCarrierMode(int mode) = 0;

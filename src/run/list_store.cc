@@ -1,5 +1,6 @@
 #include "run/list_store.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,17 @@ namespace {
 constexpr int kMostListReadings = 100;
 
 }  // namespace
+
+void raiseIfFailedOn(FileSystem& files, int answer, const std::string& path) {
+  if (answer == kPathFileAccessError) {
+    const RefusedLink refused = files.refusedLinkOn(path);
+    if (!refused.path.empty()) {
+      throw RunFailure(answer, "Not following link " + refused.path + " of user " +
+                                   std::to_string(refused.owner));
+    }
+  }
+  raiseIfFailed(answer);
+}
 
 std::unique_ptr<FileVersion> ListStore::writeNewList(BulletinHistory& history,
                                                      const ListWriter& write) {
@@ -34,14 +46,18 @@ std::unique_ptr<FileVersion> ListStore::replaceIfCurrent(const std::string& path
                                                          const ContentWriter& writeContents,
                                                          const FileVersion& expected) {
   std::unique_ptr<FileVersion> written;
-  raiseIfFailed(files_.replaceFileIfCurrentWith(path, writeContents, config_.colourBulletinPath,
-                                                expected, &written));
+  raiseIfFailedOn(files_,
+                  files_.replaceFileIfCurrentWith(path, writeContents, config_.colourBulletinPath,
+                                                  expected, &written),
+                  path);
   return written;
 }
 
 void ListStore::read(BulletinHistory& history, ReadList& read) {
-  raiseIfFailed(files_.readFileVersion(config_.colourBulletinPath, kBulletinReadLimit, &read.bytes,
-                                       &read.version));
+  raiseIfFailedOn(files_,
+                  files_.readFileVersion(config_.colourBulletinPath, kBulletinReadLimit,
+                                         &read.bytes, &read.version),
+                  config_.colourBulletinPath);
   // The bytes go over to the history, whose entries point into them; only a
   // list that turns out damaged needs them again, for the copy kept of it.
   try {
@@ -59,7 +75,8 @@ std::unique_ptr<FileVersion> ListStore::reset(const std::string& bytesRead,
   // again after a run that ended early, is nothing to keep and must not
   // replace the copy of a list that was.
   if (!bytesRead.empty() && bytesRead != kOneEmptyLine) {
-    raiseIfFailed(files_.replaceFile(damagedCopyPath(config_), bytesRead));
+    const std::string copyPath = damagedCopyPath(config_);
+    raiseIfFailedOn(files_, files_.replaceOwnFile(copyPath, bytesRead), copyPath);
   }
   const auto oneEmptyLine = [kOneEmptyLine](ByteSink& sink) { sink.append(kOneEmptyLine); };
   // A colour bulletin holding the reset's line already stays as it is, the

@@ -25,6 +25,11 @@ struct ReadList {
   std::unique_ptr<FileVersion> version;
 };
 
+// Throws a RunFailure for files' answer on path when it is not kOk. A 75
+// from a link that is not followed tells the link and its owner as the
+// failure's cause, for the sysop who reads the log.
+void raiseIfFailedOn(FileSystem& files, int answer, const std::string& path);
+
 // Writes the new list's colour bulletin while found is still in place; the
 // answer of ListStore::replaceIfCurrent.
 using ListWriter = std::function<std::unique_ptr<FileVersion>(const FileVersion& found)>;
@@ -50,7 +55,7 @@ class ListStore {
   // Replaces path with what writeContents appends while the colour bulletin
   // in place is still expected. Returns the version written; null when a
   // newer list was in place and nothing was written. Throws RunFailure with
-  // the file system's answer.
+  // the file system's answer, as raiseIfFailedOn does.
   std::unique_ptr<FileVersion> replaceIfCurrent(const std::string& path,
                                                 const ContentWriter& writeContents,
                                                 const FileVersion& expected);
@@ -65,16 +70,14 @@ class ListStore {
   // Starts the list over once read has failed in a way that startsListOver,
   // with the bytes read left and the version found. Bytes read from a
   // bulletin that is there (anything but nothing or the one empty line a
-  // reset leaves) are first kept at damagedCopyPath, replacing an earlier
-  // copy. Then the colour bulletin, then the plain one, are replaced with a
-  // file holding one empty line (CR LF), each only while the colour
-  // bulletin in place is still found or the one this reset put there; a
-  // colour bulletin that holds that line already is left as found.
-  // Returns the version of the colour bulletin reset; null when a newer list
-  // was in place, and the plain bulletin is then not touched. Throws
-  // RunFailure with the answer of the first operation that fails: without a
-  // copy kept, no bulletin is touched; when the colour one fails, the plain
-  // one is not.
+  // reset leaves) are first kept at damagedCopyPath, the program's own
+  // file, replacing an earlier copy. Then the colour bulletin, then the plain one, are replaced
+  // with a file holding one empty line (CR LF), each only while the colour bulletin in place is
+  // still found or the one this reset put there; a colour bulletin that holds that line already is
+  // left as found. Returns the version of the colour bulletin reset; null when a newer list was in
+  // place, and the plain bulletin is then not touched. Throws RunFailure with the answer of the
+  // first operation that fails: without a copy kept, no bulletin is touched; when the colour one
+  // fails, the plain one is not.
   std::unique_ptr<FileVersion> reset(const std::string& bytesRead,
                                      std::unique_ptr<FileVersion> found);
 

@@ -207,7 +207,7 @@ TEST_F(ResetTest, KeepsTheDamagedListThenLeavesOneEmptyLineInEachColourFirst) {
   EXPECT_EQ("damaged colour", files.files["colour.bul.damaged"]);
   EXPECT_EQ("\r\n", files.files["colour.bul"]);
   EXPECT_EQ("\r\n", files.files["plain.bul"]);
-  EXPECT_EQ((Strings{"read colour.bul", "replace colour.bul.damaged", "replace colour.bul",
+  EXPECT_EQ((Strings{"read colour.bul", "replace own colour.bul.damaged", "replace colour.bul",
                      "replace plain.bul"}),
             files.operations);
   BulletinHistory history;

@@ -11,6 +11,7 @@
 #include "bulletin/door32_caller.h"
 #include "bulletin/drop_file.h"
 #include "bulletin/list_start_over.h"
+#include "bulletin/path_collisions.h"
 #include "config/config_reader.h"
 #include "core/door32_sys.h"
 #include "core/lenient_number.h"
@@ -60,6 +61,15 @@ void readConfiguration(RunState& state, Platform& platform, const RunOptions& op
   ConfigLines lines;
   state.config = readConfig(bytes, lines);
   if (options.dropPath) state.config.dropFilePath = *options.dropPath;
+  // A bulletin written over a file the run needs would lose it on every call.
+  const OtherRunFiles others{std::string(kErrorLogPath),
+                             platform.files.listLockFile(state.config.colourBulletinPath),
+                             options.door32Path};
+  if (findPathCollision(state.config, others, [&](const std::string& a, const std::string& b) {
+        return platform.files.namesOneFile(a, b);
+      })) {
+    throw RunFailure(kIllegalFunctionCall);
+  }
   state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
   readLevelLists(lines, state);
 }
@@ -132,7 +142,9 @@ std::unique_ptr<FileVersion> writeBulletin(RunState& state, Platform& platform, 
   platform.console.clearScreen();
   if (prepared) {
     std::unique_ptr<FileVersion> written;
-    raiseIfFailed(prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written));
+    raiseIfFailedOn(platform.files,
+                    prepared->commitIfCurrent(state.config.colourBulletinPath, expected, &written),
+                    state.bulletinPath);
     return written;
   }
   return list.replaceIfCurrent(
@@ -251,6 +263,7 @@ void runCallerList(Platform& platform, const RunOptions& options) noexcept {
       runSteps(state, platform, options);
     } catch (const GoToEndStep&) {
     }
+    notePortNotOpened(platform);
     endRun(state, platform);
   } catch (...) {
     endAfterFailure(failureBeingHandled(), state, platform);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/run_failure.h"
+#include "failure/failure_report.h"
 #include "failure/failure_screens.h"
 #include "fakes/fake_platform.h"
 #include "support/board_files.h"
@@ -264,6 +265,31 @@ TEST_F(RunCallerList, AListThatCannotBeReadNowIsLoggedNotStartedOver) {
     EXPECT_EQ(colour, file("CALLERS.ANS")) << failure;
     EXPECT_EQ(plain, file("CALLERS.ASC")) << failure;
   }
+}
+
+// A bulletin behind a link that the file system does not follow is logged
+// with the link and its owner, so the sysop can find who made it.
+TEST_F(RunCallerList, ALinkThatIsNotFollowedIsLoggedWithItsPathAndOwner) {
+  seedBulletins();
+  const std::string colour = file("CALLERS.ANS");
+  const std::string plain = file("CALLERS.ASC");
+  board({}, {{20, "XX"}});
+  fake.files.readFailures["CALLERS.ANS"] = kPathFileAccessError;
+  fake.files.refusedLinks["CALLERS.ANS"] = {"CALLERS.ANS", 1000};
+  run();
+  EXPECT_EQ("Error  75at line # 400  ->(Not following link CALLERS.ANS of user 1000)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ(colour, file("CALLERS.ANS"));
+  EXPECT_EQ(plain, file("CALLERS.ASC"));
+
+  fake.files.readFailures.clear();
+  fake.files.files.erase("CALLROLL.Err");
+  fake.files.replaceFailures["CALLERS.ASC"] = kPathFileAccessError;
+  fake.files.refusedLinks = {{"CALLERS.ASC", {"pub", 1000}}};
+  run();
+  EXPECT_EQ("Error  75at line # 500  ->(Not following link pub of user 1000)\r\n",
+            file("CALLROLL.Err"));
+  EXPECT_EQ(plain, file("CALLERS.ASC"));
 }
 
 TEST_F(RunCallerList, AResetThatFailsIsReportedWithStep300) {
@@ -523,11 +549,18 @@ Outcome expectedOutcome(const SweepScenario& scenario, FileStep step, int failur
   outcome.plain = bulletins.before.at("CALLERS.ASC");
   int loggedStep = 0;
   switch (step) {
+    // A file that is there but cannot be read has its cause after the screen.
     case FileStep::Configuration:
-      outcome.lastEvent = "message:" + configErrorScreen();
+      outcome.lastEvent =
+          failure == kFileNotFound
+              ? "message:" + configErrorScreen()
+              : "message:" + failureReportText(RunFailure(failure, RunStep::Configuration));
       return outcome;
     case FileStep::DropFile:
-      outcome.lastEvent = "message:" + dropFileScreen("DOOR.SYS");
+      outcome.lastEvent =
+          failure == kFileNotFound
+              ? "message:" + dropFileScreen("DOOR.SYS")
+              : "message:" + failureReportText(RunFailure(failure, RunStep::Caller));
       return outcome;
     case FileStep::History:
       if (failure == kFileNotFound) {  // no list: it starts over and the run goes on

@@ -4,8 +4,8 @@
 // elsewhere (a web page's script, a chat bot, a feed between boards).
 //
 // The list is read as the door reads it back before a run: the head up to
-// and including the first line holding the byte 199 (the separator under
-// the header), then one entry a line up to the end of the file or a line
+// and including the separator under the header (core/kept_list_lines.h),
+// then one entry a line up to the end of the file or a line
 // holding the byte 200 (the bottom border), empty lines skipped. An entry
 // line starts at its first byte 186; in the colour variant the 9 bytes
 // {186} " " ESC[i;ffm are its prefix, in the plain variant (its first line

@@ -11,7 +11,8 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 constexpr bool escapedInJson(unsigned char byte) {
-  return byte == '"' || byte == '\\' || byte < 0x20 || byte == 0x7f;
+  return byte == '"' || byte == '\\' || byte < 0x20 || byte == 0x7f || byte == '<' || byte == '>' ||
+         byte == '&';
 }
 
 // The bytes appendJsonString does not pass on as they are: for UTF-8 text

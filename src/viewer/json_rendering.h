@@ -20,7 +20,9 @@
 // Texts are UTF-8, code page 437 converted, without their padding blanks;
 // "colour" is the parameters of the entry's ANSI colour sequence, or null.
 // Control bytes, '"' and '\' are escaped, so the text is plain JSON
-// whatever a bulletin holds.
+// whatever a bulletin holds; so are '<', '>' and '&', so that the JSON can
+// stand inside a page's inline <script> as it is: no "</script>" or "<!--"
+// in a caller's name ends the script or changes how the page reads it.
 
 #include <string>
 #include <string_view>

@@ -51,7 +51,9 @@ TEST(JsonRendering, TextIsUtf8WithControlsEscaped) {
       {"Caf\x82 \xcd\xb3", "\"Caf\xc3\xa9 \xe2\x95\x90\xe2\x94\x82\""},  // é ═ │
       {"say \"hi\" \\o/", R"("say \"hi\" \\o/")"},
       {std::string("\x01\t\n\r\x1b\x7f", 6), R"("\u0001\u0009\u000a\u000d\u001b\u007f")"},
-      {"</script>", "\"</script>\""},
+      {"</script>", R"("\u003c/script\u003e")"},
+      {"<!-- & -->", R"("\u003c!-- \u0026 --\u003e")"},
+      {"</SCRIPT", R"("\u003c/SCRIPT")"},
   };
   for (const Row& row : rows) {
     CallerList list;

@@ -96,13 +96,27 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
        },
        "      WARNING: a lower-case y reads as N on this line: only a capital Y means yes\n",
        kSucceedsWithOneWarning, 0},
-      {"board name that breaks the list",
+      {"board name holding the separator's byte 199, after three calls",
        [](auto& b) {
          exampleBoard(b, {{1, "Main \xC7 Board"}});
+         for (int call = 0; call < 3; ++call) runProgram(b.path());
        },
-       "      WARNING: a list written with these settings does not read back: every run starts the "
-       "list over (a character of the board name or the head code marks a line of the list)\n",
-       kSucceedsWithOneWarning, 0},
+       "      holds 3 kept callers\n", kSucceedsCleanly, 0},
+      {"plain bulletin on the configuration file (a typo)",
+       [](auto& b) {
+         exampleBoard(b, {{3, "callroll.cfg"}});
+       },
+       "      FAILS: line 3, the plain bulletin \"callroll.cfg\" names the configuration file "
+       "\"callroll.cfg\", directly or through links",
+       kFails, 1},
+      {"both bulletins one file through a link",
+       [](auto& b) {
+         exampleBoard(b, {{3, "web/CALLERS.ANS"}});
+         fs::create_directory_symlink(".", b.file("web"));
+       },
+       "      FAILS: line 3, the plain bulletin \"web/CALLERS.ANS\" names line 4, the colour "
+       "bulletin \"CALLERS.ANS\"",
+       kFails, 1},
       {"caller count of 0",
        [](auto& b) {
          exampleBoard(b, {{6, "0"}});
@@ -202,7 +216,36 @@ TEST(CheckCommand, EachFindingInARealBoardDirectory) {
          b.write("callroll.cfg", configFile());
          b.write("door.sys", dropFile());
        },
-       "      NOTE: there is \"door.sys\": Linux tells letter case apart", kSucceedsOnceWritten, 0},
+       "      WARNING: there is \"door.sys\": Linux tells letter case apart in names, so a run "
+       "does not find \"DOOR.SYS\" and shows the drop-file screen; write \"door.sys\" on line "
+       "2, as the board names it\n",
+       "Verdict: a run would succeed once the board has written the drop file, with 1 warning.\n",
+       0},
+      {"a node keeping 10 on a list another node grew to 12",
+       [](auto& b) {
+         exampleBoard(b, {{6, "25"}});
+         for (int call = 0; call < 12; ++call) runProgram(b.path());
+         b.write("callroll.cfg", configFile({{6, "10"}}));
+       },
+       "      holds 12 kept callers; a run keeps the newest 9 and puts its caller on top\n"
+       "      WARNING: a run here cuts the list from 12 to 10 callers, for good",
+       kSucceedsWithOneWarning, 0},
+      {"configuration saved as UTF-16",
+       [](auto& b) {
+         std::string utf16 = "\xff\xfe";
+         for (const char c : configFile()) utf16 += std::string{c, '\0'};
+         b.write("callroll.cfg", utf16);
+         b.write("DOOR.SYS", dropFile());
+       },
+       "      WARNING: callroll.cfg is saved as UTF-16", kSucceedsWithOneWarning, 0},
+      {"list cut short inside an entry",
+       [](auto& b) {
+         exampleBoard(b);
+         for (int call = 0; call < 3; ++call) runProgram(b.path());
+         const std::string list = b.read("CALLERS.ANS");
+         b.write("CALLERS.ANS", list.substr(0, list.rfind("\r\n\xba") + 30));
+       },
+       "      WARNING: the list is cut short inside entry 3", kSucceedsWithOneWarning, 0},
       {"empty drop file",
        [](auto& b) {
          exampleBoard(b);

@@ -1,8 +1,8 @@
 // The door's options as a sysop meets them: --help and --version answer on
 // standard output and exit 0 (1 when that output cannot be written), a wrong
-// option or a board directory that cannot be entered is told on standard
-// error with the usage and exits 2, and none of them reads or writes a board
-// file; --dir and --drop run a node from anywhere.
+// option is told on standard error with the usage and a board directory
+// that cannot be entered in one line, both exit 2, and none of them reads
+// or writes a board file; --dir and --drop run a node from anywhere.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -38,8 +38,15 @@ TEST(CommandLineRun, HelpVersionAndBadOptionsAnswerWithoutTouchingTheBoard) {
       {{"DOOR.SYS"}, 2, "", "callroll: unexpected argument 'DOOR.SYS'\nUsage: "},
       {{"--dir="}, 2, "", "callroll: bad value '' for '--dir='\nUsage: "},
       {{"--drop="}, 2, "", "callroll: bad value '' for '--drop='\nUsage: "},
-      {{"--dir=node9"}, 2, "", "callroll: node9: No such file or directory\nUsage: "},
-      {{"--dir=DOOR.SYS", "--socket=3"}, 2, "", "callroll: DOOR.SYS: Not a directory\nUsage: "},
+      // A board that hands out a node past the directories made: one line, no usage.
+      {{"--dir=node9"},
+       2,
+       "",
+       "callroll: cannot enter the board directory node9: there is no such directory\n"},
+      {{"--dir=DOOR.SYS", "--socket=3"},
+       2,
+       "",
+       "callroll: cannot enter the board directory DOOR.SYS: it is not a directory\n"},
   };
   for (const auto& [arguments, exitStatus, outputStart, errorStart] : cases) {
     ScopedTempDir board;
@@ -55,6 +62,10 @@ TEST(CommandLineRun, HelpVersionAndBadOptionsAnswerWithoutTouchingTheBoard) {
     EXPECT_EQ(outputStart.empty(), output.text().empty()) << arguments.front();
     EXPECT_TRUE(errors.text().starts_with(errorStart))
         << arguments.front() << ": " << errors.text();
+    // A message without the usage is the whole of standard error.
+    if (!errorStart.empty() && errorStart.find("Usage") == std::string::npos) {
+      EXPECT_EQ(errorStart, errors.text()) << arguments.front();
+    }
     EXPECT_EQ(errorStart.empty(), errors.text().empty()) << arguments.front();
     EXPECT_EQ(before, board.names()) << arguments.front();
   }

@@ -262,10 +262,10 @@ TEST_F(FileFault, AnErrorLogThatCannotBeOpenedGivesTheFailureReportAlone) {
 
 // With fewer and fewer free descriptors the run fails somewhere else each
 // time: how many the program and its libraries hold depends on the machine
-// (a console speaker device, for one). Whatever the limit, the run ends
-// with the screen of the step it could not finish (the configuration or
-// drop-file screen, or failure 67 logged or reported there), and some limit
-// gives failure 67.
+// (a console speaker device, for one). Whatever the limit (from one free:
+// the dynamic loader of a test build needs that one), the run ends with the screen of the step it
+// could not finish (the configuration or drop-file screen with failure 67 after it, or failure 67
+// logged or reported there), and some limit gives failure 67.
 TEST_F(FileFault, TooFewFreeDescriptorsEndTheRunWithTheScreenOfTheStepTheyStop) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' runtime needs free descriptors of its own at the failure";
@@ -279,15 +279,13 @@ TEST_F(FileFault, TooFewFreeDescriptorsEndTheRunWithTheScreenOfTheStepTheyStop) 
   const std::string dropFileScreen =
       std::string(kClear) + rule48 + " CALLROLL reports it Cannot find DOOR.SYS\r\n" + rule48;
   const std::string tooMany = "Too many files";
+  // A good configuration or drop file that could not be opened has the
+  // cause after its screen, so the sysop is not sent to mend the file.
   const std::set<std::string> descriptorScreens = {
-      configScreen,
-      dropFileScreen,
-      clears(1) + failureReport(tooMany, 300),
-      clears(1) + readFailureLine(67),
-      clears(1) + failureReport(tooMany, 900),
-      clears(2) + writeFailureLine(67),
-      clears(3) + writeFailureLine(67),
-      clears(2) + failureReport(tooMany, 900),
+      configScreen + failureReport(tooMany, 100), dropFileScreen + failureReport(tooMany, 200),
+      clears(1) + failureReport(tooMany, 300),    clears(1) + readFailureLine(67),
+      clears(1) + failureReport(tooMany, 900),    clears(2) + writeFailureLine(67),
+      clears(3) + writeFailureLine(67),           clears(2) + failureReport(tooMany, 900),
       clears(3) + failureReport(tooMany, 900),
   };
   const std::string completeRun = clears(4);

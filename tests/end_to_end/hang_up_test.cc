@@ -109,8 +109,10 @@ INSTANTIATE_TEST_SUITE_P(AcrossTheShowing, HangUp,
                                   std::to_string(std::get<1>(info.param));
                          });
 
-// The carrier is already gone when the port is opened: the run writes the
-// plain bulletin and goes to the end step without showing a line.
+// The carrier is already gone when the port is opened (the bridge's
+// pseudo-terminal closed with it): the run writes the plain bulletin, logs
+// the device it could not open and goes to the end step without showing a
+// line.
 TEST(HangUpBeforeTheShowing, ADeadCom1LineEndsTheRunAtTheCarrierCheck) {
   ScopedTempDir board;
   writeNode(board.path(), kConfig, kCaller);
@@ -119,7 +121,9 @@ TEST(HangUpBeforeTheShowing, ADeadCom1LineEndsTheRunAtTheCarrierCheck) {
   line.hangUp();
   ChildProcess run(ChildSetup(board.path()));
   EXPECT_EQ(0, run.waitForExit(std::chrono::seconds(10)));
-  EXPECT_FALSE(board.exists("CALLROLL.Err"));
+  EXPECT_EQ("Error  57at line # 600  ->(Could not open COM1 -> " + line.slavePath() +
+                ": it does not exist (unplugged, or a bridge's line closed))\r\n",
+            board.read("CALLROLL.Err"));
   EXPECT_TRUE(wellFormedBulletin(board.read("CALLERS.ANS"), BulletinVariant::Colour));
   EXPECT_EQ((std::vector<std::string>{"DORA EVANS"}),
             listedNames(board.read("CALLERS.ASC"), BulletinVariant::Plain));

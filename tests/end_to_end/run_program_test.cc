@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "support/board_files.h"
+#include "support/child_process.h"
 #include "support/program_run.h"
 
 namespace callroll {
 namespace {
 
+using testkit::CapturedOutput;
+using testkit::ChildProcess;
+using testkit::ChildSetup;
 using testkit::configFile;
 using testkit::dropFile;
 using testkit::runProgram;
@@ -39,6 +43,52 @@ TEST(RunProgram, AMissingDropFileShowsItsScreenWithThePath) {
       std::string(kClear) + rule + " CALLROLL reports it Cannot find node1/DOOR.SYS\r\n" + rule,
       result.output);
   EXPECT_FALSE(board.exists("CALLROLL.Err"));
+}
+
+// A board that sends the door's screen to /dev/null or a log file still
+// learns why nothing happened: one line on standard error, which boards
+// keep. Standard error that is the screen's own file gets no second copy.
+TEST(RunProgram, AScreenThatIsNoTerminalIsAlsoOneLineOnStandardError) {
+  struct Row {
+    const char* what;
+    testkit::LineChanges config;
+    bool withDropFile;
+    std::string line;
+  } const rows[] = {
+      {"no drop file",
+       {{2, "node1/DOOR.SYS"}},
+       false,
+       "callroll: cannot find the drop file node1/DOOR.SYS\n"},
+      {"caller count 0",
+       {{6, "0"}},
+       true,
+       "callroll: callroll.cfg is not configured correctly (callroll --check tells why)\n"},
+      {"plain bulletin over the configuration",
+       {{3, "callroll.cfg"}},
+       true,
+       "callroll: callroll.cfg is not configured correctly (callroll --check tells why)\n"},
+  };
+  for (const Row& row : rows) {
+    ScopedTempDir board;
+    board.write("callroll.cfg", configFile(row.config));
+    if (row.withDropFile) board.write("DOOR.SYS", dropFile());
+    CapturedOutput screen;
+    CapturedOutput errors;
+    ChildProcess run(ChildSetup(board.path()).output(screen.fd()).errors(errors.fd()));
+    EXPECT_EQ(0, run.waitForExit()) << row.what;
+    EXPECT_TRUE(screen.text().starts_with(kClear)) << row.what;
+    EXPECT_EQ(row.line, errors.text()) << row.what;
+    CapturedOutput both;
+    ChildProcess together(ChildSetup(board.path()).output(both.fd()).errors(both.fd()));
+    EXPECT_EQ(0, together.waitForExit()) << row.what;
+    EXPECT_EQ(screen.text(), both.text()) << row.what;
+  }
+  ScopedTempDir empty;
+  CapturedOutput screen;
+  CapturedOutput errors;
+  ChildProcess run(ChildSetup(empty.path()).output(screen.fd()).errors(errors.fd()));
+  EXPECT_EQ(0, run.waitForExit());
+  EXPECT_EQ("callroll: callroll.cfg is missing from the directory\n", errors.text());
 }
 
 TEST(RunProgram, CallAfterCallTheListGrows) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -214,6 +215,22 @@ TEST(FileSizeLimit, ABulletinPastItFailsAsAFullDiskAndLeavesTheOldOnes) {
   EXPECT_EQ(board.names(),
             (std::vector<std::string>{"CALLERS.ANS", "CALLERS.ANS.lock", "CALLERS.ASC",
                                       "CALLROLL.Err", "DOOR.SYS", "callroll.cfg"}));
+}
+
+// A log grown to within a few bytes of the limit: the new line does not
+// fit, and none of it is left to run on into the next line.
+TEST(FileSizeLimit, ALogLineThatDoesNotFitLeavesNoPartOfIt) {
+  ScopedTempDir board;
+  ASSERT_TRUE(fillList(board.path(), 1, {{13, "N"}}, {{10, "BOB CARTER"}}));
+  writeNode(board.path(), {{13, "N"}}, {{10, "DORA EVANS"}});
+  // A read-only plain bulletin: its write fails, and the failure is logged.
+  ASSERT_EQ(0, ::chmod(board.file("CALLERS.ASC").c_str(), 0444));
+  const std::string earlier(1020, 'x');
+  board.write("CALLROLL.Err", earlier);
+  CapturedOutput screen;
+  ChildProcess run(ChildSetup(board.path()).output(screen.fd()).fileSizeLimit(1024));
+  EXPECT_EQ(0, run.waitForExit(kPrompt));
+  EXPECT_TRUE(bytesEqual(earlier, board.read("CALLROLL.Err")));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // second, or a link to a terminal nobody types on. Each run of the built
 // program ends within a few seconds (its reads give up after two), with the
 // screen or the error-log line that a sysop can act on: the configuration
-// screen, the drop-file screen, or "57" with both bulletins left as they were
+// screen or the drop-file screen, each with the read's failure after it, or
+// "57" with both bulletins left as they were
 // (a colour bulletin cut short must never pass for a short list).
 
 #include <fcntl.h>
@@ -142,7 +143,11 @@ TEST_P(StalledInputRun, EndsWithinSecondsWithWhatTheSysopCanActOn) {
     EXPECT_TRUE(bytesEqual(plainBefore, board_.read("CALLERS.ASC")));
     return;
   }
-  EXPECT_TRUE(bytesEqual(screenWithoutTheInput(), screen.text()));
+  // The screen of the missing file, and the cause that sends the sysop to
+  // the file's kind rather than to its content.
+  const std::string step = input == "callroll.cfg" ? "100" : "200";
+  EXPECT_TRUE(bytesEqual(screenWithoutTheInput() + "\r\nDevice I/O error in step " + step + "\r\n",
+                         screen.text()));
   EXPECT_TRUE(bytesEqual(colourBefore, board_.read("CALLERS.ANS")));
   EXPECT_TRUE(bytesEqual(plainBefore, board_.read("CALLERS.ASC")));
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));

@@ -23,20 +23,30 @@ class FakeBoardDirectory : public BoardDirectory {
     return found == access.end() ? WriteAccess::Possible : found->second;
   }
   std::string linkTarget(const std::string& path) override { return valueOr(targets, path, {}); }
+  RefusedLink refusedLink(const std::string& path) override {
+    return valueOr(refusedLinks, path, RefusedLink{});
+  }
+  std::string kindAtName(const std::string& path) override { return valueOr(kinds, path, {}); }
   unsigned nameCount(const std::string& path) override { return valueOr(names, path, 1U); }
   std::string otherCaseName(const std::string& path) override {
     return valueOr(otherCase, path, {});
   }
   PortLook port(int number) override { return valueOr(ports, number, PortLook{}); }
   LocaleLook locale() override { return localeLook; }
+  UserLook user() override { return userLook; }
+  OpenLook openLook(const std::string& path) override { return valueOr(opens, path, OpenLook{}); }
 
-  std::map<std::string, WriteAccess> access;     // Possible where not set
-  std::map<std::string, std::string> targets;    // no link where not set
-  std::map<std::string, unsigned> names;         // one name where not set
-  std::map<std::string, std::string> otherCase;  // none where not set
-  std::map<int, PortLook> ports;                 // Absent where not set
+  std::map<std::string, WriteAccess> access;        // Possible where not set
+  std::map<std::string, std::string> targets;       // no link where not set
+  std::map<std::string, RefusedLink> refusedLinks;  // every link followed where not set
+  std::map<std::string, std::string> kinds;         // a regular file or nothing where not set
+  std::map<std::string, unsigned> names;            // one name where not set
+  std::map<std::string, std::string> otherCase;     // none where not set
+  std::map<int, PortLook> ports;                    // Absent where not set
   LocaleLook localeLook{"C", true, false};
-  std::vector<std::string> looked;  // "replace PATH", "append PATH"
+  UserLook userLook{"bbs", false, ""};
+  std::map<std::string, OpenLook> opens;  // not there where not set
+  std::vector<std::string> looked;        // "replace PATH", "append PATH"
 
  private:
   template <typename Key, typename Value>

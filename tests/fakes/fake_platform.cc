@@ -160,6 +160,14 @@ void FakeFileSystem::removeStaleTemporaries(const std::vector<std::string>& path
   operations.push_back(operation);
 }
 
+bool FakeFileSystem::namesOneFile(const std::string& a, const std::string& b) {
+  const auto plain = [](std::string_view path) {
+    while (path.starts_with("./")) path.remove_prefix(2);
+    return std::string(path);
+  };
+  return plain(a) == plain(b) || sameFiles.contains({a, b}) || sameFiles.contains({b, a});
+}
+
 int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   operations.push_back("read " + path);
   contents->clear();
@@ -176,6 +184,20 @@ int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::st
 
 int FakeFileSystem::replaceFileWith(const std::string& path, const ContentWriter& writeContents) {
   operations.push_back("replace " + path);
+  return replaceWith(path, writeContents);
+}
+
+int FakeFileSystem::replaceOwnFile(const std::string& path, std::string_view contents) {
+  operations.push_back("replace own " + path);
+  return replaceWith(path, [contents](ByteSink& sink) { sink.append(contents); });
+}
+
+RefusedLink FakeFileSystem::refusedLinkOn(const std::string& path) {
+  const auto refused = refusedLinks.find(path);
+  return refused == refusedLinks.end() ? RefusedLink{} : refused->second;
+}
+
+int FakeFileSystem::replaceWith(const std::string& path, const ContentWriter& writeContents) {
   if (int failure = injectedWriteFailure(path)) return failure;
   if (int failure = pathFailure(path)) return failure;
   std::string contents;

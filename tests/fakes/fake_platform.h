@@ -32,6 +32,10 @@ class FakeFileSystem : public FileSystem {
  public:
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
+  // One file where the paths are one after a leading "./" is dropped, or
+  // where sameFiles pairs them (as links would).
+  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string listLockFile(const std::string& listPath) override { return listPath + ".lock"; }
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
@@ -47,6 +51,9 @@ class FakeFileSystem : public FileSystem {
   [[nodiscard]] int prepareReplacementWith(const std::string& path,
                                            const ContentWriter& writeContents,
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
+  [[nodiscard]] int replaceOwnFile(const std::string& path, std::string_view contents) override;
+  // What refusedLinks holds for path.
+  RefusedLink refusedLinkOn(const std::string& path) override;
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   [[nodiscard]] int appendLogLine(const std::string& path, std::string_view line) override;
   std::unique_ptr<FileLock> lockList(const std::string& path,
@@ -66,6 +73,11 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> readFailures;
   std::map<std::string, int> replaceFailures;
   std::map<std::string, int> appendFailures;
+  // The links that refusedLinkOn names, by the path it is asked about; the
+  // failure they cause is injected apart from them.
+  std::map<std::string, RefusedLink> refusedLinks;
+  // Pairs of paths that name one file, as links or hard links would make them.
+  std::set<std::pair<std::string, std::string>> sameFiles;
   // False: no list lock can be had. A list lock held is not had again
   // until it is given up, as another node's would not be.
   bool lockAvailable = true;
@@ -77,7 +89,7 @@ class FakeFileSystem : public FileSystem {
   // Other nodes between this run's read and its writes: before the check of
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
-  // "read PATH", "replace PATH", "keep PATH" (a checked replacement that
+  // "read PATH", "replace PATH", "replace own PATH", "keep PATH" (a checked replacement that
   // found a newer version and wrote nothing), "prepare PATH" (its commit is
   // "replace PATH" or "keep PATH"), "drop PATH" (a prepared replacement
   // dropped uncommitted), "clean PATH PATH...", "append PATH", "lock PATH",
@@ -94,6 +106,8 @@ class FakeFileSystem : public FileSystem {
   // a new one; a file put into files directly is version 0.
   long versionOf(const std::string& path) const;
   void wrote(const std::string& path);
+  // A replacement's write, once recorded.
+  int replaceWith(const std::string& path, const ContentWriter& writeContents);
   // What every write of path meets first: the countdown, then a failure
   // injected for it. kOk, or the failure.
   int injectedWriteFailure(const std::string& path);
@@ -111,6 +125,7 @@ class FakeConsole : public Console {
   void streamWrite(std::string_view bytes) override;
   void clearScreen() override;
   void writeMessage(std::string_view text) override;
+  void tellBoard(std::string_view line) override { boardLines.emplace_back(line); }
   std::string pollKey() override;
   bool keyboardEnded() override;
   void discardTypedAhead() override;
@@ -118,6 +133,8 @@ class FakeConsole : public Console {
 
   // "stream:BYTES", "clear", "message:TEXT", in order.
   std::vector<std::string> events;
+  // One element per tellBoard call.
+  std::vector<std::string> boardLines;
   // Answers to successive polls; an empty element is a poll that finds no key.
   std::deque<std::string> keys;
   // When set, the keyboard ends once the scripted keys have been taken.
@@ -141,6 +158,7 @@ class FakeSerialPort : public SerialPort {
  public:
   void select(int portNumber) override;
   void open(PortSettings& settings) override;
+  PortOpenFailure openFailure() const override { return failure; }
   void setCarrierMode(int mode) override;
   void purgeInput() override;
   bool inputWaiting() override;
@@ -159,6 +177,8 @@ class FakeSerialPort : public SerialPort {
   std::deque<int> input;
   // The carrier reads as lost from the n-th carrierLost call on (1-based); 0 never.
   int carrierLostFromCheck = 0;
+  // What openFailure answers: the device that could not be opened.
+  PortOpenFailure failure;
 
  private:
   int carrierChecks_ = 0;

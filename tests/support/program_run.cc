@@ -24,11 +24,14 @@ ProgramResult runProgram(const std::string& directory, std::chrono::seconds limi
   return runProgram(directory, {}, {}, limit);
 }
 
-ProgramResult runProgram(const std::string& directory, const std::vector<std::string>& arguments,
+namespace {
+
+// Runs command (a program's path and its arguments) as runProgram runs the
+// door.
+ProgramResult runCommand(const std::string& directory, const std::vector<std::string>& command,
                          const EnvironmentSettings& environment, std::chrono::seconds limit) {
-  const std::string program = std::filesystem::absolute(programPath()).string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -39,7 +42,7 @@ ProgramResult runProgram(const std::string& directory, const std::vector<std::st
     dup2(out[1], 1);
     if (chdir(directory.c_str()) != 0) _exit(127);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
@@ -63,6 +66,36 @@ ProgramResult runProgram(const std::string& directory, const std::vector<std::st
   waitpid(child, &status, 0);
   if (endOfOutput && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   return result;
+}
+
+std::vector<std::string> programCommand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{std::filesystem::absolute(programPath()).string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+}  // namespace
+
+ProgramResult runProgram(const std::string& directory, const std::vector<std::string>& arguments,
+                         const EnvironmentSettings& environment, std::chrono::seconds limit) {
+  return runCommand(directory, programCommand(arguments), environment, limit);
+}
+
+std::string setprivPath() {
+  for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
+ProgramResult runProgramAs(unsigned user, const std::string& directory,
+                           const std::vector<std::string>& arguments) {
+  const std::string id = std::to_string(user);
+  std::vector<std::string> command{setprivPath(), "--reuid=" + id, "--regid=" + id,
+                                   "--clear-groups", "--"};
+  const std::vector<std::string> program = programCommand(arguments);
+  command.insert(command.end(), program.begin(), program.end());
+  return runCommand(directory, command, {}, std::chrono::seconds(20));
 }
 
 }  // namespace callroll::testkit

@@ -31,4 +31,13 @@ ProgramResult runProgram(const std::string& directory, const std::vector<std::st
                          const EnvironmentSettings& environment,
                          std::chrono::seconds limit = std::chrono::seconds(20));
 
+// setpriv's path, or empty where it is missing.
+std::string setprivPath();
+
+// runProgram as the user and group numbered user, without supplementary
+// groups, through setpriv, as a board runs its doors as an ordinary user.
+// It needs root and setpriv.
+ProgramResult runProgramAs(unsigned user, const std::string& directory,
+                           const std::vector<std::string>& arguments = {});
+
 }  // namespace callroll::testkit

@@ -1,13 +1,15 @@
 // The board directory looked at, never changed.
 //
 // System calls: stat and lstat (what a path is, whether a link dangles, a
-// file's names, a port's device numbers and group), readlink (the file a
-// link names, whose directory gets the new file, as a run follows it:
-// symbolic_links.h), access with W_OK | X_OK (whether a file can be made in
+// file's names, a port's device numbers and group, who a link belongs to),
+// readlink (the file a link names, whose directory gets the new file, as a
+// run follows it: symbolic_links.h), access with W_OK | X_OK (whether a file can be made in
 // a directory, read-only filesystems included), W_OK (whether a file can be
-// added to) and R_OK | W_OK (whether a port can be opened); opendir and
-// readdir (a name in other letter case); reads of /proc/tty/drivers (which
-// devices are terminals) and /etc/group; setlocale/nl_langinfo through
+// added to, or opened for writing as a run opens its lock files) and
+// R_OK | W_OK (whether a port can be opened); getuid and the owners from
+// stat (whom the check judges for, who owns what); opendir and readdir (a
+// name in other letter case); reads of /proc/tty/drivers (which devices are
+// terminals), /etc/group and /etc/passwd; setlocale/nl_langinfo through
 // locale_charset.h.
 //
 // Left out: nothing is opened for writing, created, locked or removed, not
@@ -92,6 +94,23 @@ std::string LinuxBoardDirectory::linkTarget(const std::string& path) {
   LinkTarget target;
   if (followLinks(path, &target) != 0 || target.path == path) return "";
   return target.path;
+}
+
+RefusedLink LinuxBoardDirectory::refusedLink(const std::string& path) {
+  LinkTarget target;
+  RefusedLink refused;
+  (void)followLinks(path, &target, &refused);
+  return refused;
+}
+
+std::string LinuxBoardDirectory::kindAtName(const std::string& path) {
+  struct stat entry {};
+  if (lstat(path.c_str(), &entry) != 0 || S_ISREG(entry.st_mode)) return "";
+  if (S_ISLNK(entry.st_mode)) return "a symbolic link";
+  if (S_ISDIR(entry.st_mode)) return "a directory";
+  if (S_ISFIFO(entry.st_mode)) return "a FIFO";
+  if (S_ISSOCK(entry.st_mode)) return "a socket";
+  return "a device";
 }
 
 unsigned LinuxBoardDirectory::nameCount(const std::string& path) {
@@ -185,19 +204,59 @@ bool terminalDriverListed(std::string_view ttyDrivers, unsigned major, unsigned 
   return false;
 }
 
-std::string groupName(std::string_view groups, unsigned gid) {
-  TextLines lines(groups);
+namespace {
+
+// The first field of the line of a "name:x:id:..." file whose third is id.
+std::string nameWithId(std::string_view file, unsigned id) {
+  TextLines lines(file);
   while (!lines.atEnd()) {
     const std::string_view line = lines.next();
     const std::size_t first = line.find(':');
     const std::size_t second = line.find(':', first == std::string_view::npos ? first : first + 1);
     if (second == std::string_view::npos) continue;
     const std::size_t third = line.find(':', second + 1);
-    if (wholeNumber(line.substr(second + 1, third - second - 1)) == static_cast<int>(gid)) {
+    if (wholeNumber(line.substr(second + 1, third - second - 1)) == static_cast<int>(id)) {
       return std::string(line.substr(0, first));
     }
   }
-  return "group " + std::to_string(gid);
+  return "";
+}
+
+}  // namespace
+
+std::string groupName(std::string_view groups, unsigned gid) {
+  const std::string name = nameWithId(groups, gid);
+  return name.empty() ? "group " + std::to_string(gid) : name;
+}
+
+std::string userName(std::string_view users, unsigned uid) {
+  const std::string name = nameWithId(users, uid);
+  return name.empty() ? "user " + std::to_string(uid) : name;
+}
+
+std::string LinuxBoardDirectory::userName(unsigned uid) const {
+  std::string users;
+  return callroll::userName(readSmallFile(users_, &users) ? users : "", uid);
+}
+
+UserLook LinuxBoardDirectory::user() {
+  const uid_t uid = getuid();
+  UserLook look{userName(uid), uid == 0, ""};
+  struct stat directory {};
+  if (stat(".", &directory) == 0 && directory.st_uid != uid) {
+    look.directoryOwner = userName(directory.st_uid);
+  }
+  return look;
+}
+
+OpenLook LinuxBoardDirectory::openLook(const std::string& path) {
+  LinkTarget target;
+  if (followLinks(path, &target) != 0 || !target.exists) return {};
+  OpenLook look;
+  look.exists = true;
+  if (target.status.st_uid != getuid()) look.owner = userName(target.status.st_uid);
+  look.writable = access(target.path.c_str(), W_OK) == 0;
+  return look;
 }
 
 }  // namespace callroll

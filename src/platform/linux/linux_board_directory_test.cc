@@ -106,6 +106,42 @@ TEST(LinuxBoardDirectory, TerminalDriversAndGroups) {
 
 // Each kind of COM<n>, judged by stat and access alone: a pseudo-terminal's
 // slave is a terminal (major 136), /dev/null a device that is none.
+TEST(LinuxBoardDirectory, UserNames) {
+  constexpr std::string_view kUsers =
+      "root:x:0:0:root:/root:/bin/bash\nbbs:x:1001:1001::/bbs:/bin/sh\n";
+  EXPECT_EQ("root", userName(kUsers, 0));
+  EXPECT_EQ("bbs", userName(kUsers, 1001));
+  EXPECT_EQ("user 1002", userName(kUsers, 1002));
+}
+
+// Whom it judges for, and the files a run opens for writing: its own, and
+// another user's, which only root may open so.
+TEST(LinuxBoardDirectory, UserAndOpenLooks) {
+  const ScopedTempDir dir;
+  const std::string users = dir.file("passwd");
+  dir.write("passwd", "me:x:" + std::to_string(::getuid()) + ":0::/:/bin/sh\nother:x:" +
+                          std::to_string(::getuid() + 1) + ":0::/:/bin/sh\n");
+  dir.write("CALLERS.ANS", "list");
+  dir.write("THEIRS.ANS", "list");
+  const bool root = runsAsRoot();
+  if (root) {
+    ASSERT_EQ(0, ::chown(dir.file("THEIRS.ANS").c_str(), ::getuid() + 1, 0));
+  }
+  LinuxBoardDirectory directory(dir.path(), "/proc/tty/drivers", "/etc/group", users);
+  EXPECT_EQ("me", directory.user().name);
+  EXPECT_EQ(root, directory.user().root);
+  const OpenLook mine = directory.openLook(dir.file("CALLERS.ANS"));
+  EXPECT_TRUE(mine.exists);
+  EXPECT_EQ("", mine.owner);
+  EXPECT_TRUE(mine.writable);
+  EXPECT_FALSE(directory.openLook(dir.file("NONE.ANS")).exists);
+  if (root) {
+    const OpenLook theirs = directory.openLook(dir.file("THEIRS.ANS"));
+    EXPECT_EQ("other", theirs.owner);
+    EXPECT_TRUE(theirs.writable);  // root may
+  }
+}
+
 TEST(LinuxBoardDirectory, PortLinks) {
   const ScopedTempDir dir;
   dir.write("drivers", std::string(kTtyDrivers));

@@ -4,8 +4,9 @@
 // we in the terminal's foreground), tcgetattr/tcsetattr (single keys, and
 // back), tcflush (typed-ahead keys), poll and read (the keyboard, never
 // blocking beyond the short wait for the rest of an escape sequence), write
-// and poll (the screen); setlocale/nl_langinfo once, to learn whether the
-// screen speaks UTF-8.
+// and poll (the screen); fstat and write of standard error, for a message
+// whose screen is no terminal; setlocale/nl_langinfo once, to learn whether
+// the screen speaks UTF-8.
 //
 // Left out: no terminfo or curses (the screen gets the bytes the run writes,
 // converted at most to UTF-8), no /dev/tty fallback when standard input or
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,9 +67,10 @@ bool inForeground(int terminalFd) {
 
 }  // namespace
 
-LinuxConsole::LinuxConsole(int keyboardFd, int screenFd)
+LinuxConsole::LinuxConsole(int keyboardFd, int screenFd, int errorFd)
     : keyboardFd_(keyboardFd),
       screenFd_(screenFd),
+      errorFd_(errorFd),
       keyboardIsTerminal_(isatty(keyboardFd) == 1),
       interactive_(keyboardIsTerminal_ && isatty(screenFd) == 1) {
   keyboardOpen_ = fcntl(keyboardFd_, F_GETFL) != -1;
@@ -173,6 +176,19 @@ void LinuxConsole::streamWrite(std::string_view bytes) {
 }
 
 void LinuxConsole::writeMessage(std::string_view text) { streamWrite(text); }
+
+void LinuxConsole::tellBoard(std::string_view line) {
+  if (isatty(screenFd_) == 1) return;
+  struct stat screen {};
+  struct stat errors {};
+  if (fstat(errorFd_, &errors) != 0) return;
+  if (fstat(screenFd_, &screen) == 0 && screen.st_dev == errors.st_dev &&
+      screen.st_ino == errors.st_ino) {
+    return;
+  }
+  installSignalHandlers();  // standard error may be a pipe whose writes stall
+  (void)writeAll(errorFd_, std::string(line) + "\n");
+}
 
 void LinuxConsole::clearScreen() {
   if (!screenGone()) writeScreen(kClearScreen);

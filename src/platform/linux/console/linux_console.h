@@ -19,7 +19,7 @@ class LinuxConsole : public Console {
   // A keyboard that is a terminal in whose foreground the process runs is
   // switched at once to taking single keys (no echo, no line editing, Ctrl-C
   // and Ctrl-S as keys, Enter as CR) until restore(). Neither fd is closed.
-  explicit LinuxConsole(int keyboardFd = 0, int screenFd = 1);
+  explicit LinuxConsole(int keyboardFd = 0, int screenFd = 1, int errorFd = 2);
   ~LinuxConsole() override;
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;
@@ -34,6 +34,9 @@ class LinuxConsole : public Console {
   void streamWrite(std::string_view bytes) override;
   void clearScreen() override;
   void writeMessage(std::string_view text) override;
+  // On errorFd, with LF, when the screen is no terminal and errorFd is not
+  // the screen's own file.
+  void tellBoard(std::string_view line) override;
 
   // On a terminal a whole escape sequence is one extended key, and a lone ESC
   // is the key 27 once about 30 ms pass without a follow-up byte (a poll's
@@ -70,6 +73,7 @@ class LinuxConsole : public Console {
 
   const int keyboardFd_;
   const int screenFd_;
+  const int errorFd_;
   const bool keyboardIsTerminal_;
   const bool interactive_;
   bool utf8Screen_ = false;

@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "platform/linux/line/line_termios.h"
+#include "platform/linux/line/port_open_failure.h"
 #include "platform/linux/process/file_descriptor.h"
 #include "platform/linux/process/signals.h"
 
@@ -74,6 +75,7 @@ void LinuxSerialPort::select(int portNumber) {
     line_ = Line::Device;
     return;
   }
+  portNumber_ = portNumber;
   devicePath_ = linkDirectory_ + "/COM" + std::to_string(portNumber);
   // lstat, not stat: a link to a missing device still names the line, which
   // then cannot be opened and reads as hung up.
@@ -89,6 +91,7 @@ void LinuxSerialPort::select(int portNumber) {
 void LinuxSerialPort::open(PortSettings& settings) {
   installSignalHandlers();  // the line is made raw, and its sends may stall
   close();
+  openFailure_ = {};
   lookahead_ = -1;
   modemLines_ = false;
   terminal_ = false;
@@ -112,10 +115,16 @@ void LinuxSerialPort::openDevice(const PortSettings& settings) {
   FileDescriptor device =
       inherited_ ? FileDescriptor(inheritedFd_ >= 0 ? fcntl(inheritedFd_, F_DUPFD_CLOEXEC, 0) : -1)
                  : openDescriptor(devicePath_, O_RDWR | O_NONBLOCK);
-  if (!device.valid()) return;
+  if (!device.valid()) {
+    if (!inherited_) openFailure_ = portOpenFailure(devicePath_, portNumber_, errno);
+    return;
+  }
   const int fd = device.get();
   termios found{};
-  if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) return;
+  if (!isatty(fd) || tcgetattr(fd, &found) != 0 || !readLineSpeed(fd, &savedSpeed_)) {
+    if (!inherited_) openFailure_ = portOpenFailure(devicePath_, portNumber_, 0);
+    return;
+  }
   savedTermios_ = found;
   modemLines_ = ioctl(fd, TIOCMGET, &savedModemLines_) == 0;
 

@@ -49,6 +49,7 @@ class LinuxSerialPort : public SerialPort {
 
   void select(int portNumber) override;
   void open(PortSettings& settings) override;
+  PortOpenFailure openFailure() const override { return openFailure_; }
   void setCarrierMode(int mode) override;
   void purgeInput() override;
   bool inputWaiting() override;
@@ -80,6 +81,8 @@ class LinuxSerialPort : public SerialPort {
 
   Line line_ = Line::None;
   std::string devicePath_;
+  int portNumber_ = 0;
+  PortOpenFailure openFailure_;
   bool inherited_ = false;
   int inheritedFd_ = -1;
 

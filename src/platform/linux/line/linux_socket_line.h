@@ -37,6 +37,9 @@ class LinuxSocketLine : public SerialPort {
   // Speed and framing mean nothing on a socket; the FOSSIL speed rules and
   // seven data bits apply as on every line.
   void open(PortSettings& settings) override;
+  // A socket the board handed over is no COM<n> device: a missing one is
+  // told where the command line is read.
+  PortOpenFailure openFailure() const override { return {}; }
   void setCarrierMode(int mode) override;
   void purgeInput() override;
   bool inputWaiting() override;

@@ -11,7 +11,8 @@ void openClosedStandardDescriptors();
 // on: a terminal, a socket, a pipe, a device but the memory ones (/dev/null,
 // /dev/zero and the like), or one that cannot be looked at. Regular files
 // and the memory devices never keep a call waiting. Standard error is not
-// looked at: a run never writes to it.
+// looked at: a run writes to it only to tell the board of a failure, and
+// installs the handlers first.
 bool standardDescriptorCouldStall();
 
 }  // namespace callroll

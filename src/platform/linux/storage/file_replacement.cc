@@ -17,6 +17,18 @@ namespace {
 
 constexpr int kTemporaryNameTries = 100;
 
+// Gives the new file the old one's owner and group, as far as the runner
+// may: all of it as root, so that a sysop's try as root leaves the board's
+// user a bulletin it can still write; else the group, where the runner is
+// one of its members (a shared group's directory). Where neither is
+// allowed (root on a volume that maps it to nobody), the file is the
+// runner's, as a new one would be: no caller is lost over an owner.
+void keepOwner(int fd, const struct stat& created, const struct stat& old) {
+  if (created.st_uid == old.st_uid && created.st_gid == old.st_gid) return;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0 || created.st_gid == old.st_gid) return;
+  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 [[nodiscard]] int syncFile(int fd) {
   int result;
   do {
@@ -34,11 +46,31 @@ constexpr int kTemporaryNameTries = 100;
   FileDescriptor file;
   struct stat status {};
   if (int error = createTemporary(target.path, &temporary, &file, &status)) return error;
-  if (int error = writeTemporary(file, status.st_mode, target, contents)) {
+  if (int error = writeTemporary(file, status, target, contents)) {
     ::unlink(temporary.c_str());
     return error;
   }
   return commitTemporary(temporary, file, target, precondition, written);
+}
+
+// followLinks, with *failedPath the path the answer is about: the refused
+// link's, the target's, or path itself.
+[[nodiscard]] int followTrustedLinks(const std::string& path, LinkTarget* target,
+                                     std::string* failedPath) {
+  RefusedLink refused;
+  const int error = followLinks(path, target, &refused);
+  *failedPath = !refused.path.empty() ? refused.path : error == 0 ? target->path : path;
+  return error;
+}
+
+// 0 when the existing file at target may be replaced, else the errno.
+[[nodiscard]] int existingFileWritable(const LinkTarget& target) {
+  if ((target.status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
+  // The rename needs only the directory's permission; the file's own must
+  // allow writing too, or another user's bulletin could be replaced.
+  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  if (S_ISDIR(target.status.st_mode)) return EISDIR;
+  return 0;
 }
 
 }  // namespace
@@ -47,7 +79,8 @@ int createTemporary(const std::string& target, std::string* name, FileDescriptor
                     struct stat* status) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     *name = temporaryNameBeside(target);
-    *file = openDescriptor(*name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    // Made new, never reached through a link someone put at the name.
+    *file = openDescriptor(*name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (!file->valid() && errno == EEXIST) continue;
     if (!file->valid()) return errno;
     // A removal of stale temporaries that met the name before the lock was
@@ -60,10 +93,14 @@ int createTemporary(const std::string& target, std::string* name, FileDescriptor
   return EEXIST;
 }
 
-int writeTemporary(FileDescriptor& file, mode_t created, const LinkTarget& target,
+int writeTemporary(FileDescriptor& file, const struct stat& created, const LinkTarget& target,
                    const ContentWriter& contents) {
-  const mode_t kept = target.status.st_mode & 07777;
-  if (target.exists && (created & 07777) != kept && ::fchmod(file.get(), kept) != 0) return errno;
+  if (target.exists) {
+    keepOwner(file.get(), created, target.status);
+    // After the owner: a change of owner clears the set-id bits.
+    const mode_t kept = target.status.st_mode & 07777;
+    if ((created.st_mode & 07777) != kept && ::fchmod(file.get(), kept) != 0) return errno;
+  }
   return writeContents(file.get(), contents);
 }
 
@@ -96,16 +133,36 @@ int commitTemporary(const std::string& temporary, FileDescriptor& file, const Li
 }
 
 int writableTarget(const std::string& path, LinkTarget* target, std::string* failedPath) {
+  if (int error = followTrustedLinks(path, target, failedPath)) return error;
+  return target->exists ? existingFileWritable(*target) : 0;
+}
+
+int replaceOwnFileAt(const std::string& path, const ContentWriter& contents,
+                     std::string* failedPath) {
   *failedPath = path;
-  if (int error = followLinks(path, target)) return error;
-  *failedPath = target->path;
-  if (!target->exists) return 0;
-  if ((target->status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
-  // The rename needs only the directory's permission; the file's own must
-  // allow writing too, or another user's bulletin could be replaced.
-  if (::faccessat(AT_FDCWD, target->path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  if (S_ISDIR(target->status.st_mode)) return EISDIR;
-  return 0;
+  const std::size_t slash = path.rfind('/');
+  LinkTarget target;
+  if (slash != std::string::npos) {
+    // The directories' links are followed as a bulletin's are.
+    if (int error = followTrustedLinks(path.substr(0, slash + 1), &target, failedPath)) {
+      return error;
+    }
+    target.path =
+        (target.path.ends_with('/') ? target.path : target.path + "/") + path.substr(slash + 1);
+  } else {
+    target.path = path;
+  }
+  *failedPath = target.path;
+  target.exists = false;
+  if (::lstat(target.path.c_str(), &target.status) != 0) {
+    if (errno != ENOENT) return errno;
+  } else if (S_ISREG(target.status.st_mode) || S_ISDIR(target.status.st_mode)) {
+    target.exists = true;
+    if (int error = existingFileWritable(target)) return error;
+  }
+  // Anything else at the name (a link, a FIFO, a device) is replaced as a
+  // name, by the rename, and never written through.
+  return replaceRegularFile(target, contents, nullptr, nullptr);
 }
 
 bool writtenInPlace(const LinkTarget& target) {

@@ -22,10 +22,11 @@ namespace callroll {
 [[nodiscard]] int createTemporary(const std::string& target, std::string* name,
                                   FileDescriptor* file, struct stat* status);
 
-// Fills the open temporary file, whose mode is now created, with the mode
-// of the file it will replace.
-[[nodiscard]] int writeTemporary(FileDescriptor& file, mode_t created, const LinkTarget& target,
-                                 const ContentWriter& contents);
+// Fills the open temporary file, described now by created, and gives it
+// the mode, and the owner and group as far as the runner may, of the file
+// it will replace.
+[[nodiscard]] int writeTemporary(FileDescriptor& file, const struct stat& created,
+                                 const LinkTarget& target, const ContentWriter& contents);
 
 // Puts the filled temporary in place: its bytes on the disk, then renamed
 // over the target once the precondition holds. 0, kNewerInPlace or the
@@ -40,6 +41,14 @@ namespace callroll {
 // the file *failedPath's.
 [[nodiscard]] int writableTarget(const std::string& path, LinkTarget* target,
                                  std::string* failedPath);
+
+// 0, or the errno that left the old file in place, which is the file
+// *failedPath's: replaceFileAt for one of the door's own files, which is
+// never reached through a link. The links of its directories are followed
+// as a bulletin's are; a link at its name, or a FIFO or device, is replaced
+// by the new file, not written through, and a directory there is EISDIR.
+[[nodiscard]] int replaceOwnFileAt(const std::string& path, const ContentWriter& contents,
+                                   std::string* failedPath);
 
 // A device or FIFO, which takes its bytes where it is.
 bool writtenInPlace(const LinkTarget& target);

@@ -7,7 +7,7 @@
 namespace callroll {
 
 [[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version) {
-  FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
+  FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
   if (!file.valid()) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) *version = std::make_unique<LinuxFileVersion>();

@@ -39,9 +39,10 @@ class LinuxFileVersion : public FileVersion {
   bool exists_ = false;
 };
 
-// Opens path for reading without blocking (a FIFO without a writer must not
-// hold the open) and takes its version. 0, or the errno; on ENOENT and
-// ENOTDIR *version is the absence all the same.
+// Opens path, whose links were followed already, for reading without
+// blocking (a FIFO without a writer must not hold the open) and takes its
+// version; a link at its name is not followed (ELOOP). 0, or the errno; on
+// ENOENT and ENOTDIR *version is the absence all the same.
 [[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version);
 
 }  // namespace callroll

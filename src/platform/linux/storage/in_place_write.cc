@@ -19,10 +19,12 @@ namespace {
 }
 
 // Devices and FIFOs take the bytes where they are: there is no file to swap.
-// O_NONBLOCK keeps the open from waiting for a FIFO's reader forever.
+// O_NONBLOCK keeps the open from waiting for a FIFO's reader forever. The
+// path's links were followed already, each judged: O_NOFOLLOW keeps a link
+// put at the name since from being followed unjudged.
 [[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
   installSignalHandlers();  // a FIFO's or a device's writes may stall
-  FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK));
+  FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK | O_NOFOLLOW));
   if (!file.valid()) return errno;
   if (int error = clearNonBlocking(file.get())) return error;
   if (int error = writeContents(file.get(), contents)) return error;

@@ -1,10 +1,12 @@
 // Files on Linux.
 //
+// Whether two paths name one file is file_identity.h's.
+//
 // System calls: open, read, pread, write, sync_file_range (a prepared
 // replacement's write-back begun), fsync, close; lstat and readlink
 // (symbolic_links.h), stat, fstat and faccessat to follow symbolic links and
 // look at the file; fchmod,
-// rename and unlink for the atomic replacement; ftruncate for the log's
+// fchown, rename and unlink for the atomic replacement; ftruncate for the log's
 // end-of-file mark; fcntl record locks (record_lock.h): F_SETLK for the
 // log, F_OFD_SETLK (open-file-description locks, which two descriptors of
 // one process do not share) for the list.
@@ -30,9 +32,12 @@
 // interface: it refuses unusable paths, takes memory running out and turns
 // errno into failure numbers.
 //
+// A bulletin's symbolic links, and those of its directories, are followed
+// only where they belong to the runner or to root (symbolic_links.h); the
+// program's own files beside it are never reached through a link.
+//
 // Left out: fsync of the directory after a rename (a crash may bring the old
-// bulletin back, which is whole), and keeping the owner of a replaced file
-// (it becomes the runner's).
+// bulletin back, which is whole).
 
 #include "platform/linux/storage/linux_file_system.h"
 
@@ -47,6 +52,7 @@
 #include "platform/linux/process/signals.h"
 #include "platform/linux/storage/checked_commit.h"
 #include "platform/linux/storage/errno_mapping.h"
+#include "platform/linux/storage/file_identity.h"
 #include "platform/linux/storage/file_reading.h"
 #include "platform/linux/storage/file_replacement.h"
 #include "platform/linux/storage/file_version.h"
@@ -57,6 +63,14 @@
 #include "platform/linux/storage/temporary_files.h"
 
 namespace callroll {
+
+bool LinuxFileSystem::namesOneFile(const std::string& a, const std::string& b) {
+  return callroll::namesOneFile(a, b);
+}
+
+std::string LinuxFileSystem::listLockFile(const std::string& listPath) {
+  return lockFileOf(listPath);
+}
 
 int LinuxFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {
   contents->clear();
@@ -80,8 +94,15 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
   version->reset();
   if (!isUsablePath(path)) return kBadFileName;
   try {
+    // Only trusted links are followed; the open does not follow one put at
+    // the name since.
+    LinkTarget target;
+    RefusedLink untrusted;
+    if (followLinks(path, &target, &untrusted) == EACCES && !untrusted.path.empty()) {
+      return kPathFileAccessError;
+    }
     std::unique_ptr<LinuxFileVersion> read;
-    if (int error = openVersion(path, &read)) {
+    if (int error = openVersion(target.path.empty() ? path : target.path, &read)) {
       const int failure = failureNumberForErrno(error, path, FileAccess::Read);
       if (failure == kFileNotFound || failure == kPathNotFound) *version = std::move(read);
       return failure;
@@ -133,6 +154,29 @@ int LinuxFileSystem::prepareReplacementWith(const std::string& path, const Conte
     return prepareReplacementAt(path, contents, prepared);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
+  }
+}
+
+int LinuxFileSystem::replaceOwnFile(const std::string& path, std::string_view contents) {
+  if (!isUsablePath(path)) return kBadFileName;
+  try {
+    std::string failedPath;
+    const int error = replaceOwnFileAt(
+        path, [contents](ByteSink& sink) { sink.append(contents); }, &failedPath);
+    return error == 0 ? kOk : failureNumberForErrno(error, failedPath, FileAccess::Write);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+RefusedLink LinuxFileSystem::refusedLinkOn(const std::string& path) {
+  try {
+    LinkTarget target;
+    RefusedLink untrusted;
+    if (isUsablePath(path)) (void)followLinks(path, &target, &untrusted);
+    return untrusted;
+  } catch (const std::bad_alloc&) {
+    return {};
   }
 }
 

@@ -19,6 +19,8 @@ class LinuxFileSystem : public FileSystem {
  public:
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
+  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string listLockFile(const std::string& listPath) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,
                                     std::unique_ptr<FileVersion>* version) override;
@@ -42,6 +44,8 @@ class LinuxFileSystem : public FileSystem {
   [[nodiscard]] int prepareReplacementWith(const std::string& path,
                                            const ContentWriter& writeContents,
                                            std::unique_ptr<PreparedReplacement>* prepared) override;
+  [[nodiscard]] int replaceOwnFile(const std::string& path, std::string_view contents) override;
+  RefusedLink refusedLinkOn(const std::string& path) override;
   // Each directory is looked through once.
   void removeStaleTemporaries(const std::vector<std::string>& paths) override;
   // Waits briefly for the log's lock; without it the line still goes to the

@@ -42,6 +42,22 @@ constexpr std::chrono::milliseconds kLogLockLimit{2000};
   return 0;
 }
 
+// The log's size, or -1 where it cannot be told.
+off_t sizeOf(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;
+}
+
+// A line the disk or the file-size limit cut short is taken off again, so
+// that the log never holds a part of a line that the next one would run
+// on from. Only what could be this line's is cut: a longer log got another
+// node's line meanwhile (possible without the lock), which stays.
+void takeBackPartOfLine(int fd, off_t start, std::size_t lineSize) {
+  const off_t now = sizeOf(fd);
+  if (start < 0 || now <= start || now - start > static_cast<off_t>(lineSize)) return;
+  (void)!::ftruncate(fd, start);
+}
+
 }  // namespace
 
 [[nodiscard]] int appendToLog(const std::string& path, std::string_view line) {
@@ -51,7 +67,11 @@ constexpr std::chrono::milliseconds kLogLockLimit{2000};
   if (lockWithin(log.get(), F_SETLK, writeLockOn(0, 0), kLogLockLimit, {terminationRequested})) {
     if (int error = dropFromEndOfFileMark(log.get())) return error;
   }
-  if (int error = writeAll(log.get(), line)) return error;
+  const off_t start = sizeOf(log.get());
+  if (int error = writeAll(log.get(), line)) {
+    takeBackPartOfLine(log.get(), start, line.size());
+    return error;
+  }
   return log.close();  // also releases the lock
 }
 

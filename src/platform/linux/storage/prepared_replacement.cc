@@ -31,7 +31,7 @@ class LinuxPreparedReplacement final : public PreparedReplacement {
       temporary_.clear();
       return error;
     }
-    if (int error = writeTemporary(file_, status.st_mode, target_, contents)) return error;
+    if (int error = writeTemporary(file_, status, target_, contents)) return error;
     // Only begun: the fsync before the rename waits for it and reports any
     // failure, so what this answers does not matter.
     (void)::sync_file_range(file_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);

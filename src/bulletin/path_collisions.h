@@ -1,0 +1,40 @@
+#pragma once
+
+// Bulletin paths that name a file the run needs for something else: a
+// plain bulletin written over "callroll.cfg" (a typo on line 3) or over the
+// colour bulletin (lines 3 and 4 alike) loses the configuration or the list
+// on every call. Such a configuration is one the run cannot use, and the
+// sysop's check says so.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "config/run_config.h"
+
+namespace callroll {
+
+// The run's files that the configuration does not name.
+struct OtherRunFiles {
+  std::string errorLog;
+  std::string listLockFile;
+  std::optional<std::string> door32Path;  // where the command line names one
+};
+
+// Each by what it is to the sysop and its path: "line 3, the plain bulletin
+// \"callroll.cfg\"" and "the configuration file \"callroll.cfg\"".
+struct PathCollision {
+  std::string bulletin;
+  std::string other;
+};
+
+// Whether two paths name one file, links followed (FileReader::namesOneFile).
+using NamesOneFile = std::function<bool(const std::string&, const std::string&)>;
+
+// The first file that a bulletin path of config names besides its own: the
+// configuration file, the drop file (line 2), the other bulletin, the
+// damaged list's copy, or one of others. Empty paths name nothing.
+std::optional<PathCollision> findPathCollision(const RunConfig& config, const OtherRunFiles& others,
+                                               const NamesOneFile& namesOneFile);
+
+}  // namespace callroll
