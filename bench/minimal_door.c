@@ -31,7 +31,8 @@
  * Built with SAME_CALLS it makes, in the same order, every system call that
  * a run of CALLROLL makes beyond those reads and writes: the signals held
  * by one call, the look at the standard descriptors and what they are, the
- * look at the console, the clock's time zone, the screen clears, the list
+ * look at the console, the links of the run's own files followed before the
+ * drop file is read, the clock's time zone, the screen clears, the list
  * lock taken in turn (its ticket drawn from the lock file) and the commit
  * lock, the links followed, the sweep of the directory for stale
  * temporaries, the random names, the lock on each temporary, the version
@@ -103,6 +104,28 @@ static void start_run(void) {
   ioctl(0, TCGETS, &terminal);
   fcntl(0, F_GETFL);
   ioctl(1, TCGETS, &terminal);
+}
+
+/* The links of the run's own files followed, each against the others
+ * it must not be (the bulletins against the configuration, the drop file,
+ * each other and the files beside the list), as a run names them before it
+ * reads the drop file. */
+static void name_the_run_files(const char *colour, const char *plain, const char *drop) {
+  char damaged[4096], lock[4096];
+  snprintf(damaged, sizeof damaged, "%s.damaged", colour);
+  snprintf(lock, sizeof lock, "%s.lock", colour);
+  const char *const looked_at[] = {
+      colour, "callroll.cfg", plain, drop, plain, colour, plain, damaged, ".", plain,
+      "CALLROLL.Err", ".", plain, lock, plain, "callroll.cfg", colour, drop, colour, damaged,
+      ".", colour, "CALLROLL.Err", ".", colour, lock, colour};
+  struct stat status;
+  for (size_t i = 0; i < sizeof looked_at / sizeof *looked_at; ++i) {
+    if (strcmp(looked_at[i], ".") == 0) {
+      stat(".", &status);
+    } else {
+      lstat(looked_at[i], &status);
+    }
+  }
 }
 
 /* The caller's entry: the local time. */
@@ -188,7 +211,7 @@ static int open_temporary(const char *path, char *temporary, size_t size, int di
   }
   snprintf(temporary, size, "%.*s.%s.%016llx.tmp", directory, path, path + directory,
            random_names[--random_names_left]);
-  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
   lock_byte(fd, F_WRLCK, 0, 1);
   fstat(fd, &status);
   return fd;
@@ -215,7 +238,10 @@ static struct bytes read_file(const char *path, int *kept_open) {
   struct bytes file = {NULL, 0};
   struct stat status;
 #ifdef SAME_CALLS
-  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  /* The list is looked at and then opened without following a link. */
+  if (kept_open != NULL) lstat(path, &status);
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | (kept_open != NULL ? O_NOFOLLOW : 0) |
+                          O_CLOEXEC);
 #else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
 #endif
@@ -402,6 +428,9 @@ int main(void) {
   char *drop_path = config_line(&config, 2);
   char *plain_path = config_line(&config, 3);
   char *colour_path = config_line(&config, 4);
+#ifdef SAME_CALLS
+  name_the_run_files(colour_path, plain_path, drop_path);
+#endif
   struct bytes drop = read_file(drop_path, NULL);
 #ifdef ONLY_READS
   (void)plain_path;
