@@ -115,9 +115,11 @@ static void name_the_run_files(const char *colour, const char *plain, const char
   snprintf(damaged, sizeof damaged, "%s.damaged", colour);
   snprintf(lock, sizeof lock, "%s.lock", colour);
   const char *const looked_at[] = {
-      colour, "callroll.cfg", plain, drop, plain, colour, plain, damaged, ".", plain,
-      "CALLROLL.Err", ".", plain, lock, plain, "callroll.cfg", colour, drop, colour, damaged,
-      ".", colour, "CALLROLL.Err", ".", colour, lock, colour};
+      colour, "callroll.cfg", plain, drop,           plain,          colour,
+      plain,  damaged,        ".",   plain,          "CALLROLL.Err", ".",
+      plain,  lock,           plain, "callroll.cfg", colour,         drop,
+      colour, damaged,        ".",   colour,         "CALLROLL.Err", ".",
+      colour, lock,           colour};
   struct stat status;
   for (size_t i = 0; i < sizeof looked_at / sizeof *looked_at; ++i) {
     if (strcmp(looked_at[i], ".") == 0) {
@@ -240,8 +242,8 @@ static struct bytes read_file(const char *path, int *kept_open) {
 #ifdef SAME_CALLS
   /* The list is looked at and then opened without following a link. */
   if (kept_open != NULL) lstat(path, &status);
-  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | (kept_open != NULL ? O_NOFOLLOW : 0) |
-                          O_CLOEXEC);
+  int fd = open(
+      path, O_RDONLY | O_NOCTTY | O_NONBLOCK | (kept_open != NULL ? O_NOFOLLOW : 0) | O_CLOEXEC);
 #else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
 #endif

@@ -16,6 +16,7 @@
 #include "viewer/control_code_line.h"
 #include "viewer/html_rendering.h"
 #include "viewer/json_rendering.h"
+#include "viewer/list_time.h"
 #include "viewer/terminal_rendering.h"
 #include "viewer/viewer_files.h"
 #include "viewer/viewer_options.h"
@@ -64,15 +65,16 @@ int main(int argc, char** argv) {
     if (!reading.error.empty()) {
       return complain(options.bulletinPath + ": " + reading.error, kFileFailed);
     }
-    output = callroll::renderJson(reading.list);
+    output = callroll::renderJson(
+        reading.list, file.modified ? callroll::isoListTime(*file.modified) : std::string());
   } else {
     const std::string boardName =
         callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath));
     // The file's own bytes become what is shown.
     const std::string shown =
         callroll::withControlCodeLine(std::move(file.bytes), options.controlCodeLine);
-    output =
-        options.html ? callroll::renderHtml(shown, boardName) : callroll::renderTerminal(shown);
+    output = options.html ? callroll::renderHtml(shown, boardName, file.modified)
+                          : callroll::renderTerminal(shown);
   }
   const std::string error = callroll::writeOutput(options.outputPath, options.bulletinPath, output);
   if (!error.empty()) {

@@ -1,8 +1,10 @@
 // The viewer's files on Linux.
 //
-// System calls: open, read, write, close; fstat for the size a file will
-// take, stat to tell whether the output names the bulletin itself. read and write are retried on
-// EINTR, and writes loop over short writes.
+// System calls: open, read, write, close; stat to tell whether the output
+// names the bulletin itself, fstat for the bulletin's size (the room its
+// bytes take is made once) and modification time, which localtime_r gives
+// in the zone TZ names. read and write are retried on EINTR, and writes
+// loop over short writes.
 //
 // Left out: the door's atomic replacement and locks. The viewer only reads
 // a bulletin, and what it writes is a rendering a sysop can make again.
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace callroll {
 namespace {
@@ -23,13 +26,12 @@ namespace {
 std::string errorText(int error) { return std::strerror(error); }
 
 // Reads to the end or past the limit, straight into bytes, whose room is
-// made once for a file of the size fstat tells (a pipe tells none); answers
-// errno, or 0.
-[[nodiscard]] int readAll(int fd, std::string& bytes) {
+// made once for a regular file of the size status tells (none for a pipe,
+// or without status); answers errno, or 0.
+[[nodiscard]] int readAll(int fd, const struct stat* status, std::string& bytes) {
   constexpr std::size_t kChunk = 65536;
-  struct stat status {};
-  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  const auto expected = sized ? static_cast<std::size_t>(status.st_size) : 0;
+  const bool sized = status != nullptr && S_ISREG(status->st_mode);
+  const auto expected = sized ? static_cast<std::size_t>(status->st_size) : 0;
   bytes.reserve(std::min(expected, kLargestBulletin) + kChunk);
   while (bytes.size() <= kLargestBulletin) {
     const std::size_t before = bytes.size();
@@ -54,6 +56,20 @@ std::string errorText(int error) { return std::strerror(error); }
   return 0;
 }
 
+std::optional<ListTime> modificationTime(const struct stat& file) {
+  if (!S_ISREG(file.st_mode)) return std::nullopt;
+  std::tm local{};
+  if (::localtime_r(&file.st_mtim.tv_sec, &local) == nullptr) return std::nullopt;
+  constexpr int kSecondsPerMinute = 60;
+  return ListTime{local.tm_year + 1900,
+                  local.tm_mon + 1,
+                  local.tm_mday,
+                  local.tm_hour,
+                  local.tm_min,
+                  local.tm_sec,
+                  static_cast<int>(local.tm_gmtoff / kSecondsPerMinute)};
+}
+
 bool sameFile(const std::string& first, const std::string& second) {
   struct stat a {};
   struct stat b {};
@@ -71,8 +87,13 @@ FileContents readWholeFile(const std::string& path) {
     contents.error = errorText(errno);
     return contents;
   }
-  const int error = readAll(fd, contents.bytes);
-  if (!standardInput) ::close(fd);
+  struct stat status {};
+  const bool looked = ::fstat(fd, &status) == 0;
+  const int error = readAll(fd, looked ? &status : nullptr, contents.bytes);
+  if (!standardInput) {
+    if (looked) contents.modified = modificationTime(status);
+    ::close(fd);
+  }
   if (error != 0) {
     contents.error = errorText(error);
   } else if (contents.bytes.size() > kLargestBulletin) {
