@@ -1,6 +1,6 @@
 /* The child's side of the harnesses that start a program: the program run
  * with one descriptor as its input, output and error, in the directory
- * given (none: where the harness is), with one argument or none. Does not
+ * given (none: where the harness is), with the arguments given. Does not
  * return: the child exits 126 when the set-up fails, 127 when the exec
  * does.
  *
@@ -12,13 +12,19 @@
 #include <stddef.h>
 #include <unistd.h>
 
-static void exec_program(int io, const char *directory, const char *program, const char *argument) {
+/* arguments: the program's arguments after its name, NULL-terminated; NULL
+ * for none. */
+static void exec_program(int io, const char *directory, const char *program,
+                         char *const *arguments) {
   if (io < 0 || (directory != NULL && chdir(directory) != 0)) _exit(126);
   dup2(io, 0);
   dup2(io, 1);
   dup2(io, 2);
-  char *const arguments[] = {(char *)program, (char *)argument, NULL};
-  execv(program, arguments);
+  enum { kMostArguments = 8 };
+  char *argv[kMostArguments + 2] = {(char *)program};
+  for (int i = 0; arguments != NULL && arguments[i] != NULL && i < kMostArguments; ++i)
+    argv[i + 1] = arguments[i];
+  execv(program, argv);
   _exit(127);
 }
 

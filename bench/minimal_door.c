@@ -1,50 +1,52 @@
 /* The least a door must do for one call, the floor bench/run.sh times
  * CALLROLL against: read the configuration, the drop file and the colour
  * bulletin, and write both bulletins, each through a temporary file that is
- * flushed (fsync) and renamed over the old one.
+ * flushed (fsync) and renamed over the old one. It composes nothing: the
+ * colour bulletin goes back as it was read, and the plain one is as many
+ * bytes as the plain bulletin in place holds (a run on a settled full list
+ * writes that many again), taken from the colour bulletin's bytes already
+ * in memory. It only does the I/O.
  *
- * System calls: open, fstat, read, write, fsync, close, rename; built with
- * SAME_CALLS (below) also poll, sigaction, sigaltstack, sigprocmask, ioctl,
- * fcntl, pread, pwrite, lstat, stat, faccessat, getdents64, getrandom,
- * madvise, sync_file_range and those of localtime_r.
+ * Both are written as a run that shows nothing between its passes writes
+ * them: the plain bulletin's temporary first, its write-back begun
+ * (sync_file_range), then the colour one written, flushed and renamed,
+ * then the plain one flushed and renamed, so that the write-backs overlap.
+ *
+ * System calls: open, fstat, read, stat, write, sync_file_range, fsync,
+ * close, rename; built with SAME_CALLS (below) also poll, rt_sigprocmask,
+ * ioctl, fcntl, pread, pwrite, lstat, faccessat, getdents64, getrandom,
+ * madvise and those of localtime_r.
  * Left out otherwise: everything CALLROLL does beyond that file I/O (the
  * clock, the console, the signals, the list lock, the checks on links and
  * permissions).
  *
- * The colour bulletin goes back as it was read. The plain one is the colour
- * one less its escape sequences, with the control code line cut to the head
- * code and FF as the plain variant has it. On a full list those are the very
- * bytes, and so the sizes, that a run of CALLROLL writes. Run it in a board
- * directory; no arguments.
- *
- * Built statically, so that it loads nothing, and each bulletin goes out in
- * writes of WRITE_BUFFER bytes: the plain one is made in a buffer of that
- * size, never whole. docs/performance.md gives the sizes tried.
+ * Built statically, so that it loads nothing (and, as minimal_door_pie,
+ * linked -static-pie as the door is), and each bulletin goes out in writes
+ * of WRITE_BUFFER bytes: the plain one is copied into a buffer of that
+ * size, never written whole. docs/performance.md gives the sizes tried.
  *
  * Built with ONLY_READS it stops after the drop file: the floor of a run
  * whose caller is on the excluded list.
  *
  * Built with SAME_CALLS it makes, in the same order, every system call that
- * a run of CALLROLL makes beyond those reads and writes: the look at the
- * standard descriptors, the signal dispositions, the look at the console,
- * the clock's time zone, the screen clears, the list lock taken in turn
- * (its ticket drawn from the lock file) and the commit lock, the links
- * followed, the sweep of the directory for stale temporaries, the random
- * names, the lock on each temporary, the version checks before each
- * rename; its large reads' pages are put in place by one call, the
- * colour bulletin goes out in the writes a run makes, and the plain
- * bulletin is written, and its write-back begun (sync_file_range), before
- * the colour one, as a run that shows nothing between its passes does. It then stands for a
- * program that makes every call a run makes, in C and nothing else (strace
- * shows the same sequence, but for the mapping of a run's own entries at
- * 9999 callers). What those calls answer is not looked at (but for the
- * rename): on the benchmark's boards none of them fails. */
+ * a run of CALLROLL makes beyond those reads and writes: the signals held
+ * by one call, the look at the standard descriptors and what they are, the
+ * look at the console, the links of the run's own files followed before the
+ * drop file is read, the clock's time zone, the screen clears, the list
+ * lock taken in turn (its ticket drawn from the lock file) and the commit
+ * lock, the links followed, the sweep of the directory for stale
+ * temporaries, the random names, the lock on each temporary, the version
+ * checks before each rename; its large reads' pages are put in place by one
+ * call, and the colour bulletin goes out in the writes a run makes. It then
+ * stands for a program that makes every call a run makes, in
+ * C and nothing else (strace shows the same sequence, but for the mapping
+ * of a run's own entries at 9999 callers); it is linked -static-pie, as the
+ * door is. A run whose standard input and output are /dev/null, as here,
+ * installs no signal handler: it never waits. What those calls answer is
+ * not looked at (but for the rename and the plain bulletin's size): on the
+ * benchmark's boards none of them fails. */
 
-#ifdef SAME_CALLS
 #define _GNU_SOURCE
-#else
-#define _POSIX_C_SOURCE 200809L
-#endif
 
 #include <errno.h>
 #include <fcntl.h>
@@ -80,73 +82,52 @@ static void fail(const char *what, const char *path) {
 #include <termios.h>
 #include <time.h>
 
-/* The door's handlers: one notes the signal for the run to end on, one
- * takes a fault, one takes the lock timer's tick. */
-static volatile sig_atomic_t told_to_end;
-static void on_ending_signal(int number) { told_to_end = number; }
-static void on_fault(int number, siginfo_t *info, void *context) {
-  (void)info;
-  (void)context;
-  signal(number, SIG_DFL);
-  raise(number);
-}
-static void on_lock_timer(int number) { (void)number; }
-
 static const char clear_screen[] = "\33[H\33[2J";
 static void clear_the_screen(void) { (void)!write(1, clear_screen, sizeof clear_screen - 1); }
 
-static const int ending[] = {SIGHUP, SIGTERM, SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
-                             SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT};
-static const int core_dumping[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
-static const int ignored[] = {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ};
-static char fault_stack[64 * 1024];
-
-/* Before anything opens: the standard descriptors, the signals (the ending
- * ones, every real-time one but the lock timer's, the C library's own two
- * given the same action, the faults on their own stack, the lock timer, the
- * ignored ones) and the console. */
+/* Before anything opens: every signal the door handles held by one call
+ * (all but SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG and SIGWINCH), the
+ * standard descriptors looked at and what input and output are, and the
+ * console. */
 static void start_run(void) {
+  uint64_t held = ~(uint64_t)0;
+  const int never_held[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
+  for (size_t i = 0; i < sizeof never_held / sizeof *never_held; ++i)
+    held &= ~((uint64_t)1 << (never_held[i] - 1));
+  syscall(SYS_rt_sigprocmask, SIG_BLOCK, &held, NULL, sizeof held);
   struct pollfd standard[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   poll(standard, 3, 0);
-  sigset_t ending_set;
-  sigemptyset(&ending_set);
-  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&ending_set, ending[i]);
-  for (int number = SIGRTMIN + 1; number <= SIGRTMAX; ++number) sigaddset(&ending_set, number);
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_mask = ending_set;
-  action.sa_handler = on_ending_signal;
-  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaction(ending[i], &action, NULL);
-  for (int number = SIGRTMIN + 1; number <= SIGRTMAX; ++number) sigaction(number, &action, NULL);
-  unsigned char kernel_action[64];
-  if (syscall(SYS_rt_sigaction, SIGTERM, NULL, kernel_action, 8) == 0) {
-    syscall(SYS_rt_sigaction, 32, kernel_action, NULL, 8);
-    syscall(SYS_rt_sigaction, 33, kernel_action, NULL, 8);
-  }
-  stack_t stack;
-  memset(&stack, 0, sizeof stack);
-  stack.ss_sp = fault_stack;
-  stack.ss_size = sizeof fault_stack;
-  sigaltstack(&stack, NULL);
-  struct sigaction fault;
-  memset(&fault, 0, sizeof fault);
-  fault.sa_mask = ending_set;
-  fault.sa_sigaction = on_fault;
-  fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (size_t i = 0; i < sizeof core_dumping / sizeof *core_dumping; ++i)
-    sigaction(core_dumping[i], &fault, NULL);
-  memset(&action, 0, sizeof action);
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = on_lock_timer;
-  sigaction(SIGRTMIN, &action, NULL);
-  action.sa_handler = SIG_IGN;
-  for (size_t i = 0; i < sizeof ignored / sizeof *ignored; ++i)
-    sigaction(ignored[i], &action, NULL);
-  sigprocmask(SIG_UNBLOCK, &ending_set, NULL);
+  struct stat status;
+  fstat(0, &status);
+  fstat(1, &status);
   struct termios terminal;
   ioctl(0, TCGETS, &terminal);
   fcntl(0, F_GETFL);
   ioctl(1, TCGETS, &terminal);
+}
+
+/* The links of the run's own files followed, each against the others
+ * it must not be (the bulletins against the configuration, the drop file,
+ * each other and the files beside the list), as a run names them before it
+ * reads the drop file. */
+static void name_the_run_files(const char *colour, const char *plain, const char *drop) {
+  char damaged[4096], lock[4096];
+  snprintf(damaged, sizeof damaged, "%s.damaged", colour);
+  snprintf(lock, sizeof lock, "%s.lock", colour);
+  const char *const looked_at[] = {
+      colour, "callroll.cfg", plain, drop,           plain,          colour,
+      plain,  damaged,        ".",   plain,          "CALLROLL.Err", ".",
+      plain,  lock,           plain, "callroll.cfg", colour,         drop,
+      colour, damaged,        ".",   colour,         "CALLROLL.Err", ".",
+      colour, lock,           colour};
+  struct stat status;
+  for (size_t i = 0; i < sizeof looked_at / sizeof *looked_at; ++i) {
+    if (strcmp(looked_at[i], ".") == 0) {
+      stat(".", &status);
+    } else {
+      lstat(looked_at[i], &status);
+    }
+  }
 }
 
 /* The caller's entry: the local time. */
@@ -197,8 +178,8 @@ static void take_list_in_turn(int fd) {
 
 /* The list's links followed to its lock file, the list lock, the links of
  * the three files beside the list followed, and the sweep of their
- * directory. */
-static void take_list(const char *colour_path, const char *plain_path) {
+ * directory. Answers the plain bulletin's size. */
+static size_t take_list(const char *colour_path, const char *plain_path) {
   char name[4096];
   struct stat status;
   lstat(colour_path, &status);
@@ -206,13 +187,15 @@ static void take_list(const char *colour_path, const char *plain_path) {
   list_lock = open(name, O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   take_list_in_turn(list_lock);
   lstat(colour_path, &status);
-  lstat(plain_path, &status);
+  if (lstat(plain_path, &status) != 0) fail("cannot look at", plain_path);
+  const size_t plain_size = (size_t)status.st_size;
   snprintf(name, sizeof name, "%s.damaged", colour_path);
   lstat(name, &status);
   int directory = open(".", O_RDONLY | O_NOCTTY | O_NOATIME | O_CLOEXEC | O_DIRECTORY);
   char entries[32768];
   while (getdents64(directory, entries, sizeof entries) > 0) continue;
   close(directory);
+  return plain_size;
 }
 
 static unsigned long long random_names[4];
@@ -230,7 +213,7 @@ static int open_temporary(const char *path, char *temporary, size_t size, int di
   }
   snprintf(temporary, size, "%.*s.%s.%016llx.tmp", directory, path, path + directory,
            random_names[--random_names_left]);
-  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
   lock_byte(fd, F_WRLCK, 0, 1);
   fstat(fd, &status);
   return fd;
@@ -257,7 +240,10 @@ static struct bytes read_file(const char *path, int *kept_open) {
   struct bytes file = {NULL, 0};
   struct stat status;
 #ifdef SAME_CALLS
-  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  /* The list is looked at and then opened without following a link. */
+  if (kept_open != NULL) lstat(path, &status);
+  int fd = open(
+      path, O_RDONLY | O_NOCTTY | O_NONBLOCK | (kept_open != NULL ? O_NOFOLLOW : 0) | O_CLOEXEC);
 #else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
 #endif
@@ -328,11 +314,6 @@ static void begin_replacement(struct replacement *file, const char *path) {
 static void flush_buffer(struct replacement *file) {
   write_all(file, file->buffer, file->used);
   file->used = 0;
-}
-
-static void put_byte(struct replacement *file, char byte) {
-  if (file->used == sizeof file->buffer) flush_buffer(file);
-  file->buffer[file->used++] = byte;
 }
 
 /* Copies into the buffer, flushing it whenever it fills. */
@@ -415,30 +396,6 @@ static char *config_line(const struct bytes *config, int number) {
   return text;
 }
 
-/* Puts from into file without ESC "[" parameters and final byte; answers the
- * number of bytes put. */
-static size_t put_without_escapes(struct replacement *file, const char *from, size_t size) {
-  size_t kept = 0;
-  const char *end = from + size;
-  while (from < end) {
-    const char *escape = memchr(from, 27, (size_t)(end - from));
-    const char *stop = escape == NULL ? end : escape;
-    put_copy(file, from, (size_t)(stop - from));
-    kept += (size_t)(stop - from);
-    from = stop;
-    if (escape == NULL) break;
-    if (from + 1 < end && from[1] == '[') {
-      from += 2;
-      while (from < end && (*from < 0x40 || *from > 0x7e)) ++from;
-      if (from < end) ++from;
-    } else {
-      put_byte(file, *from++);
-      ++kept;
-    }
-  }
-  return kept;
-}
-
 /* The colour bulletin: as it was read. */
 static void put_colour(struct replacement *file, const struct bytes *colour) {
 #ifdef SAME_CALLS
@@ -454,18 +411,15 @@ static void put_colour(struct replacement *file, const struct bytes *colour) {
 #endif
 }
 
-/* The plain bulletin: the control code line less its trailing blanks, FF,
- * then the rest, all without escape sequences. */
-static void put_plain(struct replacement *file, const struct bytes *colour) {
-  const char *first_end = memchr(colour->data, '\r', colour->size);
-  size_t first_size = first_end == NULL ? colour->size : (size_t)(first_end - colour->data);
-  size_t head = put_without_escapes(file, colour->data, first_size);
-  while (head > 0 && file->used > 0 && file->buffer[file->used - 1] == ' ') {
-    --file->used;
-    --head;
+/* The plain bulletin: size bytes, copied from the colour bulletin's as a
+ * run copies its entries into the buffer. */
+static void put_plain(struct replacement *file, const struct bytes *colour, size_t size) {
+  if (colour->size == 0) fail("nothing to copy from", file->path);
+  while (size > 0) {
+    size_t part = size < colour->size ? size : colour->size;
+    put_copy(file, colour->data, part);
+    size -= part;
   }
-  put_byte(file, '\f');
-  put_without_escapes(file, colour->data + first_size, colour->size - first_size);
 }
 
 int main(void) {
@@ -476,6 +430,9 @@ int main(void) {
   char *drop_path = config_line(&config, 2);
   char *plain_path = config_line(&config, 3);
   char *colour_path = config_line(&config, 4);
+#ifdef SAME_CALLS
+  name_the_run_files(colour_path, plain_path, drop_path);
+#endif
   struct bytes drop = read_file(drop_path, NULL);
 #ifdef ONLY_READS
   (void)plain_path;
@@ -487,39 +444,41 @@ int main(void) {
 #endif
 #ifdef SAME_CALLS
   read_clock();
-  take_list(colour_path, plain_path);
+  size_t plain_size = take_list(colour_path, plain_path);
   int colour_read;
   struct bytes colour = read_file(colour_path, &colour_read);
+#else
+  struct stat plain;
+  if (stat(plain_path, &plain) != 0) fail("cannot look at", plain_path);
+  size_t plain_size = (size_t)plain.st_size;
+  struct bytes colour = read_file(colour_path, NULL);
+#endif
 
   /* As a run that shows nothing between its passes: the plain bulletin's
    * temporary written and its write-back begun first, then the colour
    * bulletin written, flushed and renamed, then the plain one flushed and
-   * renamed. */
+   * renamed, so that the two write-backs overlap. */
   static struct replacement plain_file, colour_file;
   begin_replacement(&plain_file, plain_path);
-  put_plain(&plain_file, &colour);
+  put_plain(&plain_file, &colour, plain_size);
   flush_buffer(&plain_file);
   sync_file_range(plain_file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#ifdef SAME_CALLS
   clear_the_screen();
+#endif
   begin_replacement(&colour_file, colour_path);
   put_colour(&colour_file, &colour);
   finish_replacement(&colour_file, colour_path);
+#ifdef SAME_CALLS
   close(colour_read);
   clear_the_screen();
+#endif
   finish_replacement(&plain_file, colour_path);
+#ifdef SAME_CALLS
   close(plain_file.fd);
   close(list_lock);
   close(colour_file.fd);
   clear_the_screen();
-#else
-  struct bytes colour = read_file(colour_path, NULL);
-  static struct replacement file;
-  begin_replacement(&file, colour_path);
-  put_colour(&file, &colour);
-  finish_replacement(&file, colour_path);
-  begin_replacement(&file, plain_path);
-  put_plain(&file, &colour);
-  finish_replacement(&file, colour_path);
 #endif
 
   free(colour.data);

@@ -1,14 +1,15 @@
 /* Times two programs side by side: runs them in turn in one directory, each
  * pair in alternating order so that neither always comes first, and reports
- * the median wall time of each, and the median and quartiles of the pairs'
- * ratios (second over first) and of their differences (second less first).
+ * the median wall time of each and its quartiles, and the median and
+ * quartiles of the pairs' ratios (second over first) and of their differences (second less first).
  * Peak resident size is bench/peak_rss.c's: a child of this harness starts
  * as a copy of it, so its peak would count the harness's memory too.
  *
- *   paired_runs RUNS DIRECTORY FIRST SECOND [ARGUMENT]
+ *   paired_runs RUNS DIRECTORY FIRST SECOND [ARGUMENT...]
  *
- * The programs get no arguments but ARGUMENT, which goes to SECOND alone
- * (callroll --version, for the cost of the door's image), /dev/null for
+ * The programs get no arguments but the ARGUMENTs, which go to SECOND alone
+ * (callroll --version, for the cost of the door's image; callroll-view
+ * --json CALLERS.ANS), /dev/null for
  * input and output, and the directory as their working directory. One line per figure on standard
  * output, "name value", for bench/run.sh to read.
  *
@@ -33,14 +34,14 @@ static double now_seconds(void) {
   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
-static double run_once(const char *directory, const char *program, const char *argument) {
+static double run_once(const char *directory, const char *program, char *const *arguments) {
   double start = now_seconds();
   pid_t child = fork();
   if (child < 0) {
     perror("paired_runs: fork");
     exit(1);
   }
-  if (child == 0) exec_program(open("/dev/null", O_RDWR), directory, program, argument);
+  if (child == 0) exec_program(open("/dev/null", O_RDWR), directory, program, arguments);
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "paired_runs: %s failed in %s\n", program, directory);
@@ -65,14 +66,14 @@ static double quantile(double *values, int count, double p) {
 }
 
 int main(int argc, char **argv) {
-  if (argc < 5 || argc > 6 || atoi(argv[1]) < 1) {
-    fprintf(stderr, "usage: paired_runs RUNS DIRECTORY FIRST SECOND [ARGUMENT]\n");
+  if (argc < 5 || atoi(argv[1]) < 1) {
+    fprintf(stderr, "usage: paired_runs RUNS DIRECTORY FIRST SECOND [ARGUMENT...]\n");
     return 2;
   }
   int runs = atoi(argv[1]);
   const char *directory = argv[2];
   const char *programs[2] = {argv[3], argv[4]};
-  const char *arguments[2] = {NULL, argc == 6 ? argv[5] : NULL};
+  char *const *arguments[2] = {NULL, argv + 5};
   double *walls[2] = {malloc(sizeof(double) * (size_t)runs), malloc(sizeof(double) * (size_t)runs)};
   double *ratios = malloc(sizeof(double) * (size_t)runs);
   double *differences = malloc(sizeof(double) * (size_t)runs);
@@ -89,8 +90,12 @@ int main(int argc, char **argv) {
     differences[pair] = got[1] - got[0];
   }
 
-  printf("first_median_ms %.3f\n", quantile(walls[0], runs, 0.5) * 1e3);
-  printf("second_median_ms %.3f\n", quantile(walls[1], runs, 0.5) * 1e3);
+  const char *names[2] = {"first", "second"};
+  for (int p = 0; p < 2; ++p) {
+    printf("%s_median_ms %.3f\n", names[p], quantile(walls[p], runs, 0.5) * 1e3);
+    printf("%s_lower_quartile_ms %.3f\n", names[p], quantile(walls[p], runs, 0.25) * 1e3);
+    printf("%s_upper_quartile_ms %.3f\n", names[p], quantile(walls[p], runs, 0.75) * 1e3);
+  }
   printf("median_pair_ratio %.3f\n", quantile(ratios, runs, 0.5));
   printf("lower_quartile_pair_ratio %.3f\n", quantile(ratios, runs, 0.25));
   printf("upper_quartile_pair_ratio %.3f\n", quantile(ratios, runs, 0.75));

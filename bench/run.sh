@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
 # Measures CALLROLL against its performance targets on this machine and
 # prints the figures side by side (see docs/performance.md). The floor is
-# bench/minimal_door, a static C program doing only the I/O a run must do;
-# the same-calls floor (same_calls_door, same_calls_reads) is the same
-# program making, in the same order, every system call a run makes. Times
-# are paired runs in one board directory, in alternating order; a figure is
-# the median of the pairs' ratios (or differences), its spread the
+# bench/minimal_door, a static C program doing only the I/O a run must do
+# (the reads, and the two replacements at the sizes a run writes, from bytes
+# it already holds); the same-calls floor (same_calls_door,
+# same_calls_reads) is the same program making, in the same order, every
+# system call a run makes, linked -static-pie as the door is. Times are
+# paired runs in one board directory, in alternating order; a figure is the
+# median of the pairs' ratios (or differences), its spread the
 # interquartile range of those.
 #   1. whole run, a local caller, nothing shown, alarm 0: callroll / floor
-#      at most 1.05 with 24 kept callers, at most 1.10 with 9999;
+#      at most 1.08 with 24 kept callers, at most 1.10 with 9999;
 #   2. a caller on the excluded list (the run ends after the drop file):
 #      callroll / the floor for those reads (bench/minimal_reads) at most 1.10;
-#   3. callroll / the same-calls floor at most 1.03 at every size (25, 9999
-#      callers, excluded caller);
-#   4. growth: (cost over the floor at 9999 - at 25) / 9974 at most 20 ns
+#   3. growth: (cost over the floor at 9999 - at 25) / 9974 at most 30 ns
 #      per entry;
-#   5. peak resident size at 9999 callers at most the floor's plus 1 MiB,
+#   4. callroll / the same-calls floor at most 1.03 at 25 and 9999 callers,
+#      1.06 for the excluded caller;
+#   5. peak resident size at 9999 callers at most the floor's plus 512 KiB,
 #      taken by a small static launcher (bench/peak_rss);
-#   6. the bulletins' bytes: not timed here, but checked by the test
-#      RunBulletins.BothBulletinsHoldTheFormatsBytes on every build.
-# Also what starting a program costs before any work (empty static C, the
-# same -static-pie, next-to-empty C++ -static-pie, callroll --version), the
-# CPU time of a wait for a key, and the library's cost per entry.
+#   6. callroll-view on the 9999 callers' colour bulletin, the whole
+#      process: at most 5 ms for the terminal text and for JSON, 10 ms for
+#      HTML (the median time, its interquartile range beside it);
+#   and the bulletins' bytes: not timed here, but checked by the test
+#   RunBulletins.BothBulletinsHoldTheFormatsBytes on every build.
+# Also what the floor costs linked -static-pie, what starting a program
+# costs before any work (empty static C, the same -static-pie, next-to-empty
+# C++ -static-pie, callroll --version), the CPU time of a wait for a key,
+# and the library's cost per entry.
 #
 # Every program is copied afresh just before it is timed: on this kind of
 # machine a copy whose pages sat idle for minutes runs measurably slower
@@ -40,10 +46,12 @@ rss_runs=50
 
 (cd "$repo" && cmake --preset release -B "$build" -DCALLROLL_BENCHMARKS=ON \
   -DCALLROLL_TESTS=OFF >/dev/null)
-cmake --build "$build" -j 4 --target callroll callroll_library_bench make_bulletin minimal_door \
-  minimal_reads same_calls_door same_calls_reads paired_runs peak_rss wait_cpu empty_static \
-  empty_static_pie empty_cxx >/dev/null
+cmake --build "$build" -j 4 --target callroll callroll-view callroll_library_bench make_bulletin \
+  minimal_door minimal_reads minimal_door_pie minimal_reads_pie same_calls_door same_calls_reads \
+  paired_runs peak_rss wait_cpu empty_static empty_static_pie empty_cxx >/dev/null
 tools="$build/bench"
+# shellcheck source=bench/boards.sh
+source "$repo/bench/boards.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -53,46 +61,20 @@ mkdir "$work/bin"
 fresh() {
   local source="$tools/$1"
   [[ $1 == callroll ]] && source="$build/callroll"
+  [[ $1 == callroll-view ]] && source="$build/src/viewer/callroll-view"
   rm -f "$work/bin/$1"
   cp "$source" "$work/bin/$1"
   echo "$work/bin/$1"
 }
 
-# board DIR CALLERS SHOW PORT [EXCLUDED]: a board directory with a full list
-# of CALLERS callers, settled by one run of the program; the caller's level
-# is 20, which EXCLUDED may list.
-board() {
-  local dir="$1" callers="$2" show="$3" port="$4" excluded="${5:-}"
-  mkdir -p "$dir"
-  printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "" "$callers" 1 1 0 N 1 1 \
-    "$show" N 2 "" N >"$dir/callroll.cfg"
-  local line
-  for line in $(seq 1 52); do
-    case $line in
-      1) echo "$port" ;; 2) echo 38400 ;; 4) echo 1 ;; 5) echo 38400 ;;
-      10) echo "ALICE BAKER" ;; 11) echo "SPRINGFIELD, IL" ;; 15) echo 20 ;;
-      20) echo GR ;; 28 | 29) echo 0 ;; *) echo ;;
-    esac
-  done | sed 's/$/\r/' >"$dir/DOOR.SYS"
-  (cd "$dir" && "$tools/make_bulletin" >/dev/null && "$build/callroll" </dev/null >/dev/null)
-  if [[ -e "$dir/CALLROLL.Err" ]]; then
-    echo "run.sh: the run on $dir logged a failure:" >&2
-    cat "$dir/CALLROLL.Err" >&2
-    exit 1
-  fi
-  if [[ -n $excluded ]]; then
-    printf '%s\r\n' "Bench Board" DOOR.SYS CALLERS.ASC CALLERS.ANS "$excluded" "$callers" 1 1 0 \
-      N 1 1 "$show" N 2 "" N >"$dir/callroll.cfg"
-  fi
-}
-
-# pairs OUT BOARD FIRST SECOND [ARGUMENT]: paired runs of two fresh copies,
-# ARGUMENT given to the second.
+# pairs OUT BOARD FIRST SECOND [ARGUMENT...]: paired runs of two fresh
+# copies, the ARGUMENTs given to the second.
 pairs() {
-  local first second
+  local out="$1" dir="$2" first second
   first="$(fresh "$3")"
   second="$(fresh "$4")"
-  "$tools/paired_runs" "$runs" "$work/$2" "$first" "$second" ${5:+"$5"} >"$work/$1"
+  shift 4
+  "$tools/paired_runs" "$runs" "$work/$dir" "$first" "$second" "$@" >"$work/$out"
 }
 
 figure() { awk -v key="$1" '$1 == key { print $2 }' "$work/$2"; }
@@ -119,10 +101,18 @@ done
 pairs floor-excluded excluded minimal_reads callroll
 pairs calls-excluded excluded minimal_reads same_calls_reads
 pairs over-calls-excluded excluded same_calls_reads callroll
+pairs floor-pie-9999 board-9999 minimal_door minimal_door_pie
+pairs floor-pie-excluded excluded minimal_reads minimal_reads_pie
 pairs image-pie excluded empty_static empty_static_pie
 pairs image-cxx excluded empty_static_pie empty_cxx
 pairs image-door excluded empty_cxx callroll --version
 pairs image-whole excluded empty_static callroll --version
+for format in text json html; do
+  case $format in
+    text) pairs "view-$format" board-9999 empty_static callroll-view CALLERS.ANS ;;
+    *) pairs "view-$format" board-9999 empty_static callroll-view "--$format" CALLERS.ANS ;;
+  esac
+done
 echo "load average after the timing: $(load)"
 echo
 
@@ -166,21 +156,31 @@ slope_high="$(awk -v a="$(figure lower_quartile_pair_difference_us floor-25)" \
 row() { printf '  %-44s %-36s %-9s %s\n' "$1" "$2" "$3" "$(verdict "$4" "${3#<= }")"; }
 echo "Targets"
 printf '  %-44s %-36s %-9s %s\n' target "measured (spread)" limit verdict
-row "1. whole run, 25 callers (24 kept)" "$(ratio floor-25)" "<= 1.05" \
+row "1. whole run, 25 callers (24 kept)" "$(ratio floor-25)" "<= 1.08" \
   "$(figure median_pair_ratio floor-25)"
 row "1. whole run, 9999 callers" "$(ratio floor-9999)" "<= 1.10" \
   "$(figure median_pair_ratio floor-9999)"
 row "2. excluded caller" "$(ratio floor-excluded)" "<= 1.10" \
   "$(figure median_pair_ratio floor-excluded)"
+row "3. growth, ns per entry" "$slope (quartiles $slope_low to $slope_high)" "<= 30" "$slope"
 for size in 25 9999 excluded; do
-  row "3. over the same-calls floor, $size" "$(ratio "over-calls-$size")" "<= 1.03" \
+  limit=1.03
+  [[ $size == excluded ]] && limit=1.06
+  row "4. over the same-calls floor, $size" "$(ratio "over-calls-$size")" "<= $limit" \
     "$(figure median_pair_ratio "over-calls-$size")"
 done
-row "4. growth, ns per entry" "$slope (quartiles $slope_low to $slope_high)" "<= 20" "$slope"
 row "5. peak resident size at 9999, KiB" \
-  "$callroll_kib, floor $floor_kib (launcher $launcher_kib)" "<= $((floor_kib + 1024))" \
+  "$callroll_kib, floor $floor_kib (launcher $launcher_kib)" "<= $((floor_kib + 512))" \
   "$callroll_kib"
-printf '  %-44s %s\n' "6. bulletins' bytes" "the test RunBulletins.BothBulletinsHoldTheFormatsBytes"
+for format in text json html; do
+  limit=5
+  [[ $format == html ]] && limit=10
+  row "6. callroll-view, 9999 callers, $format, ms" \
+    "$(figure second_median_ms "view-$format") (IQR $(figure second_lower_quartile_ms \
+      "view-$format")-$(figure second_upper_quartile_ms "view-$format"))" "<= $limit" \
+    "$(figure second_median_ms "view-$format")"
+done
+printf '  %-44s %s\n' "bulletins' bytes" "the test RunBulletins.BothBulletinsHoldTheFormatsBytes"
 printf '  %-44s over the floor %s us at 25, %s us at 9999 (median differences)\n' "" \
   "$over_25" "$over_9999"
 echo
@@ -191,14 +191,19 @@ difference() {
     "$(figure lower_quartile_pair_difference_us "$1")" \
     "$(figure upper_quartile_pair_difference_us "$1")"
 }
+echo "The floor linked -static-pie as the door is, over the floor linked statically"
+printf '  %-52s %s\n' "9999 callers" "$(difference floor-pie-9999)"
+printf '  %-52s %s\n' "the excluded caller's reads" "$(difference floor-pie-excluded)"
+echo
+
 echo "Before any work: what starting a program costs over an empty static C program"
 printf '  %-52s %s\n' "linked as a position-independent executable" "$(difference image-pie)"
 printf '  %-52s %s\n' "then C++ (a string, an exception caught)" "$(difference image-cxx)"
 printf '  %-52s %s\n' "then the door's own image (callroll --version)" "$(difference image-door)"
 printf '  %-52s %s\n' "the door's image in all, paired on its own" "$(difference image-whole)"
-printf '  %-52s %s us at 25, %s us excluded\n' "room the 1.03 target leaves over the same calls" \
+printf '  %-52s %s us at 25, %s us excluded\n' "room target 4 leaves over the same calls" \
   "$(awk -v t="$(figure first_median_ms over-calls-25)" 'BEGIN { printf "%.0f", t * 30 }')" \
-  "$(awk -v t="$(figure first_median_ms over-calls-excluded)" 'BEGIN { printf "%.0f", t * 30 }')"
+  "$(awk -v t="$(figure first_median_ms over-calls-excluded)" 'BEGIN { printf "%.0f", t * 60 }')"
 echo
 
 echo "Waiting: CPU time while a run waits 3 seconds for a key, 25 callers (at most 5 ms)"

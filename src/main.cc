@@ -113,9 +113,10 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
+  callroll::holdSignalsUntilHandled();
   if (!enterBoardDirectory(command.boardDirectory, true)) return kUsageError;
   callroll::openClosedStandardDescriptors();
-  callroll::installSignalHandlers();
+  if (callroll::standardDescriptorCouldStall()) callroll::installSignalHandlers();
   const NamedLine line = namedLine(command);
   callroll::RunOptions options{
       .dropPath = command.dropPath,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/kept_list_lines.h"
 #include "core/text.h"
 
 namespace callroll {
@@ -149,7 +150,14 @@ void composeBulletin(BulletinVariant variant, const RunConfig& config,
   while (next < history.entries.size()) {
     const KeptEntry& kept = history.entries[next];
     if (!style.keepsEntryPrefix) {
-      out.appendParts(kLineOpening, kept.body(), entryLineEnd);
+      // A whole body, as every kept entry's is but one cut short in a
+      // damaged list, is copied at its known size, without a call.
+      const std::string_view body = kept.body();
+      if (body.size() == kEntryBodySize) {
+        out.appendParts(kLineOpening, std::string_view(body.data(), kEntryBodySize), entryLineEnd);
+      } else {
+        out.appendParts(kLineOpening, body, entryLineEnd);
+      }
       ++next;
     } else if (const auto run = history.linesAsRead(next, entryLineEnd); run.entryCount > 0) {
       out.append(run.bytes);

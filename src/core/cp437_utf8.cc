@@ -40,18 +40,24 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8-FF
 };
 
-// Every character of the table lies below U+10000: at most three bytes.
-void appendUtf8(char32_t character, std::string& out) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+// A byte's character as UTF-8. Every character of the table lies below
+// U+10000: at most three bytes.
+struct Utf8Form {
+  char bytes[3] = {};
+  unsigned char size = 0;
+};
+
+constexpr Utf8Form utf8Form(char32_t character) {
+  if (character < 0x80) return {{static_cast<char>(character)}, 1};
+  if (character < 0x800) {
+    return {
+        {static_cast<char>(0xC0 | (character >> 6)), static_cast<char>(0x80 | (character & 0x3F))},
+        2};
   }
+  return {{static_cast<char>(0xE0 | (character >> 12)),
+           static_cast<char>(0x80 | ((character >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (character & 0x3F))},
+          3};
 }
 
 // The upper half by character, for the way back from UTF-8.
@@ -123,16 +129,14 @@ std::optional<char32_t> nextUtf8Character(std::string_view text, std::size_t& at
   return character;
 }
 
-}  // namespace
-
-char32_t cp437Character(unsigned char byte) {
+constexpr char32_t characterOf(unsigned char byte) {
   if (byte < 0x20) return kControlGlyphs[byte];
   if (byte < 0x7F) return byte;
   if (byte == 0x7F) return kHouse;
   return kUpperHalf[byte - 0x80];
 }
 
-bool actedOnByDosScreen(unsigned char byte) {
+constexpr bool actedOn(unsigned char byte) {
   switch (byte) {
     case 7:   // BEL
     case 8:   // BS
@@ -147,20 +151,51 @@ bool actedOnByDosScreen(unsigned char byte) {
   }
 }
 
+// Which bytes appendCp437AsUtf8 converts, without and with glyphs for the
+// control bytes.
+constexpr std::array<std::array<bool, 256>, 2> kConverted = [] {
+  std::array<std::array<bool, 256>, 2> converted{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const bool control = byte < 0x20 || byte == 0x7F;
+    converted[0][byte] = byte >= 0x80;
+    converted[1][byte] = byte >= 0x80 || (control && !actedOn(static_cast<unsigned char>(byte)));
+  }
+  return converted;
+}();
+
+// Each byte's character as UTF-8, made once.
+constexpr std::array<Utf8Form, 256> kUtf8Forms = [] {
+  std::array<Utf8Form, 256> forms{};
+  for (std::size_t byte = 0; byte < forms.size(); ++byte) {
+    forms[byte] = utf8Form(characterOf(static_cast<unsigned char>(byte)));
+  }
+  return forms;
+}();
+
+}  // namespace
+
+char32_t cp437Character(unsigned char byte) { return characterOf(byte); }
+
+bool actedOnByDosScreen(unsigned char byte) { return actedOn(byte); }
+
+void appendCp437AsUtf8(std::string_view bytes, bool glyphsForControls, std::string& out) {
+  // The bytes passed on unchanged go in runs, the common case by far.
+  const std::array<bool, 256>& converted = kConverted[glyphsForControls ? 1 : 0];
+  std::size_t unchanged = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (!converted[byte]) continue;
+    out.append(bytes.data() + unchanged, i - unchanged);
+    out.append(kUtf8Forms[byte].bytes, kUtf8Forms[byte].size);
+    unchanged = i + 1;
+  }
+  out.append(bytes.data() + unchanged, bytes.size() - unchanged);
+}
+
 std::string cp437ToUtf8(std::string_view bytes, bool glyphsForControls) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool control = byte < 0x20 || byte == 0x7F;
-    const bool converted =
-        byte >= 0x80 || (glyphsForControls && control && !actedOnByDosScreen(byte));
-    if (converted) {
-      appendUtf8(cp437Character(byte), out);
-    } else {
-      out += c;
-    }
-  }
+  appendCp437AsUtf8(bytes, glyphsForControls, out);
   return out;
 }
 

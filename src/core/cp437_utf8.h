@@ -27,6 +27,8 @@ bool actedOnByDosScreen(unsigned char byte);
 // below 32 that it does not act on, and 127) do too. Every other byte, and so
 // every escape sequence, is passed on unchanged.
 std::string cp437ToUtf8(std::string_view bytes, bool glyphsForControls);
+// The same appended to out.
+void appendCp437AsUtf8(std::string_view bytes, bool glyphsForControls, std::string& out);
 
 // Text from outside as code page 437. Text that is valid UTF-8 (shortest
 // forms only, no surrogates, nothing past U+10FFFF) has each character that

@@ -88,7 +88,8 @@ bool KeptListLines::nextEntryLine(std::string_view& line) {
 
 EntryLineParts entryLineParts(std::string_view line, std::size_t prefixSize) {
   EntryLineParts parts;
-  const std::size_t edge = line.find(kEdge);
+  // The edge starts every line a bulletin writes: a search only otherwise.
+  const std::size_t edge = !line.empty() && line.front() == kEdge ? 0 : line.find(kEdge);
   if (edge == std::string_view::npos) {
     parts.fault = EntryLineParts::Fault::NoEdge;
     return parts;

@@ -13,46 +13,60 @@ using testkit::byte;
 using testkit::kEsc;
 using testkit::sgr;
 
-// The tokens in a short notation: text(...), sgr(1;35), cr, lf, ff, clear,
-// save, restore, separated by blanks.
-std::string describe(const std::vector<AnsiToken>& tokens) {
-  std::string out;
-  for (const AnsiToken& token : tokens) {
-    if (!out.empty()) out += ' ';
+// The tokens of bytes in a short notation: text(...), sgr(1;35), cr, lf,
+// ff, clear, save, restore, separated by blanks; neighbouring texts as one.
+class Described final : public AnsiTokenSink {
+ public:
+  explicit Described(const std::string& bytes) { scanAnsi(bytes, *this); }
+  std::string text() const { return text_ + (inText_ ? ")" : ""); }
+
+ private:
+  void take(const AnsiToken& token) override {
+    if (token.kind == AnsiTokenKind::Text && inText_) {
+      text_ += token.text;
+      return;
+    }
+    if (inText_) text_ += ")";
+    inText_ = token.kind == AnsiTokenKind::Text;
+    if (!text_.empty()) text_ += ' ';
     switch (token.kind) {
       case AnsiTokenKind::Text:
-        out += "text(" + token.text + ")";
+        text_ += "text(" + std::string(token.text);
         break;
       case AnsiTokenKind::CarriageReturn:
-        out += "cr";
+        text_ += "cr";
         break;
       case AnsiTokenKind::LineFeed:
-        out += "lf";
+        text_ += "lf";
         break;
       case AnsiTokenKind::FormFeed:
-        out += "ff";
+        text_ += "ff";
         break;
       case AnsiTokenKind::SetGraphics: {
-        out += "sgr(";
-        for (std::size_t i = 0; i < token.parameters.size(); ++i) {
-          out += (i > 0 ? ";" : "") + std::to_string(token.parameters[i]);
-        }
-        out += ")";
+        std::string parameters;
+        token.parameters.forEach([&](int value) {
+          parameters += (parameters.empty() ? "" : ";") + std::to_string(value);
+        });
+        text_ += "sgr(" + parameters + ")";
         break;
       }
       case AnsiTokenKind::ClearScreen:
-        out += "clear";
+        text_ += "clear";
         break;
       case AnsiTokenKind::SaveCursor:
-        out += "save";
+        text_ += "save";
         break;
       case AnsiTokenKind::RestoreCursor:
-        out += "restore";
+        text_ += "restore";
         break;
     }
   }
-  return out;
-}
+
+  std::string text_;
+  bool inText_ = false;
+};
+
+std::string describe(const std::string& bytes) { return Described(bytes).text(); }
 
 struct ScanRow {
   std::string bytes;
@@ -73,7 +87,7 @@ TEST(ScanAnsi, SequencesOfTheSubset) {
       {byte(201) + byte(205) + byte(187), "text(" + byte(201) + byte(205) + byte(187) + ")"},
   };
   for (const ScanRow& row : rows) {
-    EXPECT_EQ(row.tokens, describe(scanAnsi(row.bytes))) << ::testing::PrintToString(row.bytes);
+    EXPECT_EQ(row.tokens, describe(row.bytes)) << ::testing::PrintToString(row.bytes);
   }
 }
 
@@ -94,7 +108,7 @@ TEST(ScanAnsi, AnythingElseIsDrawnNeverActedOn) {
        "text(" + byte(2) + byte(5) + byte(16) + byte(127) + ")"},
   };
   for (const ScanRow& row : rows) {
-    EXPECT_EQ(row.tokens, describe(scanAnsi(row.bytes))) << ::testing::PrintToString(row.bytes);
+    EXPECT_EQ(row.tokens, describe(row.bytes)) << ::testing::PrintToString(row.bytes);
   }
 }
 

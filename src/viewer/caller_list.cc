@@ -55,6 +55,9 @@ class ListReader {
   }
 
   CallerListReading read() {
+    // Room for as many entries as the bytes could hold (an entry line takes
+    // at least kEntryBodySize of them), so that a long list is never moved.
+    reading_.list.callers.reserve(lines_.text().size() / kEntryBodySize);
     if (readHead()) {
       std::string_view line;
       while (reading_.error.empty() && list_.nextEntryLine(line)) readEntry(line);

@@ -1,6 +1,7 @@
 #include "viewer/control_code_line.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "viewer/ansi_scanner.h"
 
@@ -42,13 +43,14 @@ std::size_t controlCodeLineLength(std::string_view bulletin) {
   return textLength + lineEndLength(bulletin.substr(textLength));
 }
 
-std::string withControlCodeLine(std::string_view bulletin, ControlCodeLine mode) {
+std::string withControlCodeLine(std::string bulletin, ControlCodeLine mode) {
   const std::size_t length = controlCodeLineLength(bulletin);
-  const std::string_view rest = bulletin.substr(length);
-  if (length == 0 || mode == ControlCodeLine::Skip) return std::string(rest);
+  if (length == 0) return bulletin;
+  // Only the first line changes: the rest stays where it lies.
+  if (mode == ControlCodeLine::Skip) return std::move(bulletin.erase(0, length));
   const std::size_t textLength = firstLineTextLength(bulletin);
-  return visibleText(bulletin.substr(0, textLength)) +
-         std::string(bulletin.substr(textLength, length - textLength)) + std::string(rest);
+  return std::move(bulletin.replace(0, textLength,
+                                    visibleText(std::string_view(bulletin).substr(0, textLength))));
 }
 
 }  // namespace callroll

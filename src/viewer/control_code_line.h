@@ -22,8 +22,9 @@ enum class ControlCodeLine {
 // it must begin with ESC "[2J" ESC "[s" or end with FF.
 std::size_t controlCodeLineLength(std::string_view bulletin);
 
-// The bulletin with its control code line shown or skipped; a file whose
-// first line is no control code line comes back unchanged.
-std::string withControlCodeLine(std::string_view bulletin, ControlCodeLine mode);
+// The bulletin with its control code line shown or skipped, changed in its
+// own bytes; a file whose first line is no control code line comes back
+// unchanged.
+std::string withControlCodeLine(std::string bulletin, ControlCodeLine mode);
 
 }  // namespace callroll

@@ -1,9 +1,10 @@
 #include "viewer/html_rendering.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/cp437_utf8.h"
-#include "viewer/ansi_scanner.h"
 #include "viewer/screen_grid.h"
 
 namespace callroll {
@@ -37,6 +38,7 @@ std::string styleSheet() {
   return css;
 }
 
+// The run's classes, none in the default colours.
 std::string classesOf(const CellColours& colours) {
   std::string classes;
   if (colours.foreground != 7 || colours.bright) {
@@ -49,11 +51,47 @@ std::string classesOf(const CellColours& colours) {
   return classes;
 }
 
-std::string runHtml(const TextRun& run) {
-  const std::string text = escapeHtml(cp437ToUtf8(run.text, true));
-  const std::string classes = classesOf(run.colours);
-  if (classes.empty()) return text;
-  return "<span class=\"" + classes + "\">" + text + "</span>";
+// The classes of every colouring, made once: a full list has tens of
+// thousands of runs in a few colourings.
+const std::string& classesFor(const CellColours& colours) {
+  static const std::array<std::string, 128> classes = [] {
+    std::array<std::string, 128> made;
+    for (std::size_t key = 0; key < made.size(); ++key) {
+      made[key] = classesOf({static_cast<std::uint8_t>(key & 7),
+                             static_cast<std::uint8_t>(key >> 4), (key & 8) != 0});
+    }
+    return made;
+  }();
+  return classes[colours.foreground | (colours.bright ? 8 : 0) | colours.background << 4];
+}
+
+// text with &, < and > escaped; the parts between them go through put,
+// each at once.
+template <typename Put>
+void appendEscaped(std::string_view text, std::string& out, Put put) {
+  std::size_t unchanged = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '&' && c != '<' && c != '>') continue;
+    put(text.substr(unchanged, i - unchanged));
+    out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+    unchanged = i + 1;
+  }
+  put(text.substr(unchanged));
+}
+
+// Code page 437 text as UTF-8, escaped.
+void appendHtmlText(std::string_view text, std::string& out) {
+  appendEscaped(text, out, [&](std::string_view part) { appendCp437AsUtf8(part, true, out); });
+}
+
+void appendRun(const TextRun& run, std::string& out) {
+  if (run.colours == CellColours{}) return appendHtmlText(run.text, out);
+  out += "<span class=\"";
+  out += classesFor(run.colours);
+  out += "\">";
+  appendHtmlText(run.text, out);
+  out += "</span>";
 }
 
 }  // namespace
@@ -61,21 +99,7 @@ std::string runHtml(const TextRun& run) {
 std::string escapeHtml(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
+  appendEscaped(text, escaped, [&](std::string_view part) { escaped += part; });
   return escaped;
 }
 
@@ -87,8 +111,11 @@ std::string renderHtml(std::string_view bulletin, std::string_view boardName,
   page += escapeHtml(std::string(kHtmlTitleWords) + std::string(boardName));
   // The parser drops the line end right after <pre>, so an empty first row stays.
   page += "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body><pre>\n";
-  for (const std::vector<TextRun>& row : rowRuns(interpretAnsi(scanAnsi(bulletin)))) {
-    for (const TextRun& run : row) page += runHtml(run);
+  const ScreenGrid screen = interpretAnsi(bulletin);
+  // Each row's cells take about two bytes each, in UTF-8 and their spans.
+  page.reserve(page.size() + screen.rowCount() * 2 * kScreenColumns);
+  for (std::size_t row = 0; row < screen.rowCount(); ++row) {
+    for (const TextRun& run : screen.rowRuns(row)) appendRun(run, page);
     page += '\n';
   }
   page += "</pre>";

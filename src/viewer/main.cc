@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/text_lines.h"
@@ -52,11 +54,11 @@ int main(int argc, char** argv) {
     return callroll::writeOutput("", "", text).empty() ? kShown : kFileFailed;
   }
 
-  const callroll::FileContents file = callroll::readWholeFile(options.bulletinPath);
+  callroll::FileContents file = callroll::readWholeFile(options.bulletinPath);
   if (!file.error.empty()) return complain(options.bulletinPath + ": " + file.error, kFileFailed);
   // A board shows a text file up to its end-of-file mark, as the door reads it.
-  const std::string_view text =
-      std::string_view(file.bytes).substr(0, file.bytes.find(callroll::kEndOfFileMark));
+  file.bytes.resize(std::min(file.bytes.find(callroll::kEndOfFileMark), file.bytes.size()));
+  const std::string_view text = file.bytes;
   std::string output;
   if (options.json) {
     const callroll::CallerListReading reading = callroll::readCallerList(text);
@@ -66,13 +68,13 @@ int main(int argc, char** argv) {
     output = callroll::renderJson(
         reading.list, file.modified ? callroll::isoListTime(*file.modified) : std::string());
   } else {
-    const std::string shown = callroll::withControlCodeLine(text, options.controlCodeLine);
-    output =
-        options.html
-            ? callroll::renderHtml(
-                  shown, callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath)),
-                  file.modified)
-            : callroll::renderTerminal(shown);
+    const std::string boardName =
+        callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath));
+    // The file's own bytes become what is shown.
+    const std::string shown =
+        callroll::withControlCodeLine(std::move(file.bytes), options.controlCodeLine);
+    output = options.html ? callroll::renderHtml(shown, boardName, file.modified)
+                          : callroll::renderTerminal(shown);
   }
   const std::string error = callroll::writeOutput(options.outputPath, options.bulletinPath, output);
   if (!error.empty()) {

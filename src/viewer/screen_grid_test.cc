@@ -17,8 +17,23 @@ constexpr CellColours kDefault{};
 constexpr CellColours kBrightMagenta{5, 0, true};
 constexpr CellColours kCyan{6, 0, false};
 
-std::vector<std::vector<TextRun>> runsOf(const std::string& bytes) {
-  return rowRuns(interpretAnsi(scanAnsi(bytes)));
+// Each row's runs, their text copied out of the grid.
+struct OwnedRun {
+  CellColours colours;
+  std::string text;
+  bool operator==(const OwnedRun&) const = default;
+};
+
+std::vector<std::vector<OwnedRun>> runsOf(const std::string& bytes) {
+  const ScreenGrid grid = interpretAnsi(bytes);
+  std::vector<std::vector<OwnedRun>> rows;
+  for (std::size_t row = 0; row < grid.rowCount(); ++row) {
+    std::vector<OwnedRun> runs;
+    for (const TextRun& run : grid.rowRuns(row))
+      runs.push_back({run.colours, std::string(run.text)});
+    rows.push_back(runs);
+  }
+  return rows;
 }
 
 // The rows' characters, one string per row, colours left out.
@@ -26,7 +41,7 @@ std::vector<std::string> textOf(const std::string& bytes) {
   std::vector<std::string> rows;
   for (const auto& runs : runsOf(bytes)) {
     std::string text;
-    for (const TextRun& run : runs) text += run.text;
+    for (const OwnedRun& run : runs) text += run.text;
     rows.push_back(text);
   }
   return rows;
@@ -60,7 +75,7 @@ TEST(ScreenGrid, CursorMovesAsOnACallersScreen) {
 }
 
 TEST(ScreenGrid, ColoursFollowTheGraphicsSequences) {
-  const std::vector<std::vector<TextRun>> expected = {
+  const std::vector<std::vector<OwnedRun>> expected = {
       {{kDefault, "a"}, {kBrightMagenta, "ALICE"}, {kCyan, "|"}},
       // The colour in force carries over to the next line, as in the bulletin.
       {{kCyan, "b"}, {{0, 7, false}, "Head"}, {{7, 7, false}, "x"}, {kDefault, "c"}},
@@ -70,14 +85,14 @@ TEST(ScreenGrid, ColoursFollowTheGraphicsSequences) {
 }
 
 TEST(ScreenGrid, BrightStaysUntilReset) {
-  const std::vector<std::vector<TextRun>> expected = {
+  const std::vector<std::vector<OwnedRun>> expected = {
       {{{4, 0, true}, "a"}, {{2, 0, true}, "b"}, {kDefault, "c"}},
   };
   EXPECT_EQ(expected, runsOf(sgr(1, 34) + "a" + sgr(32) + "b" + sgr(0) + "c"));
 }
 
 TEST(ScreenGrid, TrailingBlanksGoOnlyInTheDefaultColours) {
-  const std::vector<std::vector<TextRun>> expected = {
+  const std::vector<std::vector<OwnedRun>> expected = {
       {{kDefault, "a"}},
       {{kDefault, "b "}, {{0, 7, false}, "  "}},
   };

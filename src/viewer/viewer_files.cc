@@ -1,8 +1,9 @@
 // The viewer's files on Linux.
 //
 // System calls: open, read, write, close; stat to tell whether the output
-// names the bulletin itself, fstat for the bulletin's modification time,
-// which localtime_r gives in the zone TZ names. read and write are retried on EINTR, and writes
+// names the bulletin itself, fstat for the bulletin's size (the room its
+// bytes take is made once) and modification time, which localtime_r gives
+// in the zone TZ names. read and write are retried on EINTR, and writes
 // loop over short writes.
 //
 // Left out: the door's atomic replacement and locks. The viewer only reads
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -23,15 +25,22 @@ namespace {
 
 std::string errorText(int error) { return std::strerror(error); }
 
-// Reads to the end or past the limit; answers errno, or 0.
-[[nodiscard]] int readAll(int fd, std::string& bytes) {
-  char buffer[65536];
+// Reads to the end or past the limit, straight into bytes, whose room is
+// made once for a regular file of the size status tells (none for a pipe,
+// or without status); answers errno, or 0.
+[[nodiscard]] int readAll(int fd, const struct stat* status, std::string& bytes) {
+  constexpr std::size_t kChunk = 65536;
+  const bool sized = status != nullptr && S_ISREG(status->st_mode);
+  const auto expected = sized ? static_cast<std::size_t>(status->st_size) : 0;
+  bytes.reserve(std::min(expected, kLargestBulletin) + kChunk);
   while (bytes.size() <= kLargestBulletin) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const std::size_t before = bytes.size();
+    bytes.resize(before + kChunk);
+    const ssize_t got = ::read(fd, bytes.data() + before, kChunk);
+    bytes.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
-    bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return 0;
 }
@@ -47,9 +56,8 @@ std::string errorText(int error) { return std::strerror(error); }
   return 0;
 }
 
-std::optional<ListTime> modificationTime(int fd) {
-  struct stat file {};
-  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
+std::optional<ListTime> modificationTime(const struct stat& file) {
+  if (!S_ISREG(file.st_mode)) return std::nullopt;
   std::tm local{};
   if (::localtime_r(&file.st_mtim.tv_sec, &local) == nullptr) return std::nullopt;
   constexpr int kSecondsPerMinute = 60;
@@ -79,9 +87,11 @@ FileContents readWholeFile(const std::string& path) {
     contents.error = errorText(errno);
     return contents;
   }
-  const int error = readAll(fd, contents.bytes);
+  struct stat status {};
+  const bool looked = ::fstat(fd, &status) == 0;
+  const int error = readAll(fd, looked ? &status : nullptr, contents.bytes);
   if (!standardInput) {
-    contents.modified = modificationTime(fd);
+    if (looked) contents.modified = modificationTime(status);
     ::close(fd);
   }
   if (error != 0) {

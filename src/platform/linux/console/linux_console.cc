@@ -90,6 +90,7 @@ void LinuxConsole::switchSettings() {
   settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
+  installSignalHandlers();  // a signal must find the terminal's settings kept
   faultRestore_.keep(keyboardFd_, savedSettings_);
   settingsSwitched_ = tcsetattr(keyboardFd_, TCSANOW, &settings) == 0;
   if (!settingsSwitched_) faultRestore_.forget();
@@ -185,6 +186,7 @@ void LinuxConsole::tellBoard(std::string_view line) {
       screen.st_ino == errors.st_ino) {
     return;
   }
+  installSignalHandlers();  // standard error may be a pipe whose writes stall
   (void)writeAll(errorFd_, std::string(line) + "\n");
 }
 

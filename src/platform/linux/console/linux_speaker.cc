@@ -134,6 +134,7 @@ void LinuxSpeaker::dropDevice() {
 }
 
 bool LinuxSpeaker::tone(int hertz, std::chrono::nanoseconds length) {
+  installSignalHandlers();  // a tone waits
   if (alarmCalledOff()) {
     silence();
     return false;

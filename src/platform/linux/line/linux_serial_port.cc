@@ -39,6 +39,7 @@
 #include "platform/linux/line/line_termios.h"
 #include "platform/linux/line/port_open_failure.h"
 #include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/process/signals.h"
 
 namespace callroll {
 namespace {
@@ -88,6 +89,7 @@ void LinuxSerialPort::select(int portNumber) {
 }
 
 void LinuxSerialPort::open(PortSettings& settings) {
+  installSignalHandlers();  // the line is made raw, and its sends may stall
   close();
   openFailure_ = {};
   lookahead_ = -1;

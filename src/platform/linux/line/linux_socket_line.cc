@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/linux/process/signals.h"
+
 namespace callroll {
 namespace {
 
@@ -84,6 +86,7 @@ void LinuxSocketLine::select(int portNumber) {
 }
 
 void LinuxSocketLine::open(PortSettings& settings) {
+  installSignalHandlers();  // the caller's sends may stall
   close();
   if (settings.driverSelection == 1 && !fossilAcceptsSpeed(settings.speed)) {
     settings.interruptWord = 0;

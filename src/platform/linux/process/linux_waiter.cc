@@ -53,6 +53,7 @@ class EndingSignalsHeld {
 }  // namespace
 
 Wake sleepUntilReady(pollfd* fds, nfds_t count, std::chrono::milliseconds limit, bool hangUpEnds) {
+  installSignalHandlers();
   EndingSignalsHeld held;
   const bool over = terminationRequested() || (hangUpEnds && hangUpReceived());
   const auto length =

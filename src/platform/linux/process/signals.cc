@@ -5,9 +5,9 @@
 // calls and their loops look at the flags.
 //
 // System calls: sigaction, timer_settime (a lock wait's wake-up,
-// lock_wait_wakeup.h), sigprocmask, sigaltstack, getpid, tcsetattr and
-// raise (in a fault), and rt_sigaction directly for the C library's two
-// signals, which its sigaction refuses.
+// lock_wait_wakeup.h), sigaltstack, getpid, tcsetattr and raise (in a
+// fault), and rt_sigaction and rt_sigprocmask directly for the C library's
+// two signals, which its sigaction and sigprocmask refuse.
 
 #include "platform/linux/process/signals.h"
 
@@ -47,8 +47,6 @@ extern "C" void noteSignal(int signalNumber) {
   }
   startWaitTimerTicking();
 }
-
-extern "C" void ignoreLockTimer(int) {}
 
 // Sent by another process: kill, sigqueue, tgkill with its process number.
 bool sentFromOutside(const siginfo_t& info) {
@@ -100,9 +98,48 @@ void handleLibraryOwnLike(int installed) {
   }
 }
 
+extern "C" void ignoreLockTimer(int) {}
+
+void installLockTimerHandler() {
+  struct sigaction lockTimer {};
+  lockTimer.sa_handler = ignoreLockTimer;
+  sigemptyset(&lockTimer.sa_mask);
+  lockTimer.sa_flags = 0;  // no SA_RESTART: the blocked fcntl returns EINTR
+  sigaction(lockTimerSignal(), &lockTimer, nullptr);
+}
+
+// The kernel's signal mask, a bit for each signal, set directly: the C
+// library's sigprocmask leaves its own two out.
+using KernelMask = std::uint64_t;
+
+constexpr KernelMask maskOf(int signalNumber) { return KernelMask{1} << (signalNumber - 1); }
+
+// Every signal given a handler or ignored below.
+KernelMask handledSignals() {
+  KernelMask mask = maskOf(SIGHUP);
+  for (int signalNumber : kTerminating) mask |= maskOf(signalNumber);
+  for (int signalNumber : kCoreDumping) mask |= maskOf(signalNumber);
+  for (int signalNumber : kIgnored) mask |= maskOf(signalNumber);
+  // The C library's two, the lock timer's and every other real-time one.
+  for (int signalNumber = kLibraryOwn[0]; signalNumber <= SIGRTMAX; ++signalNumber) {
+    mask |= maskOf(signalNumber);
+  }
+  return mask;
+}
+
+void changeKernelMask(int how, KernelMask signals) {
+  syscall(SYS_rt_sigprocmask, how, &signals, nullptr, sizeof signals);
+}
+
+bool installed = false;
+
 }  // namespace
 
+void holdSignalsUntilHandled() { changeKernelMask(SIG_BLOCK, handledSignals()); }
+
 void installSignalHandlers() {
+  if (installed) return;
+  installed = true;
   struct sigaction action {};
   action.sa_handler = noteSignal;
   // A handler running for one ending signal is not interrupted by another.
@@ -132,9 +169,10 @@ void installSignalHandlers() {
   sigemptyset(&ignore.sa_mask);
   for (int signalNumber : kIgnored) sigaction(signalNumber, &ignore, nullptr);
 
-  // A board may start the door with some of them blocked; a wait relies on
-  // their getting through outside its check of the flags.
-  sigprocmask(SIG_UNBLOCK, &endingSignals(), nullptr);
+  // Held since the start, or blocked by the board: a wait relies on the
+  // ending signals' getting through outside its check of the flags. One
+  // that came meanwhile is taken here.
+  changeKernelMask(SIG_UNBLOCK, handledSignals());
 }
 
 bool terminationRequested() { return termination != 0; }
@@ -148,13 +186,5 @@ const sigset_t& endingSignals() {
 }
 
 int lockTimerSignal() { return SIGRTMIN; }
-
-void installLockTimerHandler() {
-  struct sigaction lockTimer {};
-  lockTimer.sa_handler = ignoreLockTimer;
-  sigemptyset(&lockTimer.sa_mask);
-  lockTimer.sa_flags = 0;  // no SA_RESTART: the blocked fcntl returns EINTR
-  sigaction(lockTimerSignal(), &lockTimer, nullptr);
-}
 
 }  // namespace callroll

@@ -21,20 +21,42 @@
 // developer; they are handled on a stack of their own, so that an
 // overflowed stack still gets its terminals back.
 //
-// The ending signals are not blocked in general. A blocked signal could not
-// interrupt a write to a stalled pipe or a drain of a slow line, and such a
-// call might then wait forever. Only a wait blocks them, for the short span
-// from its check of the flags to the ppoll that lets them through again, so
-// a signal that arrives in between still ends that ppoll at once. Neither
-// the C library's two (which cannot be blocked) nor the core-dumping ones
-// are among them: a fault while its signal is blocked (a refused ppoll, say)
-// would kill the process at once, the terminals raw. One of those sent in
-// that span is seen when the ppoll wakes, within the wait's round.
+// Until they are needed, every signal handled here is blocked, with one
+// call at the start of a run (holdSignalsUntilHandled): installing some
+// sixty dispositions costs a short run more than its own work, and most
+// runs never wait. A signal that arrives meanwhile stays pending and is
+// taken the moment the handlers are installed, so none is lost. They are
+// installed (installSignalHandlers) before anything that can wait or stall
+// (a lock wait, a wait for a key or the line, a tone, the caller's line set
+// up, a terminal made raw, a write to a FIFO or a device, the error log)
+// and at once when standard input or output is one whose writes could
+// stall: a blocked signal could not interrupt a write to
+// a stalled pipe or a drain of a slow line, and such a call might then wait
+// forever. The core-dumping signals are held too, so that one sent early
+// by another process still ends the run cleanly; a fault while they are
+// held takes its default action, as it would with no handler.
+//
+// Once installed, the ending signals are not blocked in general. Only a
+// wait blocks them, for the short span from its check of the flags to the
+// ppoll that lets them through again, so a signal that arrives in between
+// still ends that ppoll at once. Neither the C library's two (which its
+// sigprocmask cannot block) nor the core-dumping ones are among them: a
+// fault while its signal is blocked (a refused ppoll, say) would kill the
+// process at once, the terminals raw. One of those sent in that span is
+// seen when the ppoll wakes, within the wait's round.
 
 #include <signal.h>
 
 namespace callroll {
 
+// Blocks, with one call, every signal installSignalHandlers handles: the
+// first thing a run does.
+void holdSignalsUntilHandled();
+
+// Installs every handler and then lets through every signal it handles,
+// held here or blocked by the board; the first call only, later ones
+// return at once. Call before anything that can wait and before a terminal is made
+// raw (see above).
 void installSignalHandlers();
 
 // A signal that ends the process by default has arrived (all but SIGHUP):
@@ -55,10 +77,5 @@ const sigset_t& endingSignals();
 // wait for a record lock. Its handler does nothing: it only interrupts the
 // blocked fcntl, which returns EINTR. It ends nothing and sets no flag.
 int lockTimerSignal();
-
-// Installs that signal's handler: installSignalHandlers does, and so does
-// each wait for a lock, so that no tick ever takes the signal's default
-// action (which would end the process).
-void installLockTimerHandler();
 
 }  // namespace callroll

@@ -18,6 +18,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/linux/process/fault_restore.h"
 #include "platform/linux/process/file_descriptor.h"
@@ -176,6 +177,66 @@ TEST(LockTimerSignalTest, InterruptsABlockedCallWithoutTellingTheRunToEnd) {
             }),
             0);
 }
+
+// What a signal sent while the signals are held does once the handlers are
+// installed: it waits until then, whoever sends it, and is then taken.
+enum class Then { Ends, HangsUp, Nothing };
+
+struct HeldCase {
+  int signalNumber;
+  Then then;
+};
+
+void PrintTo(const HeldCase& row, std::ostream* out) { *out << row.signalNumber; }
+
+std::vector<HeldCase> everyHandledSignal() {
+  std::vector<HeldCase> rows;
+  for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
+    switch (signalNumber) {
+      case SIGKILL:
+      case SIGSTOP:
+      case SIGCHLD:
+      case SIGCONT:
+      case SIGURG:
+      case SIGWINCH:
+        continue;  // neither handled nor held: they cannot be, or end nothing
+      case SIGHUP:
+        rows.push_back({signalNumber, Then::HangsUp});
+        continue;
+      case SIGPIPE:
+      case SIGTSTP:
+      case SIGTTIN:
+      case SIGTTOU:
+      case SIGXFSZ:
+        rows.push_back({signalNumber, Then::Nothing});
+        continue;
+      default:
+        rows.push_back({signalNumber, signalNumber == SIGRTMIN ? Then::Nothing : Then::Ends});
+    }
+  }
+  return rows;
+}
+
+class HeldSignal : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldSignal, WaitsForTheHandlersAndIsThenTaken) {
+  const HeldCase row = GetParam();
+  EXPECT_EQ(inChild([&] {
+              holdSignalsUntilHandled();
+              sentByAnotherProcess(row.signalNumber)();
+              if (terminationRequested() || hangUpReceived()) return 1;
+              installSignalHandlers();
+              const bool asExpected = terminationRequested() == (row.then == Then::Ends) &&
+                                      hangUpReceived() == (row.then == Then::HangsUp);
+              return asExpected ? 0 : 2;
+            }),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHandledSignal, HeldSignal, ::testing::ValuesIn(everyHandledSignal()),
+                         [](const auto& info) {
+                           return "Signal" + std::to_string(info.param.signalNumber);
+                         });
 
 }  // namespace
 }  // namespace callroll

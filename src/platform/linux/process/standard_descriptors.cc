@@ -1,10 +1,16 @@
 #include "platform/linux/process/standard_descriptors.h"
 
+// System calls: poll (one look at all three), fcntl F_GETFD where poll is
+// refused, open of /dev/null, and fstat for what each descriptor is.
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace callroll {
 
@@ -23,6 +29,18 @@ void openClosedStandardDescriptors() {
     // ones are open by now.
     if (closed) ::open("/dev/null", descriptor.fd == 0 ? O_RDONLY : O_WRONLY);
   }
+}
+
+bool standardDescriptorCouldStall() {
+  // The memory devices' major number (/dev/null, /dev/zero, /dev/full, ...).
+  constexpr unsigned kMemoryDevices = 1;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return true;
+    const bool memoryDevice = S_ISCHR(status.st_mode) && major(status.st_rdev) == kMemoryDevices;
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !memoryDevice) return true;
+  }
+  return false;
 }
 
 }  // namespace callroll

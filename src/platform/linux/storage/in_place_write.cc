@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/process/signals.h"
 #include "platform/linux/storage/file_sink.h"
 
 namespace callroll {
@@ -22,6 +23,7 @@ namespace {
 // path's links were followed already, each judged: O_NOFOLLOW keeps a link
 // put at the name since from being followed unjudged.
 [[nodiscard]] int writeInPlace(const std::string& path, const ContentWriter& contents) {
+  installSignalHandlers();  // a FIFO's or a device's writes may stall
   FileDescriptor file(openDescriptor(path, O_WRONLY | O_NONBLOCK | O_NOFOLLOW));
   if (!file.valid()) return errno;
   if (int error = clearNonBlocking(file.get())) return error;

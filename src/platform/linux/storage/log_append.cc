@@ -61,6 +61,7 @@ void takeBackPartOfLine(int fd, off_t start, std::size_t lineSize) {
 }  // namespace
 
 [[nodiscard]] int appendToLog(const std::string& path, std::string_view line) {
+  installSignalHandlers();  // the log may be a FIFO whose writes stall
   FileDescriptor log(openDescriptor(path, O_RDWR | O_CREAT | O_APPEND, 0666));
   if (!log.valid()) return errno;
   if (lockWithin(log.get(), F_SETLK, writeLockOn(0, 0), kLogLockLimit, {terminationRequested})) {

@@ -2,9 +2,9 @@
 //
 // System calls: fcntl (F_SETLK, F_OFD_SETLK, and the waiting F_SETLKW,
 // F_OFD_SETLKW); timer_create, timer_settime and timer_delete for the
-// wait's timer (signals.h: lockTimerSignal), whose handler each wait
-// installs; sigprocmask and sigtimedwait to clear a tick still pending
-// after the wait.
+// wait's timer (signals.h: lockTimerSignal), each wait installing the
+// signal handlers first if the run has not yet; sigprocmask and
+// sigtimedwait to clear a tick still pending after the wait.
 //
 // A wait blocks in the kernel, which hands the lock to a waiter as soon as
 // its holder lets go (a loop of tries and pauses let a busy lock pass to
@@ -51,7 +51,7 @@ constexpr std::chrono::milliseconds kRetryPause{10};
 class WaitTimer {
  public:
   WaitTimer() {
-    installLockTimerHandler();
+    installSignalHandlers();
     sigevent event{};
     event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = lockTimerSignal();
