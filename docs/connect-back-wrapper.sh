@@ -1,7 +1,7 @@
-#!/bin/bash
-# For a board that opens a local port for its door to connect back to, in
-# place of handing it the caller's socket. $1: that port; the rest:
-# callroll's options (--dir=, --drop= or --door32=).
-exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 0
+#!/bin/sh
+# Kept for board set-ups made with it: callroll's --connect does the same
+# without a wrapper. $1: the local port the board opened for its door to
+# connect back to; the rest: callroll's options (--dir=, --drop=, --door32=).
+port="$1"
 shift
-exec callroll --socket=3 "$@"
+exec callroll --connect="$port" "$@"

@@ -7,7 +7,9 @@ Waits for one telnet caller on 127.0.0.1:PORT (PORT 0: a free port, told
 on standard error), tells the caller's client that the board echoes and
 suppresses go-ahead (as boards do), then runs COMMAND for the call. When
 the door has ended, the board greets the caller again on the same
-connection and hangs up.
+connection and hangs up. A caller who hangs up or resets the connection
+meanwhile ends nothing but the call: the door sees it go, and the board
+ends quietly once the door has.
 
 By default the door gets the connection open on a descriptor of its own;
 "%H" in an argument becomes that descriptor's number, as in Synchronet's
@@ -37,21 +39,48 @@ def door32_contents(handle: int) -> bytes:
     return "".join(line + "\r\n" for line in lines).encode()
 
 
+def received(connection: socket.socket) -> bytes:
+    """What came on connection; nothing once it has closed or been reset."""
+    try:
+        return connection.recv(4096)
+    except (ConnectionResetError, BrokenPipeError):
+        return b""
+
+
+def sent(connection: socket.socket, data: bytes) -> bool:
+    """Sends data; False once the connection has closed or been reset."""
+    try:
+        connection.sendall(data)
+        return True
+    except (ConnectionResetError, BrokenPipeError):
+        return False
+
+
 def relay(caller: socket.socket, door: socket.socket, process: subprocess.Popen) -> None:
-    """Passes bytes both ways until the door closes its end or ends."""
+    """Passes bytes both ways until the door closes its end or ends. A caller
+    who hangs up or resets the connection is passed on to the door as the
+    end of its input, and what the door still sends goes nowhere."""
+    caller_here = True
     with selectors.DefaultSelector() as ready:
-        ready.register(caller, selectors.EVENT_READ, door)
-        ready.register(door, selectors.EVENT_READ, caller)
+        ready.register(caller, selectors.EVENT_READ)
+        ready.register(door, selectors.EVENT_READ)
         while True:
             for key, _ in ready.select(timeout=0.1):
-                data = key.fileobj.recv(4096)
-                if not data:
-                    if key.fileobj is door:
+                data = received(key.fileobj)
+                if key.fileobj is door:
+                    if not data:
                         return
-                    ready.unregister(caller)  # the caller hung up: the door sees it
-                    door.shutdown(socket.SHUT_WR)
-                    continue
-                key.data.sendall(data)
+                    caller_here = caller_here and sent(caller, data)
+                elif not data:
+                    caller_here = False
+                elif not sent(door, data):
+                    return
+                if not caller_here and caller in ready.get_map():
+                    ready.unregister(caller)
+                    try:
+                        door.shutdown(socket.SHUT_WR)
+                    except OSError:
+                        pass
             if process.poll() is not None and not ready.select(timeout=0):
                 return
 
@@ -91,7 +120,8 @@ def main() -> int:
         print(f"waiting for a caller on 127.0.0.1:{port}", file=sys.stderr, flush=True)
         caller, _ = server.accept()
     with caller:
-        caller.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SGA]))
+        if not sent(caller, bytes([IAC, WILL, ECHO, IAC, WILL, SGA])):
+            return 0  # gone before the door
         handle = -1 if connect_back else caller.fileno()
         if door32:
             with open(door32, "wb") as drop:
@@ -101,7 +131,7 @@ def main() -> int:
         else:
             command = [word.replace("%H", str(handle)) for word in arguments[1:]]
             status = subprocess.run(command, pass_fds=[handle]).returncode
-        caller.sendall(b"\r\nBack at the board (the door ended with status %d).\r\n" % status)
+        sent(caller, b"\r\nBack at the board (the door ended with status %d).\r\n" % status)
     return 0
 
 

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "check/board_check.h"
+#include "failure/error_log.h"
 #include "platform/linux/board_directory_entry.h"
 #include "platform/linux/door32_file.h"
+#include "platform/linux/line/board_connection.h"
 #include "platform/linux/line/caller_line.h"
 #include "platform/linux/linux_board_directory.h"
 #include "platform/linux/linux_platform.h"
@@ -56,20 +58,40 @@ int checkBoardDirectory(const callroll::CommandLine& command) {
   callroll::LinuxFileSystem files;
   callroll::LinuxBoardDirectory board;
   const callroll::BoardCheck check = callroll::checkBoard(
-      files, board, {command.dropPath, command.socketDescriptor, command.door32Path});
+      files, board,
+      {command.dropPath, command.socketDescriptor, command.door32Path,
+       command.connectTarget ? std::optional<int>(command.connectTarget->port) : std::nullopt,
+       command.useHandle});
   return print(STDOUT_FILENO, check.report) && check.runWouldSucceed ? kRunWouldSucceed
                                                                      : kRunWouldFail;
 }
 
-// The line the command line names, with why a DOOR32.SYS's cannot be used;
-// read before the run opens any file of its own. --socket names the line
-// even beside --door32, whose DOOR32.SYS then tells only who the caller is.
-callroll::Door32Line namedLine(const callroll::CommandLine& command) {
+// The caller's line the command line names, and the note the run logs when
+// it cannot be used; found before the run opens any file of its own. --socket
+// names the line even beside --connect and --door32, whose DOOR32.SYS then
+// tells only who the caller is.
+struct NamedLine {
+  callroll::CallerLine line;
+  int failure = callroll::kOk;
+  std::string_view hint;
+};
+
+NamedLine namedLine(const callroll::CommandLine& command) {
+  using callroll::CallerLine;
   if (command.socketDescriptor) {
-    return {{callroll::CallerLine::Kind::Socket, *command.socketDescriptor}, callroll::kOk};
+    return {{CallerLine::Kind::Socket, *command.socketDescriptor}, callroll::kOk, {}};
   }
-  if (command.door32Path) return callroll::usableDoor32Line(*command.door32Path);
-  return {};
+  if (command.connectTarget) {
+    const callroll::BoardConnection connection =
+        callroll::connectToBoard(command.connectTarget->host, command.connectTarget->port);
+    return {connection.line, connection.failure, callroll::kConnectHint};
+  }
+  if (!command.door32Path) return {};
+  const callroll::Door32Line door32 = callroll::usableDoor32Line(*command.door32Path);
+  if (door32.localSocket >= 0) {
+    return {door32.line, callroll::kIllegalFunctionCall, callroll::kDoor32LocalSocketHint};
+  }
+  return {door32.line, door32.failure, callroll::kDoor32Hint};
 }
 
 }  // namespace
@@ -94,10 +116,14 @@ int main(int argc, char** argv) {
   if (!enterBoardDirectory(command.boardDirectory, true)) return kUsageError;
   callroll::openClosedStandardDescriptors();
   callroll::installSignalHandlers();
-  const callroll::Door32Line line = namedLine(command);
-  callroll::RunOptions options{.dropPath = command.dropPath,
-                               .door32Path = command.door32Path,
-                               .door32LineFailure = line.failure};
+  const NamedLine line = namedLine(command);
+  callroll::RunOptions options{
+      .dropPath = command.dropPath,
+      .door32Path = command.door32Path,
+      .lineFailure = line.failure,
+      .lineFailureHint = line.hint,
+      .lineNamed = command.socketDescriptor.has_value() || command.connectTarget.has_value(),
+      .useHandle = command.useHandle};
   if (command.lockWait) options.listLockLimit = *command.lockWait;
   callroll::LinuxPlatform system(line.line, options.listLockLimit * 2 / 3);
   callroll::runCallerList(system.platform(), options);

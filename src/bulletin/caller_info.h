@@ -12,6 +12,7 @@ struct CallerInfo {
   std::string nodeText;         // line 4
   std::string lockedSpeedText;  // line 5
   std::string name;             // line 10, exactly 24 characters
+  std::string handle;           // line 36 (the alias), 24 characters; empty when blank
   std::string place;            // line 11, exactly 19 characters
   std::string levelText;        // line 15
   std::string graphicsText;     // line 20 as read

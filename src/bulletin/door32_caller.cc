@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bulletin/drop_file.h"
 #include "core/cp437_utf8.h"
 #include "core/door32_sys.h"
 #include "core/lenient_number.h"
@@ -27,6 +28,7 @@ CallerInfo parseDoor32Caller(std::string_view fileBytes) {
   const std::string& name =
       trimLeadingBlanks(realName).empty() ? line(door32_line::kAlias) : realName;
   caller.name = fit(cp437FromUtf8(name), 24);
+  caller.handle = fittedHandle(line(door32_line::kAlias));
   caller.place = fit("", 19);
   caller.levelText = line(door32_line::kSecurityLevel);
   caller.graphicsText = readNumber(line(door32_line::kEmulation)) == 0 ? "NG" : "GR";

@@ -16,7 +16,8 @@ namespace callroll {
 // exactly when the line is the board's own) and "COM1:" for any other, both
 // speeds from the speed line, the name from the real name's line or, when
 // that holds nothing but blanks, the alias's (taken from UTF-8 and fitted as
-// a DOOR.SYS name is), the level from the security level's line, graphics
+// a DOOR.SYS name is), the handle from the alias's line as the DOOR.SYS
+// reader takes its line 36, the level from the security level's line, graphics
 // "NG" when the emulation's line reads as 0 by the lenient number reading and
 // "GR" otherwise, and the node. A number too large to be held in the
 // emulation's line throws its RunFailure.

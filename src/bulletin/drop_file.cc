@@ -24,12 +24,18 @@ CallerInfo parseDropFile(std::string_view fileBytes) {
   // Fitted after conversion: a UTF-8 name counts its characters, not its bytes.
   caller.name = fit(cp437FromUtf8(line(10)), 24);
   caller.place = fit(cp437FromUtf8(line(11)), 19);
+  caller.handle = fittedHandle(line(36));
   caller.levelText = line(15);
   caller.graphicsText = line(20);
   caller.displayMode = line(20) == "7E" ? std::string("GR") : line(20);
   caller.uploadsText = line(28);
   caller.downloadsText = line(29);
   return caller;
+}
+
+std::string fittedHandle(std::string_view text) {
+  if (trimLeadingBlanks(text).empty()) return "";
+  return fit(cp437FromUtf8(text), 24);
 }
 
 int portNumberOf(std::string_view portText) {

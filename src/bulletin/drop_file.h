@@ -4,12 +4,13 @@
 // the run uses: 1 the port ("COM1:", "COM0:" for a local caller), 2 the
 // connect speed, 4 the node, 5 the locked speed, 10 the name, 11 where the
 // caller is calling from, 15 the security level, 20 the graphics mode ("GR",
-// "NG" or "7E"), 28 uploads, 29 downloads. Missing lines read as empty text;
-// lines past 60 are read and dropped; a UTF-8 byte-order mark at the start
-// is skipped. A name or place written in UTF-8 is
-// taken into code page 437 (core/cp437_utf8.h) before it is fitted.
+// "NG" or "7E"), 28 uploads, 29 downloads, 36 the caller's handle (alias). Missing lines read as
+// empty text; lines past 60 are read and dropped; a UTF-8 byte-order mark at the start is skipped.
+// A name or place written in UTF-8 is taken into code page 437 (core/cp437_utf8.h) before it is
+// fitted.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "bulletin/caller_info.h"
@@ -23,6 +24,10 @@ inline constexpr std::size_t kDropFileReadLimit = 64 * 1024;
 
 // The caller's fields from the drop file's bytes.
 CallerInfo parseDropFile(std::string_view fileBytes);
+
+// A handle as the list takes it: from UTF-8 and fitted as a name is, or
+// empty when the board wrote none (nothing but blanks).
+std::string fittedHandle(std::string_view text);
 
 // The port that a drop file's port text names: its fourth character read as
 // a digit, so "COM2:" names 2 and "COM12:" names 1. A text shorter than four

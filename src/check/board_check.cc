@@ -260,7 +260,7 @@ std::optional<CallerInfo> checkFiles(const RunConfig& config, const CheckOptions
   report.section("Files");
   sayWhomJudgedFor(directory.user(), report);
   const DropFileFound drop = checkDropFile(config, options.dropPath, options.door32Path.has_value(),
-                                           files, directory, report);
+                                           options.useHandle, files, directory, report);
   if (drop.absentBetweenCalls) report.succeedsOnlyAfter("once the board has written the drop file");
   report.item("Plain bulletin " + pathAndTarget(config.plainBulletinPath, directory));
   const FoundList list = findList(config, files, directory);
@@ -350,7 +350,8 @@ BoardCheck checkBoard(FileReader& files, BoardDirectory& directory, const CheckO
   if (config) {
     const std::optional<CallerInfo> caller = checkFiles(*config, options, files, directory, report);
     const bool callerAtConsole = checkCallersLine(
-        caller, {options.socketDescriptor, options.door32Path}, files, directory, report);
+        caller, {options.socketDescriptor, options.connectPort, options.door32Path}, files,
+        directory, report);
     checkLocalScreen(*config, caller, callerAtConsole, locale, report);
   }
   BoardCheck check{report.finished(), report.runWouldSucceed()};

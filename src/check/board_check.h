@@ -25,9 +25,12 @@ struct CheckOptions {
   // A saved drop file to judge in place of the one the configuration names,
   // which boards write for each call only.
   std::optional<std::string> dropPath;
-  // The caller's line as a run would be told it: --socket, --door32.
+  // The caller's line as a run would be told it: --socket, --door32, --connect.
   std::optional<int> socketDescriptor;
   std::optional<std::string> door32Path;
+  std::optional<int> connectPort;  // --connect
+  // --handle: the caller is listed by the drop file's handle.
+  bool useHandle = false;
 };
 
 // The check of the current directory. The report's text from files keeps its

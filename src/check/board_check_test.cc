@@ -25,6 +25,24 @@ using testkit::FakeBoardDirectory;
 using testkit::FakeFileSystem;
 using testkit::LineChanges;
 
+CheckOptions savedDropFile(std::string path) {
+  CheckOptions options;
+  options.dropPath = std::move(path);
+  return options;
+}
+
+CheckOptions handedSocket(int descriptor) {
+  CheckOptions options;
+  options.socketDescriptor = descriptor;
+  return options;
+}
+
+CheckOptions door32At(std::string path) {
+  CheckOptions options;
+  options.door32Path = std::move(path);
+  return options;
+}
+
 // The example board in memory: its configuration and drop file.
 class BoardCheckTest : public ::testing::Test {
  protected:
@@ -365,12 +383,17 @@ TEST_F(BoardCheckTest, DropFileBetweenCalls) {
 
   // A saved drop file in its place, and one that is named but missing.
   files.files["saved/DOOR.SYS"] = dropFile({{20, "XX"}});
-  check = checkBoard(files, directory, {"saved/DOOR.SYS", std::nullopt, std::nullopt});
+  check = checkBoard(files, directory, savedDropFile("saved/DOOR.SYS"));
   EXPECT_NE(std::string::npos,
             check.report.find("  Drop file \"saved/DOOR.SYS\", in place of \"DOOR.SYS\"\n"));
   EXPECT_NE(std::string::npos, check.report.find("graphics mode \"XX\""));
-  check = checkBoard(files, directory, {"saved/NONE.SYS", std::nullopt, std::nullopt});
+  check = checkBoard(files, directory, savedDropFile("saved/NONE.SYS"));
   EXPECT_FALSE(check.runWouldSucceed);
+  EXPECT_NE(std::string::npos,
+            check.report.find("NOTE: a board that empties its drop-file directory when the "
+                              "caller logs off leaves nothing to check between calls: save a "
+                              "copy during a call and give that with --drop=PATH"))
+      << check.report;
 
   // A drop file that is there but cannot be read still fails.
   files.files["DOOR.SYS"] = dropFile();
@@ -427,8 +450,9 @@ TEST_F(BoardCheckTest, Door32CallerWhereThereIsNoDropFile) {
   files.files.erase("DOOR.SYS");
   files.files["DOOR32.SYS"] =
       "2\r\n7\r\n115200\r\nBBS\r\n12\r\nCarol Day\r\ncarol\r\n30\r\n60\r\n1\r\n3\r\n";
-  for (const CheckOptions& options : {CheckOptions{std::nullopt, std::nullopt, "DOOR32.SYS"},
-                                      CheckOptions{std::nullopt, 9, "DOOR32.SYS"}}) {
+  CheckOptions handedSocketToo = door32At("DOOR32.SYS");
+  handedSocketToo.socketDescriptor = 9;
+  for (const CheckOptions& options : {door32At("DOOR32.SYS"), handedSocketToo}) {
     const BoardCheck check = checkBoard(files, directory, options);
     EXPECT_NE(std::string::npos,
               check.report.find("NOTE: not there now: a run without one takes the caller from "
@@ -443,7 +467,7 @@ TEST_F(BoardCheckTest, Door32CallerWhereThereIsNoDropFile) {
   }
   files.files["DOOR.SYS"] = dropFile();
   EXPECT_NE(std::string::npos,
-            checkBoard(files, directory, {std::nullopt, std::nullopt, "DOOR32.SYS"})
+            checkBoard(files, directory, door32At("DOOR32.SYS"))
                 .report.find("node \"3\" (a run lists the drop file's caller)\n"));
 }
 
@@ -551,7 +575,7 @@ TEST_F(BoardCheckTest, FilesOfAnotherUserAreWarnedWithTheFix) {
 TEST_F(BoardCheckTest, LineHandedByTheBoard) {
   directory.ports[1] = {PortLink::Dangling, "", "", ""};
   const std::string handed = "it cannot be looked at outside a call, and COM<n> links are not used";
-  BoardCheck check = checkBoard(files, directory, {std::nullopt, 5, std::nullopt});
+  BoardCheck check = checkBoard(files, directory, handedSocket(5));
   EXPECT_NE(std::string::npos,
             check.report.find("  the caller's line is the board's socket on descriptor 5\n"));
   EXPECT_NE(std::string::npos, check.report.find(handed));
@@ -564,6 +588,10 @@ TEST_F(BoardCheckTest, LineHandedByTheBoard) {
       {"2\r\n7\r\n", "  the caller's line is the board's socket on descriptor 7\n"},
       {"1\r\n4\r\n", "  the caller's line is the board's serial device on descriptor 4\n"},
       {"0\r\n-1\r\n", "  COM1: that device does not exist\n"},
+      {"0\r\n5\r\n",
+       "WARNING: line 2 names descriptor 5 all the same: where the board writes comm type 0 "
+       "for a telnet caller, that caller is shown nothing; give the door --socket=5 (the "
+       "board's socket handle); without it a run logs error 5 for this\n"},
       {"9\r\n",
        "WARNING: the comm type \"9\" (line 1) is none of 0, 1 or 2: a run has no line to "
        "the caller and shows the caller nothing\n"},
@@ -572,9 +600,50 @@ TEST_F(BoardCheckTest, LineHandedByTheBoard) {
   for (const auto& row : rows) {
     files.files.erase("DOOR32.SYS");
     if (row.bytes) files.files["DOOR32.SYS"] = *row.bytes;
-    check = checkBoard(files, directory, {std::nullopt, std::nullopt, "DOOR32.SYS"});
+    check = checkBoard(files, directory, door32At("DOOR32.SYS"));
     EXPECT_NE(std::string::npos, check.report.find(row.finding)) << row.finding << check.report;
     EXPECT_TRUE(check.runWouldSucceed) << row.finding;
+  }
+}
+
+TEST_F(BoardCheckTest, AConnectionTheDoorMakesIsToldAsOne) {
+  directory.ports[1] = {PortLink::Dangling, "", "", ""};
+  CheckOptions options;
+  options.connectPort = 2001;
+  const BoardCheck check = checkBoard(files, directory, options);
+  EXPECT_NE(std::string::npos,
+            check.report.find("  the caller's line is the connection the door makes to port "
+                              "2001 for each call\n"))
+      << check.report;
+  EXPECT_EQ(std::string::npos, check.report.find("COM1")) << check.report;
+  EXPECT_TRUE(check.runWouldSucceed);
+}
+
+// The handle the list shows with --handle, and a pointer to it without.
+TEST_F(BoardCheckTest, TheNameTheListShows) {
+  const struct {
+    std::string handle;
+    bool useHandle;
+    std::string finding;  // empty: no word on handles at all
+  } rows[] = {
+      {"ZEPHYR", true, "  listed by the handle \"ZEPHYR\" (line 36), not the real name\n"},
+      {"", true, "  no handle on line 36: the list shows the caller's real name (line 10)\n"},
+      {"ZEPHYR", false,
+       "NOTE: listed by the real name (line 10); --handle lists the handle \"ZEPHYR\" (line "
+       "36) instead, which suits a list put on the web\n"},
+      {"ALICE BAKER", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& row : rows) {
+    files.files["DOOR.SYS"] = dropFile({{36, row.handle}});
+    CheckOptions options;
+    options.useHandle = row.useHandle;
+    const std::string report = checkBoard(files, directory, options).report;
+    if (row.finding.empty()) {
+      EXPECT_EQ(std::string::npos, report.find("handle")) << report;
+    } else {
+      EXPECT_NE(std::string::npos, report.find(row.finding)) << report;
+    }
   }
 }
 

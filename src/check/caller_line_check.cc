@@ -133,6 +133,13 @@ bool checkDoor32(const std::string& path, const std::optional<CallerInfo>& calle
   switch (reading.line) {
     case Door32LineText::Line::Board:
       report.detail("comm type 0, a local caller: the line is as without DOOR32.SYS");
+      if (reading.handle > 2) {
+        report.warn("line 2 names descriptor " + std::to_string(reading.handle) +
+                    " all the same: where the board writes comm type 0 for a telnet caller, "
+                    "that caller is shown nothing; give the door --socket=" +
+                    std::to_string(reading.handle) +
+                    " (the board's socket handle); without it a run logs error 5 for this");
+      }
       return checkPorts(caller, directory, report);
     case Door32LineText::Line::Device:
       report.detail("comm type 1, a serial line the board opened");
@@ -177,6 +184,14 @@ bool checkCallersLine(const std::optional<CallerInfo>& caller, const NamedLine& 
     // Beside --socket, DOOR32.SYS tells only who the caller is.
     if (named.door32Path)
       (void)readDoor32(*named.door32Path, false, caller, files, directory, report);
+    return false;
+  }
+  if (named.connectPort) {
+    report.item("the caller's line is the connection the door makes to port " +
+                std::to_string(*named.connectPort) + " for each call");
+    report.note(
+        "the board opens that port only during a call; a run that finds nothing listening "
+        "logs it (error 57) and still lists the caller");
     return false;
   }
   if (named.door32Path) return checkDoor32(*named.door32Path, caller, files, directory, report);

@@ -2,7 +2,8 @@
 
 // The sysop's check of the caller's line: the COM<n> links of the board
 // directory, judged without opening them, or the socket or device the board
-// hands the door (--socket, --door32), which is there only during a call.
+// hands the door (--socket, --door32) or that the door connects to (--connect), which is
+// there only during a call.
 
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ std::string door32Problem(const Door32LineText& reading);
 // How the run would be told the caller's line.
 struct NamedLine {
   std::optional<int> socketDescriptor;
+  std::optional<int> connectPort;  // --connect
   std::optional<std::string> door32Path;
 };
 

@@ -77,6 +77,25 @@ void warnLostCharacters(std::string_view bytes, CheckReport& report) {
   }
 }
 
+// Which name the list shows: the real name is public on a web page or in
+// JSON made from the bulletin, so a handle the board knows is pointed out.
+void reportHandle(const CallerInfo& caller, bool useHandle, CheckReport& report) {
+  if (!useHandle) {
+    if (!caller.handle.empty() && caller.handle != caller.name) {
+      report.note("listed by the real name (line 10); --handle lists the handle " +
+                  quoted(trimTrailingBlanks(caller.handle)) +
+                  " (line 36) instead, which suits a list put on the web");
+    }
+    return;
+  }
+  if (caller.handle.empty()) {
+    report.detail("no handle on line 36: the list shows the caller's real name (line 10)");
+  } else {
+    report.detail("listed by the handle " + quoted(trimTrailingBlanks(caller.handle)) +
+                  " (line 36), not the real name");
+  }
+}
+
 }  // namespace
 
 std::string pathAndTarget(const std::string& path, BoardDirectory& directory) {
@@ -93,8 +112,8 @@ void hintOtherCase(const std::string& path, BoardDirectory& directory, CheckRepo
 }
 
 DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::string>& savedPath,
-                            bool door32Named, FileReader& files, BoardDirectory& directory,
-                            CheckReport& report) {
+                            bool door32Named, bool useHandle, FileReader& files,
+                            BoardDirectory& directory, CheckReport& report) {
   const std::string& path = savedPath ? *savedPath : config.dropFilePath;
   report.item("Drop file " + pathAndTarget(path, directory) +
               (savedPath ? ", in place of " + quoted(config.dropFilePath) : ""));
@@ -125,7 +144,12 @@ DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::st
     }
     report.fail("the drop file cannot be read: " + failureInWords(failure) +
                 "; a run shows the drop-file screen");
-    if (failure == kFileNotFound) hintOtherCase(path, directory, report);
+    if (failure == kFileNotFound) {
+      hintOtherCase(path, directory, report);
+      report.note(
+          "a board that empties its drop-file directory when the caller logs off leaves nothing "
+          "to check between calls: save a copy during a call and give that with --drop=PATH");
+    }
     return found;
   }
   if (bytes.starts_with(kByteOrderMark)) {
@@ -135,6 +159,7 @@ DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::st
   report.detail("caller " + quoted(trimTrailingBlanks(caller.name)) + " from " +
                 quoted(trimTrailingBlanks(caller.place)) + ", level " + quoted(caller.levelText) +
                 ", port " + quoted(caller.portText) + ", graphics " + quoted(caller.graphicsText));
+  reportHandle(caller, useHandle, report);
   if (blank(bytes)) {
     report.warn("the drop file is empty: a run puts a blank entry on the list");
   }

@@ -24,10 +24,11 @@ struct DropFileFound {
 
 // savedPath: a saved drop file judged in place of config.dropFilePath;
 // door32Named: the command line names a DOOR32.SYS, which a run takes the
-// caller from where there is no drop file.
+// caller from where there is no drop file; useHandle: the caller is listed
+// by handle (--handle).
 DropFileFound checkDropFile(const RunConfig& config, const std::optional<std::string>& savedPath,
-                            bool door32Named, FileReader& files, BoardDirectory& directory,
-                            CheckReport& report);
+                            bool door32Named, bool useHandle, FileReader& files,
+                            BoardDirectory& directory, CheckReport& report);
 
 // A path and, when it is a link, where the link leads: "A -> B".
 std::string pathAndTarget(const std::string& path, BoardDirectory& directory);

@@ -36,7 +36,9 @@ Door32LineText readDoor32Line(std::string_view bytes) {
   if (lines.atEnd()) return faulty(Fault::Empty);
   const std::string_view type = lines.next();
   const int commType = door32CommType(type);
-  if (commType == 0) return named(Door32LineText::Line::Board);
+  if (commType == 0) {
+    return named(Door32LineText::Line::Board, lines.atEnd() ? -1 : numberOnLine(lines.next()));
+  }
   if (commType != 1 && commType != 2) return faulty(Fault::CommType, type);
   if (lines.atEnd()) return faulty(Fault::NoHandle);
   const std::string_view handleText = lines.next();

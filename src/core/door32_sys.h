@@ -41,7 +41,7 @@ int door32CommType(std::string_view commTypeLine);
 
 struct Door32LineText {
   enum class Line {
-    Board,   // comm type 0: the line as without DOOR32.SYS (the handle is not read)
+    Board,   // comm type 0: the line as without DOOR32.SYS (the handle is not used)
     Device,  // a serial device the board opened, on the handle
     Socket,  // the caller's socket, on the handle
     None,    // no line a run can use; fault says why
@@ -54,6 +54,8 @@ struct Door32LineText {
     Handle,    // a handle that is not a whole number from 0 up (a board's -1)
   };
   Line line = Line::None;
+  // For Board, what line 2 holds when it is a whole number (some boards put
+  // the caller's socket there even for comm type 0), else -1.
   int handle = -1;
   Fault fault = Fault::None;
   std::string faultyText;  // the comm type's or the handle's line, as it stands

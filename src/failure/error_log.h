@@ -8,11 +8,12 @@
 // hint depends on the step alone: step 500 has the in-use hint, step 700 the
 // modem hint, every other step none; a failure that knows its cause has
 // that in brackets instead, as in "Error  75at line # 400  ->(Not following
-// link CALLERS.ANS of user 1000)". A note on a DOOR32.SYS that names no
-// usable line, or on a list lock file that cannot be used, carries a hint of
-// its own instead, and one on a COM<n> that could not be opened names the
-// device and why, "(Could not open COM1 -> /dev/ttyUSB0: it does not exist
-// (unplugged, or a bridge's line closed))"; none ends the run.
+// link CALLERS.ANS of user 1000)". A note on a caller's line that the
+// command line named and the run cannot use, or on a list lock file that
+// cannot be used, carries a hint of its own instead, and one on a COM<n>
+// that could not be opened names the device and why, "(Could not open COM1
+// -> /dev/ttyUSB0: it does not exist (unplugged, or a bridge's line
+// closed))"; none ends the run.
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ inline constexpr std::string_view kErrorLogPath = "CALLROLL.Err";
 // The hint of a note on DOOR32.SYS: a sysop on a socket board never sees the
 // door's local screen, so the log is where a line that was never opened shows.
 inline constexpr std::string_view kDoor32Hint = "(Could not use DOOR32.SYS)";
+// A DOOR32.SYS of comm type 0 (local) whose line 2 is a connected socket: a
+// board that writes this for a telnet caller shows the caller nothing
+// unless the door is given that socket.
+inline constexpr std::string_view kDoor32LocalSocketHint =
+    "(Local DOOR32.SYS has a socket: use --socket)";
+// --connect found no board listening.
+inline constexpr std::string_view kConnectHint = "(Could not connect to the board)";
 
 // The hint of a note on a list lock file that the run cannot use (another
 // user's, a link, a directory): nodes then take turns by a lock of the

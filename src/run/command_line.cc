@@ -1,6 +1,9 @@
 #include "run/command_line.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <utility>
 
 #include "core/text.h"
 #include "run/version.h"
@@ -18,6 +21,37 @@ bool applySocket(CommandLine& line, std::string_view value) {
   int descriptor = 0;
   if (!readDescriptor(value, descriptor)) return false;
   line.socketDescriptor = descriptor;
+  return true;
+}
+
+// A numeric IPv4 or IPv6 address: the door is linked statically and looks
+// up no host names.
+bool numericAddress(const std::string& host) {
+  in6_addr address{};
+  return inet_pton(AF_INET, host.c_str(), &address) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), &address) == 1;
+}
+
+// "[HOST:]PORT"; an IPv6 address goes in brackets, so that its own colons
+// are not taken for the port's.
+bool applyConnect(CommandLine& line, std::string_view value) {
+  ConnectTarget target;
+  const std::size_t colon = value.rfind(':');
+  if (colon != std::string_view::npos) {
+    std::string_view host = value.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+      host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string_view::npos) {
+      return false;
+    }
+    target.host = std::string(host);
+    if (!numericAddress(target.host)) return false;
+    value.remove_prefix(colon + 1);
+  }
+  constexpr int kHighestPort = 65535;
+  target.port = wholeNumber(value);
+  if (target.port < 1 || target.port > kHighestPort) return false;
+  line.connectTarget = std::move(target);
   return true;
 }
 
@@ -51,6 +85,11 @@ bool applyLockWait(CommandLine& line, std::string_view value) {
   return true;
 }
 
+bool applyHandle(CommandLine& line, std::string_view) {
+  line.useHandle = true;
+  return true;
+}
+
 bool applyHelp(CommandLine& line, std::string_view) {
   line.action = CommandLine::Action::Help;
   return true;
@@ -72,11 +111,14 @@ struct Option {
 // Adding an option is adding a row.
 constexpr Option kOptions[] = {
     {"socket", 's', "N", applySocket, "the caller is on the connected socket on descriptor N"},
+    {"connect", 0, "[HOST:]PORT", applyConnect,
+     "connect to the board's PORT (HOST an address, 127.0.0.1 unless given)"},
     {"door32", 0, "PATH", applyDoor32, "the caller's line is the one DOOR32.SYS at PATH names"},
     {"check", 0, "", applyCheck, "report on the board directory instead of running"},
     {"dir", 0, "PATH", applyDir, "run (or --check) in the board directory PATH"},
     {"drop", 0, "PATH", applyDrop, "the caller's drop file, in place of configuration line 2"},
     {"lock-wait", 0, "N", applyLockWait, "wait up to N seconds (30) for the other nodes' turns"},
+    {"handle", 0, "", applyHandle, "list the caller by handle where the drop file has one"},
     {"help", 'h', "", applyHelp, "show this help and exit"},
     {"version", 0, "", applyVersion, "show the version and exit"},
 };

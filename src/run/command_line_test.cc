@@ -25,6 +25,12 @@ CommandLine door32At(std::string path) {
   return line;
 }
 
+CommandLine connectTo(std::string host, int port) {
+  CommandLine line;
+  line.connectTarget = ConnectTarget{std::move(host), port};
+  return line;
+}
+
 CommandLine checkOf(std::optional<std::string> directory) {
   CommandLine line;
   line.action = Action::Check;
@@ -69,6 +75,16 @@ TEST(CommandLineParse, AcceptedFormsGiveTheirLine) {
       {{"-s7"}, socketOn(7)},
       {{"--socket=2147483647"}, socketOn(2147483647)},
       {{"--socket=3", "--socket=4"}, socketOn(4)},
+      {{"--connect=2001"}, connectTo("127.0.0.1", 2001)},
+      {{"--connect", "65535"}, connectTo("127.0.0.1", 65535)},
+      {{"--connect=10.0.0.5:23"}, connectTo("10.0.0.5", 23)},
+      {{"--connect=[::1]:1"}, connectTo("::1", 1)},
+      {{"--handle"},
+       [] {
+         CommandLine line;
+         line.useHandle = true;
+         return line;
+       }()},
       {{"--door32=/sbbs/node1/DOOR32.SYS"}, door32At("/sbbs/node1/DOOR32.SYS")},
       {{"--door32", "door32.sys"}, door32At("door32.sys")},
       {{"--door32=a=b"}, door32At("a=b")},
@@ -130,6 +146,16 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
       {{"--socket=2147483648"}, "bad value '2147483648' for '--socket=2147483648'"},
       {{"-s", "five"}, "bad value 'five' for '-s'"},
       {{"--door32="}, "bad value '' for '--door32='"},
+      {{"--connect=0"}, "bad value '0' for '--connect=0'"},
+      {{"--connect=65536"}, "bad value '65536' for '--connect=65536'"},
+      {{"--connect=:2001"}, "bad value ':2001' for '--connect=:2001'"},
+      {{"--connect=[]:2001"}, "bad value '[]:2001' for '--connect=[]:2001'"},
+      {{"--connect=host:"}, "bad value 'host:' for '--connect=host:'"},
+      {{"--connect=telnet"}, "bad value 'telnet' for '--connect=telnet'"},
+      {{"--connect=bbs.example:23"}, "bad value 'bbs.example:23' for '--connect=bbs.example:23'"},
+      {{"--connect=localhost:23"}, "bad value 'localhost:23' for '--connect=localhost:23'"},
+      {{"--connect=::1:23"}, "bad value '::1:23' for '--connect=::1:23'"},
+      {{"--handle=yes"}, "option '--handle=yes' takes no value"},
       {{"--door32"}, "option '--door32' needs a value"},
       {{"--dir="}, "bad value '' for '--dir='"},
       {{"--check", "--dir="}, "bad value '' for '--dir='"},
@@ -152,8 +178,9 @@ TEST(CommandLineParse, FaultsGiveUsageNamingTheFirstFault) {
 TEST(CommandLineText, UsageListsEveryOptionAndVersionIsOneLine) {
   const std::string usage = usageText();
   for (const std::string_view option :
-       {"  -s, --socket=N ", "      --door32=PATH ", "      --dir=PATH ", "      --drop=PATH ",
-        "  -h, --help ", "      --version "}) {
+       {"  -s, --socket=N ", "      --connect=[HOST:]PORT ", "      --handle ",
+        "      --door32=PATH ", "      --dir=PATH ", "      --drop=PATH ", "  -h, --help ",
+        "      --version "}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

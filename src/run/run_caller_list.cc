@@ -77,7 +77,11 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
   if (dropFileFailure == kOk) return parseDropFile(bytes);
   if (options.door32Path &&
       platform.files.readFile(*options.door32Path, kDoor32ReadLimit, &bytes) == kOk) {
-    return parseDoor32Caller(bytes);
+    CallerInfo caller = parseDoor32Caller(bytes);
+    // The board's comm type 0 beside a line named on the command line is a
+    // board that calls every caller local (WWIV on Linux does).
+    if (options.lineNamed && portNumberOf(caller.portText) == 0) caller.portText = "COM1:";
+    return caller;
   }
   throw RunFailure(dropFileFailure);
 }
@@ -88,6 +92,9 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
   StepScope step(state, RunStep::Caller);
   state.trapInForce = FailureTrap::DropFileTrap;
   state.caller = callerFromDropFiles(state.config.dropFilePath, options, platform);
+  if (options.useHandle && !state.caller.handle.empty()) {
+    state.caller.name = state.caller.handle;
+  }
   if (const int port = portNumberOf(state.caller.portText); port != 0) platform.port.select(port);
   const float level = readNumber(state.caller.levelText);
   if (levelListed(state.config.excludedLevels, level)) {
@@ -184,8 +191,9 @@ std::unique_ptr<FileVersion> writeNewList(RunState& state, Platform& platform, L
 void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // The sysop of a socket board never sees the local screen: a line that
   // cannot be opened is told in the log, whatever the run meets next.
-  if (options.door32LineFailure != kOk) {
-    logNote(RunFailure(options.door32LineFailure, RunStep::PortOpening), kDoor32Hint, platform);
+  if (options.lineFailure != kOk) {
+    logNote(RunFailure(options.lineFailure, RunStep::PortOpening), options.lineFailureHint,
+            platform);
   }
   readConfiguration(state, platform, options);
   if (!readCaller(state, platform, options)) return;

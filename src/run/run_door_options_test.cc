@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure/error_log.h"
 #include "failure/failure_screens.h"
 #include "fakes/fake_platform.h"
 #include "run/run_caller_list.h"
@@ -96,7 +97,9 @@ TEST_F(RunDoorOptions, TheDropFileRulesHoldForADoor32Caller) {
     FakePlatform board;
     board.files.files["callroll.cfg"] = configFile(config);
     board.files.files["DOOR32.SYS"] = door32File();
-    runCallerList(board.platform, RunOptions{std::nullopt, "DOOR32.SYS", kOk});
+    RunOptions door32;
+    door32.door32Path = "DOOR32.SYS";
+    runCallerList(board.platform, door32);
     EXPECT_EQ(listed, board.files.files.count("CALLERS.ANS") == 1) << name;
     EXPECT_EQ(shown, !board.port.sent.empty()) << name;
   }
@@ -138,13 +141,75 @@ TEST_F(RunDoorOptions, ALineDoor32CannotNameIsLoggedAndTheRunGoesOn) {
   file("callroll.cfg") = configFile();
   file("DOOR.SYS") = dropFile({{1, "COM1:"}});
   options.door32Path = "DOOR32.SYS";
-  options.door32LineFailure = kFileNotFound;
+  options.lineFailure = kFileNotFound;
+  options.lineFailureHint = kDoor32Hint;
   run();
   const std::string line = "Error  53at line # 600  ->(Could not use DOOR32.SYS)\r\n";
   EXPECT_EQ(line, file("CALLROLL.Err"));
   EXPECT_EQ("message:" + line, fake.console.events.at(0));
   EXPECT_EQ("append CALLROLL.Err", fake.files.operations.at(0));
   EXPECT_TRUE(bytesEqual(listOf(BulletinVariant::Colour, aliceBody()), file("CALLERS.ANS")));
+}
+
+// --handle: the handle where the board wrote one (DOOR.SYS line 36,
+// DOOR32.SYS line 7, UTF-8 taken into code page 437), else the real name.
+TEST_F(RunDoorOptions, WithHandleTheCallerIsListedByHandleWhereThereIsOne) {
+  const auto aliceAs = [](const std::string& name) {
+    return entryBody(name, "SPRINGFIELD, IL", " Jan. 5", " 9:05p", " 2400", "  1 ");
+  };
+  const struct {
+    const char* name;
+    std::string dropFile;
+    bool useHandle;
+    std::string body;
+  } cases[] = {
+      {"a handle", dropFile({{36, "ZEPHYR"}}), true, aliceAs("ZEPHYR")},
+      {"a UTF-8 handle", dropFile({{36, "Z\xc3\xa9phyr"}}), true, aliceAs("Z\x82phyr")},
+      {"a blank handle", dropFile({{36, "   "}}), true, aliceBody()},
+      {"no line 36", dropFile(), true, aliceBody()},
+      {"without --handle", dropFile({{36, "ZEPHYR"}}), false, aliceBody()},
+  };
+  for (const auto& [name, drop, useHandle, body] : cases) {
+    FakePlatform board;
+    board.files.files["callroll.cfg"] = configFile();
+    board.files.files["DOOR.SYS"] = drop;
+    RunOptions byHandle;
+    byHandle.useHandle = useHandle;
+    runCallerList(board.platform, byHandle);
+    EXPECT_TRUE(bytesEqual(listOf(BulletinVariant::Colour, body), board.files.files["CALLERS.ANS"]))
+        << name;
+  }
+
+  file("callroll.cfg") = configFile();
+  file("DOOR32.SYS") = door32File();
+  options.door32Path = "DOOR32.SYS";
+  options.useHandle = true;
+  run();
+  EXPECT_TRUE(bytesEqual(
+      listOf(BulletinVariant::Colour, entryBody("carol", "", " Jan. 5", " 9:05p", "115.2", "  3 ")),
+      file("CALLERS.ANS")));
+}
+
+// A board that writes comm type 0 for every caller (the caller's socket on
+// line 2 all the same): with the line named on the command line the caller
+// is remote and shown the list there; without, the caller is local.
+TEST_F(RunDoorOptions, ALineNamedOnTheCommandLineMakesACommType0CallerRemote) {
+  std::string local = door32File();
+  local[0] = '0';
+  for (const bool lineNamed : {true, false}) {
+    FakePlatform board;
+    board.files.files["callroll.cfg"] = configFile();
+    board.files.files["DOOR32.SYS"] = local;
+    RunOptions named;
+    named.door32Path = "DOOR32.SYS";
+    named.lineNamed = lineNamed;
+    runCallerList(board.platform, named);
+    EXPECT_EQ(lineNamed ? Strings{"select 1"} : Strings{},
+              Strings(board.port.calls.begin(), board.port.calls.begin() + (lineNamed ? 1 : 0)))
+        << lineNamed;
+    EXPECT_EQ(lineNamed, !board.port.sent.empty()) << lineNamed;
+    EXPECT_TRUE(board.files.files.count("CALLERS.ASC") == 1) << lineNamed;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/run_failure.h"
 
@@ -17,9 +18,16 @@ struct RunOptions {
   // The DOOR32.SYS named on the command line: where the caller's fields are
   // taken from when the drop file cannot be read.
   std::optional<std::string> door32Path;
-  // kOk, or why the line DOOR32.SYS names cannot be used (the numbers of
-  // platform/linux/door32_file.h); the run logs it first and goes on.
-  int door32LineFailure = kOk;
+  // kOk, or why the caller's line the command line names cannot be used
+  // (the numbers of platform/linux/door32_file.h and board_connection.h);
+  // the run logs it first, with lineFailureHint, and goes on.
+  int lineFailure = kOk;
+  std::string_view lineFailureHint;
+  // The command line named the caller's line itself (--socket, --connect):
+  // a DOOR32.SYS that says comm type 0 then does not make the caller local.
+  bool lineNamed = false;
+  // --handle: the caller is listed by the drop file's handle, where it has one.
+  bool useHandle = false;
   // How long a run waits for the list lock before it goes on without it. A
   // run holds the lock for milliseconds; what holds it longer is a node
   // stopped by a signal, a stalled file server or an outside program. Going

@@ -79,7 +79,8 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
-std::string renderHtml(std::string_view bulletin, std::string_view boardName) {
+std::string renderHtml(std::string_view bulletin, std::string_view boardName,
+                       const std::optional<ListTime>& updated) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -90,7 +91,14 @@ std::string renderHtml(std::string_view bulletin, std::string_view boardName) {
     for (const TextRun& run : row) page += runHtml(run);
     page += '\n';
   }
-  page += "</pre></body>\n</html>\n";
+  page += "</pre>";
+  if (updated) {
+    page += "<p style=\"margin:0 " + pixels(kHtmlPagePadding) +
+            ";font-family:sans-serif;font-size:small;color:" + std::string(kHtmlPalette[7]) +
+            "\">Last updated <time datetime=\"" + isoListTime(*updated) + "\">" +
+            shortListTime(*updated) + "</time></p>";
+  }
+  page += "</body>\n</html>\n";
   return page;
 }
 

@@ -7,8 +7,11 @@
 // words (the bulletin's own and the title's) are English.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "viewer/list_time.h"
 
 namespace callroll {
 
@@ -37,8 +40,11 @@ inline constexpr std::array<std::string_view, 16> kHtmlPalette = {
 };
 
 // The page for bulletin, titled kHtmlTitleWords and boardName (UTF-8 text,
-// escaped here).
-std::string renderHtml(std::string_view bulletin, std::string_view boardName);
+// escaped here). With updated, the page says below the list when the list
+// was last written: "Last updated " and the short time, in a <time> element
+// whose datetime is the ISO time.
+std::string renderHtml(std::string_view bulletin, std::string_view boardName,
+                       const std::optional<ListTime>& updated = std::nullopt);
 
 // Text with &, < and > escaped for HTML.
 std::string escapeHtml(std::string_view text);

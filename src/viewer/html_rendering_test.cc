@@ -64,6 +64,20 @@ TEST(HtmlRendering, SelfContainedPageOnBlack) {
   }
 }
 
+// Below the list, when the time is known; the list itself is untouched.
+TEST(HtmlRendering, ThePageSaysWhenTheListWasLastUpdated) {
+  const ListTime time{2027, 1, 5, 21, 5, 0, -300};
+  const std::string page = renderHtml("x", "CALLERS.ANS", time);
+  EXPECT_NE(std::string::npos,
+            page.find("</pre><p style=\"margin:0 16px;font-family:sans-serif;font-size:small;"
+                      "color:#aaaaaa\">Last updated <time datetime=\"2027-01-05T21:05:00-05:00\">"
+                      "2027-01-05 21:05 -05:00</time></p></body>\n</html>\n"))
+      << page;
+  EXPECT_EQ(renderHtml("x", "CALLERS.ANS").substr(0, page.find("</pre>")),
+            page.substr(0, page.find("</pre>")));
+  EXPECT_EQ(std::string::npos, renderHtml("x", "CALLERS.ANS").find("Last updated"));
+}
+
 TEST(EscapeHtml, TheThreeCharacters) {
   EXPECT_EQ("a &amp;&amp; b &lt;c&gt; \"d\" 'e'", escapeHtml("a && b <c> \"d\" 'e'"));
 }

@@ -51,9 +51,10 @@ std::string jsonString(std::string_view text) {
   return json + "\"";
 }
 
-std::string renderJson(const CallerList& list) {
+std::string renderJson(const CallerList& list, std::string_view updated) {
   std::string json = "{\n  \"version\": " + std::to_string(kJsonListVersion) + ",\n";
   json += "  \"board\": " + (list.boardName ? jsonString(*list.boardName) : "null") + ",\n";
+  json += "  \"updated\": " + (updated.empty() ? "null" : jsonString(updated)) + ",\n";
   json += "  \"count\": " + std::to_string(list.callers.size()) + ",\n";
   json += "  \"callers\": [";
   for (std::size_t i = 0; i < list.callers.size(); ++i) {

@@ -8,6 +8,10 @@
 //   {
 //     "version": 1,
 //     "board": "Example Board",        (null when the bulletin has no title)
+//     "updated": "2027-01-05T21:05:00+00:00",
+//                                      (the bulletin's modification time, ISO
+//                                      8601 in local time with its offset;
+//                                      null when read from standard input)
 //     "count": 2,                      (the number of entries in "callers")
 //     "callers": [                     (newest first, one entry a line)
 //       {"name": "ALICE BAKER", "place": "SPRINGFIELD, IL", "date": "Jan. 5",
@@ -34,7 +38,8 @@ namespace callroll {
 // The version of the layout above.
 inline constexpr int kJsonListVersion = 1;
 
-std::string renderJson(const CallerList& list);
+// updated: the "updated" text (list_time.h), empty for null.
+std::string renderJson(const CallerList& list, std::string_view updated = {});
 
 // text, already UTF-8, as a JSON string with its quotes.
 std::string jsonString(std::string_view text);

@@ -12,6 +12,7 @@ TEST(JsonRendering, EmptyListWithoutTitle) {
       "{\n"
       "  \"version\": 1,\n"
       "  \"board\": null,\n"
+      "  \"updated\": null,\n"
       "  \"count\": 0,\n"
       "  \"callers\": []\n"
       "}\n",
@@ -30,6 +31,7 @@ TEST(JsonRendering, OneEntryALine) {
       "{\n"
       "  \"version\": 1,\n"
       "  \"board\": \"Example Board\",\n"
+      "  \"updated\": \"2027-01-05T21:05:00-05:00\",\n"
       "  \"count\": 2,\n"
       "  \"callers\": [\n"
       R"(    {"name": "ALICE BAKER", "place": "SPRINGFIELD, IL", "date": "Jan. 5", "time": "9:05p", )" +
@@ -39,7 +41,7 @@ TEST(JsonRendering, OneEntryALine) {
           "\n"
           "  ]\n"
           "}\n",
-      renderJson(list));
+      renderJson(list, "2027-01-05T21:05:00-05:00"));
 }
 
 TEST(JsonRendering, TextIsUtf8WithControlsEscaped) {

@@ -14,6 +14,7 @@
 #include "viewer/control_code_line.h"
 #include "viewer/html_rendering.h"
 #include "viewer/json_rendering.h"
+#include "viewer/list_time.h"
 #include "viewer/terminal_rendering.h"
 #include "viewer/viewer_files.h"
 #include "viewer/viewer_options.h"
@@ -62,12 +63,16 @@ int main(int argc, char** argv) {
     if (!reading.error.empty()) {
       return complain(options.bulletinPath + ": " + reading.error, kFileFailed);
     }
-    output = callroll::renderJson(reading.list);
+    output = callroll::renderJson(
+        reading.list, file.modified ? callroll::isoListTime(*file.modified) : std::string());
   } else {
     const std::string shown = callroll::withControlCodeLine(text, options.controlCodeLine);
-    output = options.html ? callroll::renderHtml(shown, callroll::boardNameOfTitle(text).value_or(
-                                                            baseName(options.bulletinPath)))
-                          : callroll::renderTerminal(shown);
+    output =
+        options.html
+            ? callroll::renderHtml(
+                  shown, callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath)),
+                  file.modified)
+            : callroll::renderTerminal(shown);
   }
   const std::string error = callroll::writeOutput(options.outputPath, options.bulletinPath, output);
   if (!error.empty()) {

@@ -1,7 +1,8 @@
 // The viewer's files on Linux.
 //
 // System calls: open, read, write, close; stat to tell whether the output
-// names the bulletin itself. read and write are retried on EINTR, and writes
+// names the bulletin itself, fstat for the bulletin's modification time,
+// which localtime_r gives in the zone TZ names. read and write are retried on EINTR, and writes
 // loop over short writes.
 //
 // Left out: the door's atomic replacement and locks. The viewer only reads
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace callroll {
 namespace {
@@ -45,6 +47,21 @@ std::string errorText(int error) { return std::strerror(error); }
   return 0;
 }
 
+std::optional<ListTime> modificationTime(int fd) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
+  std::tm local{};
+  if (::localtime_r(&file.st_mtim.tv_sec, &local) == nullptr) return std::nullopt;
+  constexpr int kSecondsPerMinute = 60;
+  return ListTime{local.tm_year + 1900,
+                  local.tm_mon + 1,
+                  local.tm_mday,
+                  local.tm_hour,
+                  local.tm_min,
+                  local.tm_sec,
+                  static_cast<int>(local.tm_gmtoff / kSecondsPerMinute)};
+}
+
 bool sameFile(const std::string& first, const std::string& second) {
   struct stat a {};
   struct stat b {};
@@ -63,7 +80,10 @@ FileContents readWholeFile(const std::string& path) {
     return contents;
   }
   const int error = readAll(fd, contents.bytes);
-  if (!standardInput) ::close(fd);
+  if (!standardInput) {
+    contents.modified = modificationTime(fd);
+    ::close(fd);
+  }
   if (error != 0) {
     contents.error = errorText(error);
   } else if (contents.bytes.size() > kLargestBulletin) {

@@ -5,8 +5,11 @@
 // viewer is a normal Linux tool; it does not use the door's failure numbers).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "viewer/list_time.h"
 
 namespace callroll {
 
@@ -18,6 +21,9 @@ inline constexpr std::size_t kLargestBulletin = 16 * 1024 * 1024;
 struct FileContents {
   std::string bytes;
   std::string error;  // empty on success, else e.g. "No such file or directory"
+  // When a regular file was last modified, in local time; nothing for
+  // standard input and for anything but a regular file.
+  std::optional<ListTime> modified;
 };
 
 // The whole file at path ("-": standard input), at most kLargestBulletin bytes.

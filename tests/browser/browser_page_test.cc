@@ -16,6 +16,7 @@
 
 #include "command_run.h"
 #include "support/bulletin_bytes.h"
+#include "support/required_tool.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
 #include "viewer/html_rendering.h"
@@ -207,7 +208,7 @@ TEST_F(BrowserPage, PageTextHoldsTitleFrameAndEntries) {
 
 TEST_F(BrowserPage, ScreenshotShowsTheEntryColours) {
   const std::string chromium = chromiumPath();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: apt-get install chromium";
+  CALLROLL_REQUIRE_TOOL(!chromium.empty(), "chromium is not installed: apt-get install chromium");
   const std::optional<Image> shot = screenshot(chromium, dir_, page_, 900, 260);
   if (!shot) return;
   const Image& image = *shot;
@@ -292,7 +293,7 @@ struct RowRun {
 
 TEST_P(BrowserList, EveryEntryShowsWholeAtThisWidth) {
   const std::string chromium = chromiumPath();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: apt-get install chromium";
+  CALLROLL_REQUIRE_TOOL(!chromium.empty(), "chromium is not installed: apt-get install chromium");
   const int width = GetParam();
   const std::optional<Image> shot = screenshot(chromium, dir_, page_, width, 700);
   ASSERT_TRUE(shot.has_value());

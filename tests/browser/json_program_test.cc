@@ -80,8 +80,8 @@ class JsonProgram : public ::testing::Test {
         {viewerPath(), "--json", "-o", dir_.file("list.json"), dir_.file("CALLERS.ANS")});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.errors);
-    const CommandResult read =
-        runCommand({"python3", CALLROLL_JSON_SUMMARY, dir_.file("list.json")});
+    const CommandResult read = runCommand(
+        {"python3", CALLROLL_JSON_SUMMARY, dir_.file("list.json"), dir_.file("CALLERS.ANS")});
     EXPECT_EQ(0, read.exitStatus) << read.errors;
     return read.output;
   }

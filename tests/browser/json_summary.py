@@ -2,15 +2,19 @@
 """Reads the list callroll-view --json wrote with Python's own JSON parser and
 prints it in a summary the tests compare with the list they built: the
 version, the board and the count on the first line, then one line for each
-caller, its fields joined by "|". Fails on any field missing or unknown.
+caller, its fields joined by "|". Fails on any field missing or unknown, and
+on an "updated" that is not the bulletin's modification time in local time,
+ISO 8601 with its offset.
 
-Usage: json_summary.py LIST.json
+Usage: json_summary.py LIST.json BULLETIN
 """
 
+import datetime
 import json
+import os
 import sys
 
-TOP = {"version", "board", "count", "callers"}
+TOP = {"version", "board", "updated", "count", "callers"}
 CALLER = {"name", "place", "date", "time", "columns", "colour"}
 
 
@@ -19,6 +23,9 @@ def main() -> int:
         data = json.load(file)
     if set(data) != TOP:
         sys.exit(f"top-level fields {sorted(data)}")
+    modified = datetime.datetime.fromtimestamp(int(os.stat(sys.argv[2]).st_mtime)).astimezone()
+    if data["updated"] != modified.isoformat(timespec="seconds"):
+        sys.exit(f"updated {data['updated']!r}, the bulletin's time {modified.isoformat()}")
     out = [f"{data['version']}|{data['board']}|{data['count']}"]
     for caller in data["callers"]:
         if set(caller) != CALLER:

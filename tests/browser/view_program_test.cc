@@ -1,8 +1,12 @@
 // The callroll-view program as a sysop runs it: its command line, its exit
 // status and messages, and what it writes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,6 +149,38 @@ TEST_F(ViewProgram, WritesTheOutputFile) {
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ("", result.output);
   EXPECT_TRUE(dir_.read("page.html").starts_with("<!DOCTYPE html>\n"));
+}
+
+// The page says when the bulletin was last written, in the zone TZ names.
+TEST_F(ViewProgram, HtmlSaysWhenTheListWasLastUpdated) {
+  std::tm written{};
+  written.tm_year = 2027 - 1900;
+  written.tm_mon = 0;
+  written.tm_mday = 5;
+  written.tm_hour = 21;
+  written.tm_min = 5;
+  const timespec times[2] = {{timegm(&written), 0}, {timegm(&written), 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, dir_.file("CALLERS.ANS").c_str(), times, 0));
+  const char* const zoneBefore = std::getenv("TZ");
+  const std::string kept = zoneBefore == nullptr ? "" : zoneBefore;
+  const struct {
+    const char* zone;
+    const char* shown;
+  } rows[] = {
+      {"UTC0", "<time datetime=\"2027-01-05T21:05:00+00:00\">2027-01-05 21:05 +00:00</time>"},
+      {"EST5", "<time datetime=\"2027-01-05T16:05:00-05:00\">2027-01-05 16:05 -05:00</time>"},
+  };
+  for (const auto& row : rows) {
+    setenv("TZ", row.zone, 1);
+    const CommandResult result = view({"--html", dir_.file("CALLERS.ANS")});
+    EXPECT_NE(std::string::npos, result.output.find("Last updated " + std::string(row.shown)))
+        << row.zone << ": " << result.output.substr(result.output.find("</pre>"));
+  }
+  if (zoneBefore == nullptr) {
+    unsetenv("TZ");
+  } else {
+    setenv("TZ", kept.c_str(), 1);
+  }
 }
 
 // Asked for, the head code is on the web page too.

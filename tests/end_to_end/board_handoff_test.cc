@@ -30,6 +30,7 @@
 #include "support/bytes.h"
 #include "support/program_run.h"
 #include "support/pty.h"
+#include "support/required_tool.h"
 
 namespace callroll {
 namespace {
@@ -386,8 +387,8 @@ void endChild(pid_t child) {
 TEST(BoardHandoffTelnet, ATelnetCallerBridgedBySocatOntoCom1SeesTheList) {
   const auto socat = onPath("socat");
   const auto telnet = onPath("telnet");
-  if (!socat) GTEST_SKIP() << "socat is not installed (Debian package socat)";
-  if (!telnet) GTEST_SKIP() << "telnet is not installed (Debian package inetutils-telnet)";
+  CALLROLL_REQUIRE_TOOL(socat, "socat is not installed (Debian package socat)");
+  CALLROLL_REQUIRE_TOOL(telnet, "telnet is not installed (Debian package inetutils-telnet)");
 
   ScopedTempDir board;
   board.write("callroll.cfg", configFile());

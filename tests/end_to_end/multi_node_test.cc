@@ -115,6 +115,39 @@ TEST_F(MultiNode, TwentyNodesAtOnceAllGetOnTheListAndLeaveNothingBehind) {
   }
 }
 
+// Every node in the board's one directory, each told its own drop file: one
+// configuration, one log, the shared bulletins. Each run logs a note (the
+// DOOR32.SYS it is named is not there) as it starts, all at once while the
+// list is held: every caller is listed and every log line is whole.
+TEST_F(MultiNode, ThirtyNodesInOneDirectoryLoseNothingAndKeepTheLogsLinesWhole) {
+  constexpr int kNodes = 30;
+  board_.write("callroll.cfg", configFile({{6, "50"}, {13, "N"}}));
+  Runs runs;
+  {
+    HeldListLock lock(lockFile());
+    ASSERT_TRUE(lock.held());
+    for (int node = 1; node <= kNodes; ++node) {
+      const std::string drop = "DROP" + std::to_string(node) + ".SYS";
+      board_.write(drop, dropFile({{4, std::to_string(node)}, {10, nodeCaller(node)}}));
+      runs.push_back(std::make_unique<ChildProcess>(
+          ChildSetup(board_.path())
+              .withArguments({"--drop=" + drop, "--door32=NODE" + std::to_string(node) + ".32"})));
+      expected_.push_back(nodeCaller(node));
+    }
+    std::this_thread::sleep_for(500ms);
+  }
+  for (auto& run : runs) EXPECT_EQ(0, run->waitForExit());
+  EXPECT_TRUE(bothBulletinsList(board_, expected_));
+  std::string log;
+  const std::string line = "Error  53at line # 600  ->(Could not use DOOR32.SYS)\r\n";
+  for (int node = 0; node < kNodes; ++node) log += line;
+  EXPECT_EQ(log, board_.read("CALLROLL.Err"));
+  std::set<std::string> names = {"CALLERS.ANS", "CALLERS.ASC", "CALLERS.ANS.lock", "CALLROLL.Err",
+                                 "callroll.cfg"};
+  for (int node = 1; node <= kNodes; ++node) names.insert("DROP" + std::to_string(node) + ".SYS");
+  EXPECT_EQ(names, boardNames()) << "nothing left behind";
+}
+
 // Nodes wait for the list lock as long as --lock-wait says, not some
 // shorter time of their own, and then each gets its caller on the list.
 TEST_F(MultiNode, AListLockHeldByAnotherProgramIsWaitedForAsLongAsTheRunIsTold) {

@@ -69,10 +69,11 @@ class SocketLine : public ::testing::Test {
   }
 
   ChildSetup door(std::vector<std::string> arguments, int handed) {
-    return ChildSetup(board->path())
-        .output(console.fd())
-        .withArguments(std::move(arguments))
-        .handing(handed, kHandle);
+    return connectingDoor(std::move(arguments)).handing(handed, kHandle);
+  }
+  // A door handed no descriptor: it connects to the board's port itself.
+  ChildSetup connectingDoor(std::vector<std::string> arguments) {
+    return ChildSetup(board->path()).output(console.fd()).withArguments(std::move(arguments));
   }
 
   // logged: what CALLROLL.Err must hold; empty for no log at all.
@@ -91,6 +92,13 @@ class SocketLine : public ::testing::Test {
       return ::testing::AssertionFailure() << "the log holds: " << board->read("CALLROLL.Err");
     }
     return ::testing::AssertionSuccess();
+  }
+
+  // The caller got the showing of the colour list, once the telnet layer is
+  // decoded.
+  ::testing::AssertionResult callerSawTheList(const TcpCall& call) const {
+    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
+    return bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data);
   }
 
   // After the door: the board's end still talks to the caller both ways.
@@ -180,8 +188,7 @@ TEST_F(SocketLine, Door32NamesTheLineByItsCommType) {
     ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
     EXPECT_EQ(0, answerEveryWait(call, run));
     EXPECT_TRUE(listHoldsTheCaller());
-    const std::string showing = remoteColourShowing(board->read("CALLERS.ANS"));
-    EXPECT_TRUE(bytesEqual(showing, telnetDecoded(waitForData(call, showing.size())).data));
+    EXPECT_TRUE(callerSawTheList(call));
     EXPECT_TRUE(boardKeepsTheCall(call));
   }
   // Comm type 1: the serial device on the handle, a COM link handed down.
@@ -230,6 +237,54 @@ TEST_F(SocketLine, ABoardThatWritesOnlyDoor32GetsItsCallerListedAndShown) {
   EXPECT_TRUE(boardKeepsTheCall(call));
 }
 
+// The board opens a port for the call and relays it to the caller: the
+// door connects there, by port alone or with the host.
+TEST_F(SocketLine, TheDoorConnectsToTheBoardsPortForTheCallersLine) {
+  for (const std::string host : {"", "127.0.0.1:"}) {
+    freshBoard();
+    BoardPort port;
+    ChildProcess run(connectingDoor({"--connect=" + host + std::to_string(port.port())}));
+    TcpCall call(port);
+    EXPECT_EQ(0, answerEveryWait(call, run)) << host;
+    EXPECT_TRUE(listHoldsTheCaller()) << host;
+    EXPECT_TRUE(callerSawTheList(call)) << host;
+    EXPECT_TRUE(call.closedByFarEnd()) << host << ": the door's connection ends with the door";
+  }
+}
+
+// A board that writes comm type 0 for a telnet caller, the caller's socket
+// on line 2 (WWIV on Linux): the board's own --socket makes that socket the
+// line; DOOR32.SYS alone leaves the caller local and the log says why.
+TEST_F(SocketLine, ALocalDoor32WithASocketIsTheCallersLineOnlyWhenSocketNamesIt) {
+  const std::string localDoor32 = "0\r\n" + std::to_string(kHandle) +
+                                  "\r\n38400\r\nWWIV\r\n7\r\nDORA EVANS\r\nDORA\r\n20\r\n"
+                                  "60\r\n1\r\n2\r\n";
+  {
+    freshBoard();
+    ASSERT_EQ(0, ::unlink(board->file("DOOR.SYS").c_str()));
+    board->write("DOOR32.SYS", localDoor32);
+    TcpCall call;
+    ChildProcess run(
+        door({"--socket=" + std::to_string(kHandle), "--door32=DOOR32.SYS"}, call.boardFd()));
+    EXPECT_EQ(0, answerEveryWait(call, run));
+    EXPECT_TRUE(listHoldsTheCaller());
+    EXPECT_TRUE(callerSawTheList(call));
+    EXPECT_TRUE(boardKeepsTheCall(call));
+  }
+  {
+    freshBoard();
+    ASSERT_EQ(0, ::unlink(board->file("DOOR.SYS").c_str()));
+    board->write("DOOR32.SYS", localDoor32);
+    TcpCall call;
+    ChildProcess run(door({"--door32=DOOR32.SYS"}, call.boardFd()));
+    EXPECT_EQ(0, answerEveryWait(call, run, 5s));
+    EXPECT_TRUE(listHoldsTheCaller(
+        "Error  5at line # 600  ->(Local DOOR32.SYS has a socket: use --socket)\r\n"));
+    EXPECT_EQ("", call.received());
+    EXPECT_TRUE(boardKeepsTheCall(call));
+  }
+}
+
 // A DOOR32.SYS whose line cannot be used is told in the log in the log's
 // own line format, at the step that takes the line's settings, with its
 // hint; --socket is the board's own command line and is not logged.
@@ -239,6 +294,7 @@ std::string door32Logged(int number) {
 
 TEST_F(SocketLine, ALineThatIsNotThereEndsTheRunAtItsCarrierCheckWithTheCallerListed) {
   const std::string handle = std::to_string(kHandle);
+  const std::string nobodyListens = std::to_string(BoardPort().port());
   const struct {
     const char* name;
     std::vector<std::string> arguments;
@@ -260,6 +316,11 @@ TEST_F(SocketLine, ALineThatIsNotThereEndsTheRunAtItsCarrierCheckWithTheCallerLi
        "1\r\n" + handle + "\r\n",
        false,
        door32Logged(57)},
+      {"--connect to a port nobody listens on",
+       {"--connect=" + nobodyListens},
+       "",
+       false,
+       "Error  57at line # 600  ->(Could not connect to the board)\r\n"},
       {"terminal named as socket",
        {"--door32=DOOR32.SYS"},
        "2\r\n" + handle + "\r\n",

@@ -36,7 +36,7 @@ completed() {
 # Each row: what is typed (| between words) and what completes it; "~" as
 # the first character means the completion holds at least those words.
 rows=(
-  "callroll|-|~--check --door32= --help --socket= --version -h -s"
+  "callroll|-|~--check --connect= --door32= --handle --help --socket= --version -h -s"
   "callroll|--so|--socket="
   "callroll|--dir|b|boards"
   "callroll|--dir|=||boards"

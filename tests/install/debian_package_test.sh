@@ -4,20 +4,23 @@
 # library dependencies, and whose files are the installed ones under /usr,
 # the binaries stripped.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/current_build.sh"
 build="$1"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
 done
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+require_current_build "$build"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 packages=("$out"/callroll_*.deb)
 [ -f "${packages[0]}" ] || { echo "FAILED: no callroll_*.deb in $(ls "$out")"; exit 1; }
 deb="${packages[0]}"
 
 fail() { echo "FAILED: $*"; exit 1; }
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+version="$(sed -n 's/^CALLROLL_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")"
 maintainer="$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
 info="$(dpkg-deb -I "$deb")"
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -28,6 +31,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = comm ] || fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 grep -q "libc6" <<<"$(field Depends)" || fail "Depends lacks libc6: '$(field Depends)'"
+[ "$(field Recommends)" = bash-completion ] || fail "Recommends is '$(field Recommends)'"
 grep -q "^ Description: last-callers door for bulletin-board systems" <<<"$info" ||
   fail "the description's first line is wrong"
 

@@ -5,8 +5,9 @@
 # completion of both in share/bash-completion/completions/, and the pages
 # render with `man -l`.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
 build="$1"
-command -v man >/dev/null || { echo "SKIPPED: man (man-db) is not installed"; exit 77; }
+command -v man >/dev/null || missing_tool "man (man-db) is not installed"
 
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
@@ -22,6 +23,9 @@ gzip -t "$prefix/share/doc/callroll/changelog.gz" || fail "the changelog is not 
 for file in examples/socket-board.py examples/web-page-wrapper.sh examples/board/callroll.cfg; do
   [ -f "$prefix/share/doc/callroll/$file" ] || fail "share/doc/callroll/$file is missing"
 done
+# A board runs the connect-back wrapper itself: it must be executable.
+[ -x "$prefix/share/doc/callroll/examples/connect-back-wrapper.sh" ] ||
+  fail "share/doc/callroll/examples/connect-back-wrapper.sh is missing or not executable"
 for program in callroll callroll-view; do
   completion="$prefix/share/bash-completion/completions/$program"
   [ -f "$completion" ] || fail "share/bash-completion/completions/$program is missing"
@@ -38,7 +42,9 @@ grep -q "Something is WRONG with  CALLROLL.CFG." <<<"$screen" ||
 
 # One version everywhere: the door's --version, the viewer's and the pages' header.
 version="$("$prefix/bin/callroll" --version)"
-[[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+# The release, and from a git checkout the commit: +git<commits>.<hash>.
+[[ "$version" =~ ^callroll\ [0-9]+\.[0-9]+\.[0-9]+(\+git[0-9]+\.[0-9a-f]{7,})?$ ]] ||
+  fail "--version printed '$version'"
 [ "$("$prefix/bin/callroll-view" --version)" = "callroll-view ${version#callroll }" ] ||
   fail "callroll-view --version printed '$("$prefix/bin/callroll-view" --version)'"
 for page in callroll callroll-view; do

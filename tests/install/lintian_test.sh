@@ -2,9 +2,11 @@
 # The .deb that `cpack` makes of the build tree passes lintian, Debian's
 # package checker, without an error or a warning.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/current_build.sh"
 build="$1"
 for tool in cpack dpkg-shlibdeps lintian; do
-  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || missing_tool "$tool is not installed"
 done
 
 # A package needs a maintainer with an address; a build that knows none
@@ -16,6 +18,7 @@ grep -q '<[^>]*@[^>]*>$' <<<"$maintainer" ||
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+require_current_build "$build"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 packages=("$out"/callroll_*.deb)
 [ -f "${packages[0]}" ] || { echo "FAILED: no callroll_*.deb in $(ls "$out")"; exit 1; }

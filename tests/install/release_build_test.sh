@@ -4,8 +4,9 @@
 # alone. The door and the viewer build, no test is configured, and
 # `cmake --install` puts the door and its manual page in the prefix.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
 source="$1"
-command -v g++ >/dev/null || { echo "SKIPPED: g++ is not installed"; exit 77; }
+command -v g++ >/dev/null || missing_tool "g++ is not installed"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -33,6 +34,10 @@ cmake --install "$tree/build-release" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/callroll" ] || fail "bin/callroll is missing or not executable"
 [ -x "$prefix/bin/callroll-view" ] || fail "bin/callroll-view is missing or not executable"
 [ -f "$prefix/share/man/man1/callroll.1.gz" ] || fail "the manual page is missing"
+# Without git the version is the release alone.
+release="$(sed -n 's/^project(callroll VERSION \([0-9.]*\) .*/\1/p' "$tree/CMakeLists.txt")"
+[ "$("$prefix/bin/callroll" --version)" = "callroll $release" ] ||
+  fail "without git, --version printed '$("$prefix/bin/callroll" --version)', not release $release"
 
 # The installed door does a call on the example board.
 board="$work/board"

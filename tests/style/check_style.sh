@@ -8,10 +8,12 @@
 # Prints each difference or finding and exits 1 when there is one. The
 # format check wants clang-format 14, the version the sources were laid out
 # with (others lay some constructs out differently): clang-format-14, or a
-# clang-format that is version 14; with neither it exits 77, skipped. The
+# clang-format that is version 14; with neither it exits 77, skipped (a
+# failure where CALLROLL_REQUIRE_TOOLS=1, as in CI). The
 # tidy check runs CMAKE_BUILD_PARALLEL_LEVEL clang-tidy processes at once
 # (one per CPU when it is unset).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/missing_tool.sh"
 
 mode="$1"
 root="$(cd "$2" && pwd)"
@@ -32,8 +34,7 @@ case "$mode" in
       fi
     done
     if [[ -z "$formatter" ]]; then
-      echo "SKIPPED: the format check needs clang-format 14"
-      exit 77
+      missing_tool "the format check needs clang-format 14"
     fi
     sources | xargs "$formatter" --dry-run --Werror
     ;;

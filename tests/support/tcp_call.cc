@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 namespace callroll::testkit {
@@ -24,17 +25,37 @@ constexpr unsigned char kWill = 251;
 
 }  // namespace
 
-TcpCall::TcpCall(int bufferBytes) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  require(listener >= 0, "socket");
+BoardPort::BoardPort() {
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  require(listener_ >= 0, "socket");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  require(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              listen(listener, 1) == 0 &&
-              getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0,
+  require(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(listener_, 1) == 0 &&
+              getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0,
           "listen");
+  port_ = ntohs(address.sin_port);
+}
+
+BoardPort::~BoardPort() { ::close(listener_); }
+
+TcpCall::TcpCall(BoardPort& port) {
+  pollfd waiting{port.listener(), POLLIN, 0};
+  require(poll(&waiting, 1, 10'000) == 1, "no connection to the board's port");
+  caller_ = accept4(port.listener(), nullptr, nullptr, SOCK_CLOEXEC);
+  require(caller_ >= 0, "accept");
+  require(pipe2(wake_, O_CLOEXEC) == 0, "pipe2");
+  reader_ = std::thread([this] { drain(); });
+}
+
+TcpCall::TcpCall(int bufferBytes) {
+  const BoardPort listening;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(listening.port()));
   caller_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   // Before connect, so that the window offered is the small one.
   require(bufferBytes == 0 ||
@@ -43,8 +64,7 @@ TcpCall::TcpCall(int bufferBytes) {
   require(
       caller_ >= 0 && connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
       "connect");
-  board_ = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  ::close(listener);
+  board_ = accept4(listening.listener(), nullptr, nullptr, SOCK_CLOEXEC);
   require(board_ >= 0, "accept");
   require(bufferBytes == 0 ||
               setsockopt(board_, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes) == 0,

@@ -16,8 +16,28 @@
 
 namespace callroll::testkit {
 
+// A port a board opens on 127.0.0.1 for its door to connect to.
+class BoardPort {
+ public:
+  BoardPort();
+  ~BoardPort();
+  BoardPort(const BoardPort&) = delete;
+  BoardPort& operator=(const BoardPort&) = delete;
+
+  int port() const { return port_; }
+  int listener() const { return listener_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+};
+
 class TcpCall {
  public:
+  // The call on the connection a door makes to port, taken within 10 s: the
+  // board relays it to the caller unchanged, so the test's end is the
+  // caller's end and there is no board's end to hand (boardFd() is -1).
+  explicit TcpCall(BoardPort& port);
   // bufferBytes, when not 0: the board's end sends through a buffer and the
   // caller's end receives into one of about that size (SO_SNDBUF,
   // SO_RCVBUF), so that a caller who stops reading soon stalls the sender.

@@ -1,5 +1,7 @@
 #include "platform/linux/door32_file.h"
 
+#include <unistd.h>
+
 #include "core/door32_sys.h"
 #include "core/run_failure.h"
 #include "platform/linux/storage/linux_file_system.h"
@@ -8,6 +10,11 @@ namespace callroll {
 namespace {
 
 Door32Line unusable(int failure) { return {CallerLine{CallerLine::Kind::Unopened}, failure}; }
+
+int readDoor32Bytes(const std::string& path, std::string& bytes) {
+  LinuxFileSystem files;
+  return files.readFile(path, kDoor32ReadLimit, &bytes);
+}
 
 }  // namespace
 
@@ -27,16 +34,21 @@ Door32Line callerLineFromDoor32(std::string_view bytes) {
 }
 
 Door32Line readDoor32File(const std::string& path) {
-  LinuxFileSystem files;
   std::string bytes;
-  if (const int failure = files.readFile(path, kDoor32ReadLimit, &bytes); failure != kOk) {
-    return unusable(failure);
-  }
+  if (const int failure = readDoor32Bytes(path, bytes); failure != kOk) return unusable(failure);
   return callerLineFromDoor32(bytes);
 }
 
 Door32Line usableDoor32Line(const std::string& path) {
-  Door32Line named = readDoor32File(path);
+  std::string bytes;
+  if (const int failure = readDoor32Bytes(path, bytes); failure != kOk) return unusable(failure);
+  Door32Line named = callerLineFromDoor32(bytes);
+  if (named.line.kind == CallerLine::Kind::Board) {
+    const int handle = readDoor32Line(bytes).handle;
+    const CallerLine socket{CallerLine::Kind::Socket, handle};
+    if (handle > STDERR_FILENO && checkedCallerLine(socket) == socket) named.localSocket = handle;
+    return named;
+  }
   const CallerLine checked = checkedCallerLine(named.line);
   if (checked != named.line) return unusable(kDeviceIoError);
   return named;

@@ -18,6 +18,11 @@ struct Door32Line {
   // for a file that names no line; 57 for a handle that is not an open
   // socket (type 2) or terminal (type 1). The line is then Unopened.
   int failure = 0;
+  // For comm type 0 after usableDoor32Line: the handle on line 2 when it is
+  // a connected socket of the door's other than its standard descriptors, a
+  // caller the board may mean to be on it (otherwise -1). The line stays the
+  // board's own: only --socket makes that socket the caller's line.
+  int localSocket = -1;
 
   bool operator==(const Door32Line&) const = default;
 };
@@ -30,8 +35,9 @@ Door32Line callerLineFromDoor32(std::string_view bytes);
 // Reads the file at path and parses it; the descriptor is not checked.
 Door32Line readDoor32File(const std::string& path);
 
-// readDoor32File with the descriptor checked as checkedCallerLine does. Call
-// it before the door opens any file of its own.
+// readDoor32File with the descriptor checked as checkedCallerLine does, and
+// for comm type 0 the socket on line 2 looked for. Call it before the door
+// opens any file of its own.
 Door32Line usableDoor32Line(const std::string& path);
 
 }  // namespace callroll

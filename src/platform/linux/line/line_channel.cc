@@ -22,10 +22,6 @@
 namespace callroll {
 namespace {
 
-// Bytes per write of an unwatched send. A write follows a poll for POLLOUT,
-// and terminals, pipes and sockets report POLLOUT only with room for far
-// more than this, so even a blocking standard output never blocks in write.
-constexpr std::size_t kSendChunk = 256;
 // Bytes per read of a purge.
 constexpr std::size_t kReceiveChunk = 512;
 constexpr int kPurgeChunks = 256;
@@ -40,8 +36,12 @@ bool retryable(int error) { return error == EAGAIN || error == EWOULDBLOCK || er
 }  // namespace
 
 LineChannel::LineChannel(Writer write, Reader read, std::chrono::milliseconds stallLimit,
-                         Clock clock)
-    : write_(write), read_(read), stallLimit_(stallLimit), clock_(std::move(clock)) {}
+                         LineSendChunks chunks, Clock clock)
+    : write_(write),
+      read_(read),
+      stallLimit_(stallLimit),
+      chunks_(chunks),
+      clock_(std::move(clock)) {}
 
 void LineChannel::attach(int readFd, int writeFd, bool hangUpEnds) {
   readFd_ = readFd;
@@ -68,7 +68,7 @@ bool LineChannel::farEndHungUp() {
 
 void LineChannel::send(std::string_view bytes, const CarrierWatch& watch) noexcept {
   if (hungUp_) return;
-  const std::size_t chunkSize = watch ? 1 : kSendChunk;
+  const std::size_t chunkSize = watch ? chunks_.watched : chunks_.unwatched;
   lastProgress_ = clock_();
   while (!bytes.empty() && !hungUp_) {
     if (watch && watch()) return;

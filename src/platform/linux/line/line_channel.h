@@ -24,6 +24,16 @@ namespace callroll {
 // taken restarts it, so a slow line never reaches it.
 inline constexpr std::chrono::milliseconds kSendStallLimit = std::chrono::seconds(60);
 
+// The most bytes one write is handed: unwatched, and in a watched send,
+// which looks at the carrier before each write. A write follows a poll for
+// POLLOUT, and terminals, pipes and sockets report POLLOUT only with room
+// for far more than 256 bytes, so even a blocking standard output never
+// blocks in write; a line whose writer cannot block may take more.
+struct LineSendChunks {
+  std::size_t unwatched = 256;
+  std::size_t watched = 1;
+};
+
 class LineChannel {
  public:
   // The line's own system calls that hand bytes to the kernel and take
@@ -32,12 +42,12 @@ class LineChannel {
   using Writer = ssize_t (*)(int fd, const char* bytes, std::size_t size);
   using Reader = ssize_t (*)(int fd, char* bytes, std::size_t size);
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  // Asked before each byte of a watched send and at each round of its wait:
+  // Asked before each write of a watched send and at each round of its wait:
   // true once the carrier is gone.
   using CarrierWatch = std::function<bool()>;
 
   LineChannel(Writer write, Reader read, std::chrono::milliseconds stallLimit,
-              Clock clock = std::chrono::steady_clock::now);
+              LineSendChunks chunks = {}, Clock clock = std::chrono::steady_clock::now);
 
   // Starts on a line whose input arrives on readFd and whose output goes to
   // writeFd (they may be one descriptor), not hung up. hangUpEnds: SIGHUP
@@ -56,9 +66,10 @@ class LineChannel {
 
   // Sends all of bytes, unless the line hangs up, an ending signal comes, or
   // a wait for room passes the stall limit with nothing taken, which marks
-  // the line hung up. Unwatched, chunks of up to 256 bytes whatever the
-  // carrier; watched (carrier mode 2), a byte at a time, each after a look
-  // at the carrier, so that once it is gone at most one more byte goes.
+  // the line hung up. Unwatched, chunks of the unwatched size whatever the
+  // carrier; watched (carrier mode 2), chunks of the watched size, each after
+  // a look at the carrier: by default a byte at a time, so that once the
+  // carrier is gone at most one more byte goes.
   void send(std::string_view bytes, const CarrierWatch& watch = {}) noexcept;
 
   // True when input waits; a poll that finds the far end gone instead marks
@@ -78,6 +89,7 @@ class LineChannel {
   Writer write_;
   Reader read_;
   std::chrono::milliseconds stallLimit_;
+  LineSendChunks chunks_;
   Clock clock_;
 
   int readFd_ = -1;

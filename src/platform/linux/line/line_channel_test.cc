@@ -122,7 +122,7 @@ class SendStall : public ::testing::TestWithParam<SendCase> {
 
 TEST_P(SendStall, AFarEndThatTakesNothingForTheLimitIsAHangUp) {
   FarEnd far(20s, 0ms);
-  LineChannel channel(writePipe, readPipe, 60s, [&] { return far.look(); });
+  LineChannel channel(writePipe, readPipe, 60s, {}, [&] { return far.look(); });
   channel.attach(-1, far.writeFd(), false);
   send(channel, bulk(64 * 1024));
   EXPECT_TRUE(channel.hungUp());
@@ -140,7 +140,7 @@ TEST_P(SendStall, AFarEndThatTakesSomethingWithinEachLimitIsNeverAHangUp) {
   // Stuck for 50 s before each read, 60 s allowed: the whole send takes far
   // longer than the limit, and goes through.
   FarEnd far(25s, 50s);
-  LineChannel channel(writePipe, readPipe, 60s, [&] { return far.look(); });
+  LineChannel channel(writePipe, readPipe, 60s, {}, [&] { return far.look(); });
   channel.attach(-1, far.writeFd(), false);
   const std::string bytes = bulk(80 * 1024);
   send(channel, bytes);

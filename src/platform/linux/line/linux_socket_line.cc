@@ -4,6 +4,12 @@
 // board finds the connection as it left it. fstat tells whether the socket
 // is also standard input or output.
 //
+// What the door sends waits in the line until it next looks at the caller
+// (for a key, the carrier, a purge) or closes, and then goes in as few
+// send calls as the socket takes: a page and its prompt in one, not a call
+// per line or per byte. send never blocks here, so a watched send too hands
+// the socket all that waits, after one look at the carrier.
+//
 // Carrier holds until the peer is seen to go: POLLHUP, POLLRDHUP or POLLERR
 // from poll, end of input or ECONNRESET from recv, EPIPE or ECONNRESET from
 // send. The sends, the purge and the hang-up events are the line channel's
@@ -32,8 +38,14 @@ namespace {
 
 // Keys taken from the socket at a time.
 constexpr std::size_t kReceiveChunk = 512;
-// Bytes escaped at a time for a send; each may double.
-constexpr std::size_t kEscapeChunk = 256;
+// Output held before it is sent regardless, so that a long run of output
+// without a look at the caller keeps its memory bounded.
+constexpr std::size_t kHeldOutputLimit = 64 * 1024;
+// Room for the limit and one more escaped piece, allocated once, so that a
+// send never allocates.
+constexpr std::size_t kHeldOutputRoom = 2 * kHeldOutputLimit;
+// The most one send call is handed; the kernel takes what fits.
+constexpr LineSendChunks kSocketChunks{kHeldOutputLimit, kHeldOutputLimit};
 
 // Never blocking, whatever the flags the board's descriptor shares, and
 // never SIGPIPE: a gone caller is EPIPE.
@@ -56,7 +68,8 @@ LinuxSocketLine::LinuxSocketLine(int descriptor, std::function<void()> onStandar
     : fd_(descriptor),
       owned_(descriptor > STDERR_FILENO ? descriptor : -1),
       onStandardLine_(std::move(onStandardLine)),
-      channel_(sendOnSocket, receiveOnSocket, sendStallLimit) {
+      channel_(sendOnSocket, receiveOnSocket, sendStallLimit, kSocketChunks),
+      heldOutput_(std::make_unique<char[]>(kHeldOutputRoom)) {
   struct stat socket {};
   standardLine_ = fd_ >= 0 && fstat(fd_, &socket) == 0 &&
                   (sameFile(STDIN_FILENO, socket) || sameFile(STDOUT_FILENO, socket));
@@ -92,6 +105,7 @@ void LinuxSocketLine::take(std::string_view received) {
 }
 
 void LinuxSocketLine::purgeInput() {
+  sendHeldOutput();
   keys_.clear();
   keysRead_ = 0;
   if (!open_) return;
@@ -103,6 +117,7 @@ void LinuxSocketLine::purgeInput() {
 }
 
 bool LinuxSocketLine::inputWaiting() {
+  sendHeldOutput();
   if (carrierMode_ == 2 && carrierLost()) return false;
   if (keysRead_ < keys_.size()) return true;
   keys_.clear();
@@ -120,19 +135,31 @@ std::uint8_t LinuxSocketLine::readChar() {
 }
 
 bool LinuxSocketLine::carrierLost() {
+  sendHeldOutput();
   if (channel_.signalEnds()) return true;
   if (!open_ || channel_.hungUp()) return true;
   return channel_.farEndHungUp();
 }
 
 void LinuxSocketLine::sendText(std::string_view bytes) noexcept {
-  if (!open_) return;
-  char escaped[2 * kEscapeChunk];
-  while (!bytes.empty() && !channel_.hungUp()) {
-    const std::size_t piece = std::min(bytes.size(), kEscapeChunk);
-    sendRaw({escaped, telnetEscape(bytes.substr(0, piece), escaped)});
+  while (open_ && !bytes.empty() && !channel_.hungUp()) {
+    // Each byte may double in the escaping.
+    const std::size_t piece = std::min(bytes.size(), (kHeldOutputRoom - heldSize_) / 2);
+    if (piece == 0) {
+      sendHeldOutput();
+      continue;
+    }
+    heldSize_ += telnetEscape(bytes.substr(0, piece), heldOutput_.get() + heldSize_);
     bytes.remove_prefix(piece);
   }
+  if (heldSize_ >= kHeldOutputLimit) sendHeldOutput();
+}
+
+// Emptied before the send, since the carrier watch of a watched send looks
+// here again.
+void LinuxSocketLine::sendHeldOutput() noexcept {
+  const std::size_t held = std::exchange(heldSize_, 0);
+  if (held > 0 && open_) sendRaw({heldOutput_.get(), held});
 }
 
 void LinuxSocketLine::sendRaw(std::string_view bytes) noexcept {
@@ -147,6 +174,7 @@ void LinuxSocketLine::sendRaw(std::string_view bytes) noexcept {
 // opened again.
 void LinuxSocketLine::close() noexcept {
   if (!open_) return;
+  sendHeldOutput();
   open_ = false;
   keys_.clear();
   keysRead_ = 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,11 +45,14 @@ class LinuxSocketLine : public SerialPort {
   void purgeInput() override;
   bool inputWaiting() override;
   std::uint8_t readChar() override;
-  // Lost once the peer has closed or reset the connection, after a send that
-  // passed the stall limit, and once the process is told to end; after
-  // SIGHUP too when the socket is the door's standard input or output.
-  bool carrierLost() override;
+  // The bytes go when the line next looks at the caller (inputWaiting,
+  // carrierLost, purgeInput) or closes, or once 64 KiB wait.
   void sendText(std::string_view bytes) noexcept override;
+  // Sends what waits first. Lost once the peer has closed or reset the
+  // connection, after a send that passed the stall limit, and once the
+  // process is told to end; after SIGHUP too when the socket is the door's
+  // standard input or output.
+  bool carrierLost() override;
   // Idempotent; the line can be opened again. Never shuts the connection
   // down: the board goes on with the call on its own descriptor.
   void close() noexcept override;
@@ -60,6 +64,7 @@ class LinuxSocketLine : public SerialPort {
  private:
   void take(std::string_view received);
   void sendRaw(std::string_view bytes) noexcept;
+  void sendHeldOutput() noexcept;
 
   int fd_;
   // fd_ when it is the door's own (above 2); a standard descriptor stays open
@@ -76,6 +81,8 @@ class LinuxSocketLine : public SerialPort {
   TelnetDecoder decoder_;
   std::string keys_;  // decoded keys not yet read, from keysRead_ on
   std::size_t keysRead_ = 0;
+  std::unique_ptr<char[]> heldOutput_;  // telnet-escaped, not yet sent
+  std::size_t heldSize_ = 0;
 };
 
 }  // namespace callroll

@@ -51,6 +51,12 @@ std::string keysOf(LinuxSocketLine& line, std::size_t count) {
   return keys;
 }
 
+std::string repeatedLine(const std::string& line, int count) {
+  std::string lines;
+  for (int at = 0; at < count; ++at) lines += line;
+  return lines;
+}
+
 bool lostWithin(LinuxSocketLine& line, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -93,6 +99,7 @@ TEST_F(SocketLineOnTcp, EachSent255IsDoubledAndNothingElseIsSent) {
   line->sendText("A" + IAC + "B\r\n");
   line->setCarrierMode(2);
   line->sendText(IAC + IAC);
+  EXPECT_FALSE(line->carrierLost());
   EXPECT_TRUE(bytesEqual("A" + IAC + IAC + "B\r\n" + IAC + IAC + IAC + IAC, call.waitForBytes(10)));
 }
 
@@ -116,6 +123,7 @@ TEST_F(SocketLineOnTcp, OpensAgainAfterClose) {
   EXPECT_FALSE(line->carrierLost());
   EXPECT_EQ(doorFd, line->pollFd());
   line->sendText("two");
+  EXPECT_FALSE(line->carrierLost());
   EXPECT_TRUE(bytesEqual("one two", call.waitForBytes(7)));
   call.type("k");
   EXPECT_EQ("k", keysOf(*line, 1));
@@ -229,6 +237,38 @@ TEST(SocketLine, ASendTheCallerTakesNothingOfForTheLimitIsALostCarrier) {
     EXPECT_TRUE(arrived.ends_with("board")) << "mode " << mode;
     EXPECT_LT(arrived.size(), bulk.size()) << "mode " << mode;
     EXPECT_FALSE(call.closedByFarEnd()) << "mode " << mode;
+  }
+}
+
+// What the door sends goes when the line next looks at the caller, in one
+// send call while the socket has room: a packet socket keeps each call's
+// bytes apart, so the packets count the calls.
+TEST(SocketLine, APageAndItsPromptGoInOneSendCall) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::string page = repeatedLine("Sysop          Node 1  " + IAC + "\r\n", 29);
+  const std::string prompt = "MORE;(S)top,  or Continue.. ";
+  for (const int mode : {0, 2}) {
+    int ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends));
+    const FileDescriptor caller(ends[1]);
+    LinuxSocketLine line(ends[0]);
+    line.select(1);
+    PortSettings s = settings();
+    line.open(s);
+    line.setCarrierMode(mode);
+    for (std::size_t at = 0; at < page.size(); at += 24) line.sendText(page.substr(at, 24));
+    line.sendText(prompt);
+    EXPECT_FALSE(line.inputWaiting()) << "mode " << mode;
+
+    std::string escapedPage;
+    for (const char byte : page) escapedPage += byte == '\xff' ? IAC + IAC : std::string(1, byte);
+    std::string packet(2 * (page.size() + prompt.size()), '\0');
+    const ssize_t size = recv(caller.get(), packet.data(), packet.size(), MSG_DONTWAIT);
+    ASSERT_GT(size, 0) << "mode " << mode;
+    packet.resize(static_cast<std::size_t>(size));
+    EXPECT_TRUE(bytesEqual(escapedPage + prompt, packet)) << "mode " << mode;
+    EXPECT_EQ(-1, recv(caller.get(), packet.data(), packet.size(), MSG_DONTWAIT))
+        << "mode " << mode << ": one packet only";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "core/run_failure.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/storage/errno_mapping.h"
+#include "platform/linux/storage/list_lock_file.h"
 #include "platform/linux/storage/record_lock.h"
 
 namespace callroll {
@@ -23,6 +25,8 @@ constexpr std::chrono::milliseconds kCommitLockGrace{2000};
 // In the file that a commit replaces: byte 0 is its writer's mark while it
 // was a temporary (temporary_files.h), byte 1 its commit lock.
 constexpr off_t kCommitLockByte = 1;
+// In the list's lock file (list_lock.h), beside the list lock and the queue.
+constexpr off_t kOthersVersionCommitLockByte = 3;
 
 }  // namespace
 
@@ -52,10 +56,35 @@ int checkedAnswer(int error, const std::string& failedPath,
   return precondition.expected.sameAs(current) ? 0 : kNewerInPlace;
 }
 
+namespace {
+
+// The commit lock of a version this user may not open for writing (root's,
+// left by a sysop's first try as root): byte 3 of the list's lock file, or
+// of this user's own where that one cannot be used. The board's nodes all
+// meet such a version alike, so they all take this one.
+[[nodiscard]] int lockOthersVersionForCommit(const Precondition& precondition,
+                                             FileDescriptor* file) {
+  const std::string lockFile = lockFileOf(precondition.watchedPath);
+  OpenedLockFile opened = openLockFile(lockFile);
+  if (opened.unusable != kOk) opened = openLockFile(fallbackLockFileOf(lockFile, ::geteuid()));
+  if (!opened.file.valid()) return EACCES;
+  *file = std::move(opened.file);
+  if (!lockWithin(file->get(), F_OFD_SETLK, writeLockOn(kOthersVersionCommitLockByte, 1),
+                  precondition.commitLockLimit, {toldToEndOrHungUp, kCommitLockGrace})) {
+    return EAGAIN;
+  }
+  return 0;
+}
+
+}  // namespace
+
 [[nodiscard]] int lockVersionForCommit(const Precondition& precondition, FileDescriptor* file) {
   // Opened by its path and compared, so that no other file's lock is taken;
   // a newer file in place fails the check at once.
   *file = openDescriptor(precondition.watchedPath, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file->valid() && (errno == EACCES || errno == EPERM)) {
+    return lockOthersVersionForCommit(precondition, file);
+  }
   if (!file->valid()) return errno == ENOENT ? kNewerInPlace : errno;
   struct stat status {};
   if (::fstat(file->get(), &status) != 0) return errno;

@@ -67,11 +67,17 @@ void keepOwner(int fd, const struct stat& created, const struct stat& old) {
 // 0 when the existing file at target may be replaced, else the errno.
 [[nodiscard]] int existingFileWritable(const LinkTarget& target) {
   if ((target.status.st_mode & 0222) == 0) return EACCES;  // read-only, for root too
-  // The rename needs only the directory's permission; the file's own must
-  // allow writing too, or another user's bulletin could be replaced.
-  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   if (S_ISDIR(target.status.st_mode)) return EISDIR;
-  return 0;
+  // The rename needs only the directory's permission; the file's own must
+  // allow writing too, or another user's bulletin could be replaced. Root's
+  // is the exception: a sysop's first try of the door as root leaves root's
+  // bulletins behind, and the board's own runs must still list their
+  // callers wherever the directory lets them replace those (a sticky
+  // directory refuses the rename itself).
+  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+  const bool rootsFile =
+      errno == EACCES && target.status.st_uid == 0 && S_ISREG(target.status.st_mode);
+  return rootsFile ? 0 : errno;
 }
 
 }  // namespace

@@ -260,6 +260,7 @@ TEST_F(LinuxFileSystemTest, AnotherUsersFileIsNotReplacedThroughTheDirectory) {
   ::chmod(dir.file("").c_str(), 0777);
   const std::string bulletin = dir.file("bulletin.ans");
   writeRaw(bulletin, "old", 0644);
+  ASSERT_EQ(0, ::chown(bulletin.c_str(), 65533, 65533));
   const int result = inChild([&] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
     return files.replaceFile(bulletin, "new");
@@ -267,6 +268,36 @@ TEST_F(LinuxFileSystemTest, AnotherUsersFileIsNotReplacedThroughTheDirectory) {
   EXPECT_EQ(result, kPathFileAccessError);
   EXPECT_EQ(readRaw(bulletin), "old");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bulletin.ans"});
+}
+
+// What a sysop's first try of the door as root leaves behind: root's
+// bulletin, which the board's own user may not write. Where the directory
+// lets that user replace it, the board's runs do, and the list stays theirs.
+TEST_F(LinuxFileSystemTest, RootsFileIsReplacedWhereTheDirectoryAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a file of root's";
+  ::chmod(dir.file("").c_str(), 0777);
+  const std::string bulletin = dir.file("bulletin.ans");
+  writeRaw(bulletin, "old", 0644);
+  const int result = inChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
+    return files.replaceFile(bulletin, "new");
+  });
+  EXPECT_EQ(result, kOk);
+  EXPECT_EQ(readRaw(bulletin), "new");
+  struct stat status {};
+  ASSERT_EQ(0, ::stat(bulletin.c_str(), &status));
+  EXPECT_EQ(65534u, status.st_uid);
+  EXPECT_EQ(0644u, status.st_mode & 07777);
+
+  // A sticky directory keeps others' files theirs: the rename is refused.
+  ::unlink(bulletin.c_str());
+  writeRaw(bulletin, "old", 0644);
+  ::chmod(dir.file("").c_str(), 01777);
+  EXPECT_EQ(kPathFileAccessError, inChild([&] {
+              if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
+              return files.replaceFile(bulletin, "new");
+            }));
+  EXPECT_EQ(readRaw(bulletin), "old");
 }
 
 TEST_F(LinuxFileSystemTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {

@@ -8,7 +8,9 @@
 // kTicketCounterAt), the served ticket (the newest ticket that has had the
 // list lock, 8 bytes at kServedTicketAt; both least significant byte first)
 // and one slot lock per ticket far past the end. (Byte 1 was the commit
-// lock of earlier builds; the commit lock is now on the list's own file.)
+// lock of earlier builds; the commit lock is now on the list's own file,
+// but for a version this user may not open for writing, whose commit lock
+// is byte 3 here: checked_commit.h.)
 //
 // Nodes waiting for the list lock queue up, first come first served: each
 // draws a ticket, holds its ticket's slot until it lets the list lock go,
