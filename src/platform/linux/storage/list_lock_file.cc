@@ -16,9 +16,9 @@ namespace callroll {
 namespace {
 
 // A plain file with no other name: its counters may be written without
-// reaching any other file.
+// reaching any other file. A count of 0 is a file system that keeps none.
 bool isLockable(const struct stat& status) {
-  return S_ISREG(status.st_mode) && status.st_nlink == 1;
+  return S_ISREG(status.st_mode) && status.st_nlink <= 1;
 }
 
 // An open's error that comes from the file at the name, not from a lack

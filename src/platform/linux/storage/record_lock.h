@@ -1,10 +1,10 @@
 #pragma once
 
 // Taking an fcntl record lock within a time limit. A lock held by another is
-// waited for in the kernel (F_SETLKW, F_OFD_SETLKW), so that it passes to a
-// waiter the moment it is given back; a timer interrupts the wait at its
-// limit, and a wait can also be told to give way (the process is told to
-// end) and then lasts at most a grace period more.
+// waited for in the kernel (F_SETLKW, F_OFD_SETLKW), in one request that
+// passes the lock to the waiter the moment it is given back; a timer armed
+// once interrupts it at its limit, and a wait can also be told to give way
+// (the process is told to end) and then lasts at most a grace period more.
 
 #include <fcntl.h>
 
