@@ -72,9 +72,15 @@ namespace callroll {
 namespace {
 
 // The file that path's links lead to, or path where they cannot be followed.
-std::string listTargetOf(const std::string& path) {
-  LinkTarget target;
-  return followLinks(path, &target) == 0 ? target.path : path;
+// The file that path's links lead to, in *target: 0, or the errno that kept
+// them from being followed (a link that another user made among them).
+// Nothing of the list's own is made or locked where that file is not known:
+// beside path itself it could lie behind that refused link.
+[[nodiscard]] int listTargetOf(const std::string& path, std::string* target) {
+  LinkTarget followed;
+  const int error = followLinks(path, &followed);
+  *target = std::move(followed.path);
+  return error;
 }
 
 }  // namespace
@@ -208,7 +214,10 @@ void LinuxFileSystem::removeStaleTemporaries(const std::vector<std::string>& pat
 int LinuxFileSystem::leavePendingEntry(const std::string& listPath, std::string_view file) {
   if (!isUsablePath(listPath)) return kBadFileName;
   try {
-    const std::string target = listTargetOf(listPath);
+    std::string target;
+    if (int error = listTargetOf(listPath, &target)) {
+      return failureNumberForErrno(error, listPath, FileAccess::Write);
+    }
     const int error = leavePendingEntryBeside(target, file, startedAt_);
     return error == 0 ? kOk
                       : failureNumberForErrno(error, pendingDirectoryOf(target), FileAccess::Write);
@@ -219,7 +228,10 @@ int LinuxFileSystem::leavePendingEntry(const std::string& listPath, std::string_
 
 std::vector<PendingEntry> LinuxFileSystem::pendingEntries(const std::string& listPath) {
   try {
-    if (isUsablePath(listPath)) return pendingEntriesBeside(listTargetOf(listPath));
+    std::string target;
+    if (isUsablePath(listPath) && listTargetOf(listPath, &target) == 0) {
+      return pendingEntriesBeside(target);
+    }
   } catch (const std::bad_alloc&) {
   }
   return {};
@@ -237,9 +249,11 @@ int LinuxFileSystem::appendLogLine(const std::string& path, std::string_view lin
 
 ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::milliseconds limit) {
   ListTurn turn;
+  std::string target;
   if (!isUsablePath(path)) return turn;
   try {
-    const std::string lockFile = lockFileOf(path);
+    if (listTargetOf(path, &target) != 0) return turn;
+    const std::string lockFile = lockFileBeside(target);
     OpenedLockFile opened = openLockFile(lockFile);
     turn.lockFileFailure = opened.unusable;
     if (opened.unusable != kOk) opened = openLockFile(fallbackLockFileOf(lockFile, ::geteuid()));

@@ -33,8 +33,10 @@ bool refusesThisRun(int error) {
 
 std::string lockFileOf(const std::string& listPath) {
   LinkTarget target;
-  return (followLinks(listPath, &target) == 0 ? target.path : listPath) + ".lock";
+  return lockFileBeside(followLinks(listPath, &target) == 0 ? target.path : listPath);
 }
+
+std::string lockFileBeside(const std::string& target) { return target + ".lock"; }
 
 std::string fallbackLockFileOf(const std::string& lockFile, uid_t user) {
   return lockFile + "." + std::to_string(user);

@@ -25,6 +25,8 @@ namespace callroll {
 // will be made at): nodes that name one list by different paths, through
 // links or not, lock the same file.
 std::string lockFileOf(const std::string& listPath);
+// The lock file of the list whose file, its links followed, is target.
+std::string lockFileBeside(const std::string& target);
 
 // The lock file the runs of user take turns in when the list's own, at
 // lockFile, cannot be used: "<lockFile>.<user id>".
