@@ -141,6 +141,8 @@ TEST_P(UntrustedLink, ABulletinInADirectoryLinkedByAnotherUserIsNotWritten) {
   EXPECT_EQ(0, call());
   EXPECT_TRUE(bytesEqual(std::string(kVictimBytes), elsewhere_.read("CALLERS.ANS")));
   EXPECT_TRUE(logsRefusedLink(log(), "../pub"));
+  EXPECT_EQ((std::vector<std::string>{"CALLERS.ANS", "passwd"}), elsewhere_.names())
+      << "nothing of the list's own made behind the refused link";
 }
 
 // A damaged list is kept at its copy's name, the link there replaced: the
@@ -155,6 +157,18 @@ TEST_P(UntrustedLink, TheDamagedListsCopyReplacesALinkAtItsName) {
     EXPECT_TRUE(bytesEqual(kDamagedList, board_.read("CALLERS.ANS.damaged")));
     EXPECT_TRUE(bothBulletinsList(board_, {nodeCaller(1)}));
     EXPECT_EQ("", log());
+  }
+}
+
+// The lock file is the program's own: a link at its name is not used, the
+// nodes take turns by the fallback lock, and the caller is listed.
+TEST_P(UntrustedLink, ALockFileThatIsALinkIsNotWrittenThrough) {
+  for (const unsigned owner : {runner(), kOtherUser}) {
+    linkOf(owner, victim(), board_.file("CALLERS.ANS.lock"));
+    EXPECT_EQ(0, call()) << "a link of user " << owner;
+    expectVictimWhole();
+    EXPECT_NE(std::string::npos, board_.read("CALLERS.ANS").find(nodeCaller(1)));
+    EXPECT_NE(std::string::npos, board_.read("CALLERS.ASC").find(nodeCaller(1)));
   }
 }
 
