@@ -169,6 +169,18 @@ TEST_F(SignalAtAComLinkPrompt, SighupLeavesTheCallerServedWithoutTheConsole) {
   EXPECT_FALSE(board_.exists("CALLROLL.Err"));
 }
 
+// Puts a FIFO at the board's plain bulletin and fills it, its reader having
+// stopped reading: a write to it blocks. The reader's descriptor, or -1.
+int plainBulletinAsAFullFifo(const ScopedTempDir& board) {
+  std::filesystem::remove(board.file("CALLERS.ASC"));
+  if (mkfifo(board.file("CALLERS.ASC").c_str(), 0644) != 0) return -1;
+  const int reader = open(board.file("CALLERS.ASC").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  const std::string filler(4096, 'x');
+  while (reader >= 0 && write(reader, filler.data(), filler.size()) > 0) {
+  }
+  return reader;
+}
+
 // A plain bulletin that is a FIFO whose reader has stopped reading: the
 // write blocks until the board's SIGTERM, which ends it as a failed write.
 TEST(SignalDuringAWrite, SigtermEndsAWriteThatCannotGoOn) {
@@ -176,13 +188,8 @@ TEST(SignalDuringAWrite, SigtermEndsAWriteThatCannotGoOn) {
   writeNode(board.path(), {{13, "N"}}, {{10, "BOB CARTER"}});
   ASSERT_EQ(0, runProgram(board.path()).exitStatus);
   writeNode(board.path(), {{13, "N"}}, {{10, "DORA EVANS"}});
-  std::filesystem::remove(board.file("CALLERS.ASC"));
-  ASSERT_EQ(0, mkfifo(board.file("CALLERS.ASC").c_str(), 0644));
-  const int reader = open(board.file("CALLERS.ASC").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  const int reader = plainBulletinAsAFullFifo(board);
   ASSERT_GE(reader, 0);
-  const std::string filler(4096, 'x');
-  while (write(reader, filler.data(), filler.size()) > 0) {
-  }
 
   CapturedOutput screen;
   ChildProcess run(ChildSetup(board.path()).output(screen.fd()));
@@ -206,13 +213,8 @@ TEST(SignalDuringAWrite, SigtermEndsAWriteThatCannotGoOnAfterTheCallersKeys) {
   const LineChanges config = {{6, "45"}};
   const LineChanges caller = {{1, "COM1:"}, {10, "DORA EVANS"}};
   ASSERT_TRUE(fillList(board.path(), 44, config, caller));
-  std::filesystem::remove(board.file("CALLERS.ASC"));
-  ASSERT_EQ(0, mkfifo(board.file("CALLERS.ASC").c_str(), 0644));
-  const int reader = open(board.file("CALLERS.ASC").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  const int reader = plainBulletinAsAFullFifo(board);
   ASSERT_GE(reader, 0);
-  const std::string filler(4096, 'x');
-  while (write(reader, filler.data(), filler.size()) > 0) {
-  }
 
   PseudoTerminal line;
   ChildProcess run(ChildSetup(board.path()).line(line.slaveFd()).inTerminalSession());
