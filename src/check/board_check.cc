@@ -234,9 +234,16 @@ void checkColourBulletin(const RunConfig& config, const FoundList& list, BoardDi
 
 void checkListLock(const std::string& lockFile, BoardDirectory& directory, CheckReport& report) {
   report.item("List lock " + pathAndTarget(lockFile, directory));
-  report.detail(directory.openLook(lockFile).exists
-                    ? "nodes take turns on the list through it"
-                    : "not there yet: the first run makes it, beside the colour bulletin");
+  const OpenLook look = directory.openLook(lockFile);
+  if (!look.exists) {
+    report.detail("not there yet: the first run makes it, beside the colour bulletin");
+  } else if (look.writable && directory.kindAtName(lockFile).empty()) {
+    report.detail("nodes take turns on the list through it");
+  } else {
+    report.detail(
+        "a run cannot use it: nodes take turns in a lock file of their user's own "
+        "beside it (see the warning)");
+  }
   checkOpenable("the lock file", lockFile, "to take the list lock, so that nodes take turns",
                 directory.user(), directory, report);
 }

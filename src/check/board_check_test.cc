@@ -741,6 +741,15 @@ TEST_F(BoardCheckTest, OwnFilesThatAreNoRegularFiles) {
     const std::string report = run().report;
     EXPECT_NE(std::string::npos, report.find(row.warning)) << row.name << "\n" << report;
   }
+  // The list lock's own item says so too, rather than that turns go through it.
+  directory.kinds = {{"CALLERS.ANS.lock", "a directory"}};
+  directory.opens["CALLERS.ANS.lock"] = OpenLook{true, "", true};
+  std::string report = run().report;
+  EXPECT_NE(std::string::npos, report.find("a run cannot use it: nodes take turns in a lock file "
+                                           "of their user's own beside it"))
+      << report;
+  EXPECT_EQ(std::string::npos, report.find("nodes take turns on the list through it")) << report;
+  directory.opens.clear();
   // Beside the file that the colour bulletin's links lead to.
   directory.targets["CALLERS.ANS"] = "../shared/CALLERS.ANS";
   directory.kinds = {{"../shared/CALLERS.ANS.lock", "a FIFO"}};

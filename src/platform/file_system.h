@@ -66,8 +66,9 @@ struct ListTurn {
   std::unique_ptr<FileLock> lock;  // null: not held
   // The wait ended early because the process is told to end or hung up.
   bool givenWay = false;
-  // kOk, or the failure that kept the list's own lock file from being used:
-  // the lock held is then a fallback's, or none.
+  // kOk, or the failure that keeps the list's own lock file from being
+  // used, told by the run that first takes its turns otherwise: the lock
+  // held is then a fallback's, or none.
   int lockFileFailure = kOk;
 };
 

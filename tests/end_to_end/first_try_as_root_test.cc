@@ -59,9 +59,9 @@ TEST(FirstTryAsRoot, TheBoardsOwnRunsStillListEveryCaller) {
   EXPECT_TRUE(bothBulletinsList(board, expected));
   EXPECT_EQ(kBoardUser, ownerOf(board.file("CALLERS.ANS")));
   EXPECT_EQ(kBoardUser, ownerOf(board.file("CALLERS.ASC")));
-  const std::string note = "Error  75at line # 500  ->(Could not use the list's lock file)\r\n";
-  EXPECT_EQ(note + note + note, board.read("CALLROLL.Err"))
-      << "each run tells of root's lock file, and of nothing else";
+  EXPECT_EQ("Error  75at line # 500  ->(Could not use the list's lock file)\r\n",
+            board.read("CALLROLL.Err"))
+      << "the first run to take its turns otherwise tells of root's lock file, and of nothing else";
 }
 
 }  // namespace

@@ -255,8 +255,15 @@ ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::millise
     if (listTargetOf(path, &target) != 0) return turn;
     const std::string lockFile = lockFileBeside(target);
     OpenedLockFile opened = openLockFile(lockFile);
-    turn.lockFileFailure = opened.unusable;
-    if (opened.unusable != kOk) opened = openLockFile(fallbackLockFileOf(lockFile, ::geteuid()));
+    if (opened.unusable != kOk) {
+      // Told once, by the run that makes the fallback: a note on every call
+      // of a busy board would fill the log while nothing is lost, and
+      // --check names the file and its fix meanwhile.
+      const std::string fallback = fallbackLockFileOf(lockFile, ::geteuid());
+      struct stat status {};
+      if (::lstat(fallback.c_str(), &status) != 0) turn.lockFileFailure = opened.unusable;
+      opened = openLockFile(fallback);
+    }
     if (opened.file.valid() && takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})) {
       turn.lock = std::make_unique<ListLock>(std::move(opened.file));
     } else {

@@ -592,6 +592,8 @@ TEST_F(LinuxFileSystemTest, AnUnusableLockFileLeavesTheTurnsToOneOfTheUsersOwn) 
       EXPECT_EQ(otherNodeGetsLock(), 0) << each.what;
     }
     EXPECT_EQ(otherNodeGetsLock(), 1) << each.what;
+    EXPECT_EQ(files.lockList(list, milliseconds(0)).lockFileFailure, kOk)
+        << each.what << ": told by the run that made the fallback, not again";
     EXPECT_EQ(fs::symlink_status(lockFile).type(), kind) << each.what;
     EXPECT_EQ(readRaw(victim), "the victim's bytes") << each.what;
     EXPECT_FALSE(fs::exists(dir.file("missing"))) << each.what;
