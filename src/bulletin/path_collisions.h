@@ -28,13 +28,15 @@ struct PathCollision {
   std::string other;
 };
 
-// Whether two paths name one file, links followed (FileReader::namesOneFile).
-using NamesOneFile = std::function<bool(const std::string&, const std::string&)>;
+// The identity of the file a path names, links followed: equal for two paths
+// exactly when they name one file (FileReader::fileIdentity).
+using FileIdentityOf = std::function<std::string(const std::string&)>;
 
 // The first file that a bulletin path of config names besides its own: the
 // configuration file, the drop file (line 2), the other bulletin, the
-// damaged list's copy, or one of others. Empty paths name nothing.
+// damaged list's copy, or one of others. Empty paths name nothing. Each
+// path's identity is looked up once.
 std::optional<PathCollision> findPathCollision(const RunConfig& config, const OtherRunFiles& others,
-                                               const NamesOneFile& namesOneFile);
+                                               const FileIdentityOf& identityOf);
 
 }  // namespace callroll

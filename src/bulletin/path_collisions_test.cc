@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,8 +20,11 @@ class PathCollisionsTest : public ::testing::Test {
   }
   std::optional<PathCollision> find() {
     return findPathCollision(config, {"CALLROLL.Err", "CALLERS.ANS.lock", door32Path},
-                             [this](const std::string& a, const std::string& b) {
-                               return a == b || linked.contains({a, b}) || linked.contains({b, a});
+                             [this](const std::string& path) {
+                               for (const auto& [a, b] : linked) {
+                                 if (path == a || path == b) return std::min(a, b);
+                               }
+                               return path;
                              });
   }
 

@@ -327,8 +327,7 @@ bool pathsCollide(const RunConfig& config, const CheckOptions& options, FileRead
   const OtherRunFiles others{std::string(kErrorLogName),
                              files.listLockFile(config.colourBulletinPath), options.door32Path};
   const std::optional<PathCollision> collision = findPathCollision(
-      config, others,
-      [&](const std::string& a, const std::string& b) { return files.namesOneFile(a, b); });
+      config, others, [&](const std::string& path) { return files.fileIdentity(path); });
   if (!collision) return false;
   report.item("Files the configuration names");
   report.fail(collision->bulletin + " names " + collision->other +

@@ -21,10 +21,11 @@ class FileReader {
   [[nodiscard]] virtual int readFile(const std::string& path, std::size_t limit,
                                      std::string* contents) = 0;
 
-  // True when paths a and b name one file once their symbolic links are
-  // followed (hard links too) or, where neither is there yet, would be made
-  // as one file.
-  virtual bool namesOneFile(const std::string& a, const std::string& b) = 0;
+  // What the file path names is, once its symbolic links are followed: two
+  // paths that name one file (hard links too) or, where neither is there
+  // yet, would be made as one file have the same identity, and no others.
+  // Looked up once a path, however many others it is compared with.
+  virtual std::string fileIdentity(const std::string& path) = 0;
   // The lock file that a run keeps beside the list kept at listPath.
   virtual std::string listLockFile(const std::string& listPath) = 0;
 };

@@ -58,8 +58,8 @@ void readConfiguration(RunState& state, Platform& platform, const RunOptions& op
   const OtherRunFiles others{std::string(kErrorLogPath),
                              platform.files.listLockFile(state.config.colourBulletinPath),
                              options.door32Path};
-  if (findPathCollision(state.config, others, [&](const std::string& a, const std::string& b) {
-        return platform.files.namesOneFile(a, b);
+  if (findPathCollision(state.config, others, [&](const std::string& path) {
+        return platform.files.fileIdentity(path);
       })) {
     throw RunFailure(kIllegalFunctionCall);
   }

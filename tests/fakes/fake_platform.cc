@@ -181,12 +181,14 @@ void FakeFileSystem::removeStaleTemporaries(const std::vector<std::string>& path
   operations.push_back(operation);
 }
 
-bool FakeFileSystem::namesOneFile(const std::string& a, const std::string& b) {
-  const auto plain = [](std::string_view path) {
-    while (path.starts_with("./")) path.remove_prefix(2);
-    return std::string(path);
-  };
-  return plain(a) == plain(b) || sameFiles.contains({a, b}) || sameFiles.contains({b, a});
+std::string FakeFileSystem::fileIdentity(const std::string& path) {
+  std::string_view plain = path;
+  while (plain.starts_with("./")) plain.remove_prefix(2);
+  std::string identity(plain);
+  for (const auto& [a, b] : sameFiles) {
+    if (identity == a || identity == b) return std::min(a, b);
+  }
+  return identity;
 }
 
 int FakeFileSystem::readFile(const std::string& path, std::size_t limit, std::string* contents) {

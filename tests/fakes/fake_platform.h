@@ -34,9 +34,9 @@ class FakeFileSystem : public FileSystem {
  public:
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
-  // One file where the paths are one after a leading "./" is dropped, or
-  // where sameFiles pairs them (as links would).
-  bool namesOneFile(const std::string& a, const std::string& b) override;
+  // The path with any leading "./" dropped; two paths that sameFiles pairs
+  // (as links would) share the first of them in order.
+  std::string fileIdentity(const std::string& path) override;
   std::string listLockFile(const std::string& listPath) override { return listPath + ".lock"; }
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,

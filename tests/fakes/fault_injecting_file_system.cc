@@ -25,8 +25,8 @@ int FaultInjectingFileSystem::readFile(const std::string& path, std::size_t limi
   return wrapped_.readFile(path, limit, contents);
 }
 
-bool FaultInjectingFileSystem::namesOneFile(const std::string& a, const std::string& b) {
-  return wrapped_.namesOneFile(a, b);
+std::string FaultInjectingFileSystem::fileIdentity(const std::string& path) {
+  return wrapped_.fileIdentity(path);
 }
 
 std::string FaultInjectingFileSystem::listLockFile(const std::string& listPath) {

@@ -27,7 +27,7 @@ class FaultInjectingFileSystem : public FileSystem {
                              std::string* contents) override;
   // A read that fails with 53 or 76 still gives the version in place, as a
   // missing file has one, so that the list started over after it goes in.
-  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string fileIdentity(const std::string& path) override;
   std::string listLockFile(const std::string& listPath) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,

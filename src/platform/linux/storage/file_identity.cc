@@ -7,33 +7,24 @@
 namespace callroll {
 namespace {
 
-// A file by its device and inode; one not there yet by its directory's and
-// its name; a path whose links or directory cannot be followed by its text.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string name;
-  bool operator==(const FileIdentity&) const = default;
-};
+std::string deviceAndInode(const struct stat& status) {
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
 
-FileIdentity identityOf(const std::string& path) {
+}  // namespace
+
+std::string fileIdentity(const std::string& path) {
   LinkTarget target;
-  if (followLinks(path, &target) != 0) return {0, 0, path};
-  if (target.exists) return {target.status.st_dev, target.status.st_ino, {}};
+  if (followLinks(path, &target) != 0) return "path " + path;
+  if (target.exists) return "file " + deviceAndInode(target.status);
   const std::size_t slash = target.path.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "."
                                 : slash == 0               ? "/"
                                                            : target.path.substr(0, slash);
   const std::string name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
   struct stat status {};
-  if (::stat(directory.c_str(), &status) != 0) return {0, 0, target.path};
-  return {status.st_dev, status.st_ino, name};
-}
-
-}  // namespace
-
-bool namesOneFile(const std::string& a, const std::string& b) {
-  return identityOf(a) == identityOf(b);
+  if (::stat(directory.c_str(), &status) != 0) return "path " + target.path;
+  return "name " + deviceAndInode(status) + "/" + name;
 }
 
 }  // namespace callroll

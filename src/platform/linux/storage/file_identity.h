@@ -1,6 +1,6 @@
 #pragma once
 
-// Whether two paths name one file, as the run would reach them: a
+// Which file a path names, as the run would reach it: a
 // configuration whose bulletin path names the configuration, the drop file
 // or the other bulletin, by the same name or through links, would have the
 // run write over what it reads.
@@ -12,9 +12,11 @@
 
 namespace callroll {
 
-// True when a and b, their symbolic links followed, are one file (hard
-// links and a case-blind file system's other spellings included) or, where
-// neither is there yet, would be made under one name in one directory.
-bool namesOneFile(const std::string& a, const std::string& b);
+// The identity of the file that path names, its symbolic links followed:
+// its device and inode (so hard links and a case-blind file system's other
+// spellings are one file); for a file not there yet, its directory's and
+// its name; for a path whose links or directory cannot be followed, its
+// text. Equal for two paths exactly when they name one file.
+std::string fileIdentity(const std::string& path);
 
 }  // namespace callroll

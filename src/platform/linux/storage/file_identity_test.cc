@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using testkit::ScopedTempDir;
 
-TEST(NamesOneFile, PathsThatLeadToOneFileAndPathsThatDoNot) {
+TEST(FileIdentity, PathsThatLeadToOneFileAndPathsThatDoNot) {
   const ScopedTempDir dir;
   dir.write("callroll.cfg", "config");
   dir.write("CALLERS.ASC", "plain");
@@ -43,8 +43,7 @@ TEST(NamesOneFile, PathsThatLeadToOneFileAndPathsThatDoNot) {
       {d + "gone/NEW.ANS", d + "gone/OLD.ANS", false},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(row.one, namesOneFile(row.a, row.b)) << row.a << " " << row.b;
-    EXPECT_EQ(row.one, namesOneFile(row.b, row.a)) << row.b << " " << row.a;
+    EXPECT_EQ(row.one, fileIdentity(row.a) == fileIdentity(row.b)) << row.a << " " << row.b;
   }
 }
 

@@ -85,8 +85,8 @@ namespace {
 
 }  // namespace
 
-bool LinuxFileSystem::namesOneFile(const std::string& a, const std::string& b) {
-  return callroll::namesOneFile(a, b);
+std::string LinuxFileSystem::fileIdentity(const std::string& path) {
+  return callroll::fileIdentity(path);
 }
 
 std::string LinuxFileSystem::listLockFile(const std::string& listPath) {

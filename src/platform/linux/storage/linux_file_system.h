@@ -30,7 +30,7 @@ class LinuxFileSystem : public FileSystem {
   // volume) opens the path again and reads anew (file_reading.h).
   [[nodiscard]] int readFile(const std::string& path, std::size_t limit,
                              std::string* contents) override;
-  bool namesOneFile(const std::string& a, const std::string& b) override;
+  std::string fileIdentity(const std::string& path) override;
   std::string listLockFile(const std::string& listPath) override;
   [[nodiscard]] int readFileVersion(const std::string& path, std::size_t limit,
                                     std::string* contents,
