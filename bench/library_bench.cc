@@ -32,10 +32,8 @@ FullList fullList(int callers) {
   return list;
 }
 
-// The history as a run has it: room made for callerCount + 3 entries, then
-// read from a copy of the file's bytes.
+// The history as a run has it: read from a copy of the file's bytes.
 void readBack(const FullList& list, BulletinHistory& history) {
-  history.entries.reserve(static_cast<std::size_t>(list.config.callerCount) + 3);
   parseHistory(list.colourBulletin, list.config.callerCount, history);
 }
 
@@ -82,7 +80,7 @@ void BM_ReadHistory(benchmark::State& state) {
   for (auto _ : state) {
     BulletinHistory history;
     readBack(list, history);
-    benchmark::DoNotOptimize(history.entries.data());
+    benchmark::DoNotOptimize(history.entries.runs().data());
   }
   reportPerEntry(state, callers);
 }
@@ -96,9 +94,21 @@ void BM_ComposeBoth(benchmark::State& state) {
   reportPerEntry(state, callers);
 }
 
-BENCHMARK(BM_ReadHistoryAndComposeBoth)->Arg(10)->Arg(100)->Arg(1000)->Arg(9999);
-BENCHMARK(BM_ReadHistory)->Arg(10)->Arg(100)->Arg(1000)->Arg(9999);
-BENCHMARK(BM_ComposeBoth)->Arg(10)->Arg(100)->Arg(1000)->Arg(9999);
+// The copy of the bulletin's bytes that readBack makes, and nothing else:
+// the part of the figures above that is copying alone.
+void BM_CopyBulletin(benchmark::State& state) {
+  const int callers = static_cast<int>(state.range(0));
+  const FullList list = fullList(callers);
+  for (auto _ : state) {
+    std::string copy = list.colourBulletin;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  reportPerEntry(state, callers);
+}
+BENCHMARK(BM_ReadHistoryAndComposeBoth)->Arg(10)->Arg(25)->Arg(100)->Arg(1000)->Arg(9999);
+BENCHMARK(BM_ReadHistory)->Arg(10)->Arg(25)->Arg(100)->Arg(1000)->Arg(9999);
+BENCHMARK(BM_ComposeBoth)->Arg(10)->Arg(25)->Arg(100)->Arg(1000)->Arg(9999);
+BENCHMARK(BM_CopyBulletin)->Arg(25)->Arg(9999);
 
 }  // namespace
 }  // namespace callroll::bench

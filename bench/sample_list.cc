@@ -1,11 +1,14 @@
 #include "sample_list.h"
 
-#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/caller_entry_format.h"
 #include "bulletin/caller_info.h"
 #include "bulletin/history_reader.h"
+#include "core/kept_list_lines.h"
 #include "core/text.h"
 
 namespace callroll::bench {
@@ -24,7 +27,8 @@ CallerEntry sampleEntry(const RunConfig& config, int number) {
 void sampleHistory(const RunConfig& config, int count, BulletinHistory& history) {
   // Each entry is taken from a one-caller bulletin read back, as the next run
   // would take it; its colour follows the one before it. The oldest comes
-  // first, so the list is turned round at the end.
+  // first, so the list is kept from the end.
+  std::vector<std::string> lines;
   EntryColour newest;
   for (int number = 1; number <= count; ++number) {
     BulletinHistory before;
@@ -33,10 +37,13 @@ void sampleHistory(const RunConfig& config, int count, BulletinHistory& history)
     parseHistory(composeBulletin(BulletinVariant::Colour, config, before,
                                  sampleEntry(config, number), listCountText(1)),
                  2, readBack);
-    history.keep(readBack.entries.front().prefix(), readBack.entries.front().body());
+    lines.emplace_back(readBack.entries.front().prefixAndBody());
     newest = readBack.newestColour;
   }
-  std::reverse(history.entries.begin(), history.entries.end());
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    history.keep(std::string_view(*line).substr(0, kColourEntryPrefixSize),
+                 std::string_view(*line).substr(kColourEntryPrefixSize));
+  }
   history.newestColour = newest;
 }
 

@@ -15,6 +15,7 @@ constexpr std::string_view kColumnGap = "\xb3 ";    // {179} " "
 constexpr char kColumnBar = '\xb3';                 // {179}
 constexpr std::size_t kFrameInside = 75;
 constexpr std::size_t kControlLineBlanks = 11;
+constexpr std::string_view kPlainEntryEnd = " \xba";
 
 // The title is centred between " /" and "\" on a 76-column line; one of up
 // to 69 characters always fills 73 columns there, a longer one is never cut.
@@ -59,7 +60,7 @@ BulletinStyle bulletinStyle(BulletinVariant variant, const RunConfig& config,
   BulletinStyle style;
   style.clearScreen = clearSequence(variant);
   if (variant == BulletinVariant::Plain) {
-    style.entryEnd = " \xba";
+    style.entryEnd = kPlainEntryEnd;
     return style;
   }
   style.titleColour = config.titleColourSequence;
@@ -68,7 +69,7 @@ BulletinStyle bulletinStyle(BulletinVariant variant, const RunConfig& config,
   style.newEntryColour = entryColourSequence(newEntryColour);
   style.reset = "\x1b[0m";
   style.frameColour = "\x1b[0;36m";
-  style.entryEnd = " " + style.frameColour + "\xba";
+  style.entryEnd = kColourEntryEnd;
   style.keepsEntryPrefix = true;
   style.cursorSave = "\x1b[s";
   style.cursorRestore = "\x1b[u";
@@ -143,28 +144,28 @@ void composeBulletin(BulletinVariant variant, const RunConfig& config,
              "\xb6");
 
   appendLine(out, kLineOpening, style.newEntryColour, newEntryBody(entry), style.entryEnd);
-  // Thousands of lines: those the list was read from go out as they lie,
-  // the rest each in as few parts as it allows.
+  // Thousands of lines: those that lie as written go out as they lie in
+  // the colour variant, and as their bodies at their known size in the
+  // plain one; the rest line by line.
   const std::string entryLineEnd = style.entryEnd + std::string(kCrLf);
-  std::size_t next = 0;
-  while (next < history.entries.size()) {
-    const KeptEntry& kept = history.entries[next];
-    if (!style.keepsEntryPrefix) {
-      // A whole body, as every kept entry's is but one cut short in a
-      // damaged list, is copied at its known size, without a call.
-      const std::string_view body = kept.body();
-      if (body.size() == kEntryBodySize) {
-        out.appendParts(kLineOpening, std::string_view(body.data(), kEntryBodySize), entryLineEnd);
+  for (const KeptEntries::Run& run : history.entries.runs()) {
+    if (!run.writtenLines) {
+      const KeptEntry kept = run.entry(0);
+      if (style.keepsEntryPrefix) {
+        out.appendParts(kept.prefixAndBody(), entryLineEnd);
       } else {
-        out.appendParts(kLineOpening, body, entryLineEnd);
+        out.appendParts(kLineOpening, kept.body(), entryLineEnd);
       }
-      ++next;
-    } else if (const auto run = history.linesAsRead(next, entryLineEnd); run.entryCount > 0) {
-      out.append(run.bytes);
-      next += run.entryCount;
+    } else if (style.keepsEntryPrefix) {
+      out.append(run.lines());
     } else {
-      out.appendParts(kept.prefixAndBody(), entryLineEnd);
-      ++next;
+      const std::string_view lines = run.lines();
+      for (const char* line = lines.data(); line != lines.data() + lines.size();
+           line += kWrittenEntryLineSize) {
+        out.appendParts(kLineOpening,
+                        std::string_view(line + kColourEntryPrefixSize, kEntryBodySize),
+                        kPlainEntryEnd, kCrLf);
+      }
     }
   }
 

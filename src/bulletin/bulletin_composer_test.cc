@@ -243,7 +243,8 @@ TEST_F(ComposerTest, NewEntryFieldsOfAStrayWidthKeepTheColumns) {
 }
 
 TEST_F(ComposerTest, EveryKeptEntryIsWrittenInOrderForALongList) {
-  bob.entries.assign(9997, bob.entries.front());
+  const KeptEntry first = bob.entries.front();
+  while (bob.entries.size() < 9997) bob.entries.push_back(first);
   bob.keep(bob.entries.front().prefix(), "OLDEST");
   const std::vector<std::string> lines = compose(BulletinVariant::Colour, 9999);
   ASSERT_EQ(9999u + 8u, lines.size());

@@ -35,18 +35,23 @@ EntryColour colourOfPrefix(std::string_view prefix) {
                      roundToInt32(readNumber(bytesAt(prefix, 7, 2)))};
 }
 
-// The kept entries of lines, which lie in bytes the history keeps.
+// The kept entries of lines, which lie in bytes the history keeps: the
+// written entry lines as they lie, a run at a time, each other line on its
+// own.
 void readEntries(TextLines& lines, int callerCount, BulletinHistory& history) {
   KeptListLines list(lines);
   if (!list.passHead().found) throw RunFailure(kInputPastEndOfFile);
-  int counted = 0;
+  const std::size_t wanted = callerCount > 1 ? static_cast<std::size_t>(callerCount) - 1 : 0;
+  KeptEntries& entries = history.entries;
   std::string_view line;
-  while (list.nextEntryLine(line)) {
-    if (++counted >= callerCount) break;
-    history.entries.push_back(entryFromLine(line, history));
+  while (entries.size() < wanted) {
+    const KeptListLines::WrittenLines written = list.passWrittenEntryLines(wanted - entries.size());
+    entries.appendWrittenLines(written.first, written.count);
+    if (entries.size() == wanted || !list.nextEntryLine(line)) break;
+    entries.push_back(entryFromLine(line, history));
   }
-  history.newestColour = history.entries.empty() ? EntryColour{0, 0}
-                                                 : colourOfPrefix(history.entries.front().prefix());
+  history.newestColour =
+      entries.empty() ? EntryColour{0, 0} : colourOfPrefix(entries.front().prefix());
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ void takeInPendingEntries(const std::vector<std::string_view>& bodies, int calle
     taken.emplace_back(line.data(), line.size() - body.size(), body.size());
   }
   // Newest first, as the list is kept.
-  history.entries.insert(history.entries.begin(), taken.rbegin(), taken.rend());
-  const std::size_t kept = static_cast<std::size_t>(std::max(callerCount - 1, 0));
-  if (history.entries.size() > kept) history.entries.resize(kept);
+  std::reverse(taken.begin(), taken.end());
+  history.entries.prepend(taken);
+  history.entries.truncate(static_cast<std::size_t>(std::max(callerCount - 1, 0)));
 }
 
 }  // namespace callroll

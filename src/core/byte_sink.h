@@ -26,12 +26,17 @@ class ByteSink {
     }
   }
 
-  // The parts one after the other; the room for all is asked for once.
+  // The parts one after the other; the room for all is asked for once, and
+  // the bytes go in through a pointer of their own: a store through a char
+  // pointer may alias the sink's fields, which would have them read again
+  // after each part.
   template <typename... Parts>
   void appendParts(const Parts&... parts) {
     const std::size_t size = (std::string_view(parts).size() + ...);
     if (size <= capacity_ - used_) {
-      (copyIn(std::string_view(parts)), ...);
+      char* at = buffer_ + used_;
+      ((at = copyTo(at, std::string_view(parts))), ...);
+      used_ += size;
     } else {
       (append(std::string_view(parts)), ...);
     }
@@ -54,6 +59,10 @@ class ByteSink {
   void copyIn(std::string_view bytes) {
     std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+  }
+  static char* copyTo(char* at, std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
   }
 
   char* buffer_;

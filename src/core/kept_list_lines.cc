@@ -14,6 +14,12 @@ constexpr char kEdge = '\xba';           // {186}, left edge of an entry line
 constexpr std::size_t kOlderLayoutBlanks = 46;  // 0-based: positions 47 and 48
 constexpr std::size_t kOlderLayoutMoved = 55;   // the bytes up to 55 move
 
+// Whether a body has the older layout's two blanks.
+bool inOlderLayout(std::string_view body) {
+  return body.size() >= kOlderLayoutBlanks + 2 && body[kOlderLayoutBlanks] == ' ' &&
+         body[kOlderLayoutBlanks + 1] == ' ';
+}
+
 bool holds(std::string_view line, char mark) { return line.find(mark) != std::string_view::npos; }
 
 // The separator as the door writes it, in colour ({199} in the frame colour,
@@ -86,6 +92,31 @@ bool KeptListLines::nextEntryLine(std::string_view& line) {
   return false;
 }
 
+KeptListLines::WrittenLines KeptListLines::passWrittenEntryLines(std::size_t most) {
+  constexpr std::size_t kLineSize = kWrittenEntryLineSize - 2;
+  constexpr std::size_t kEndAt = kColourEntryPrefixSize + kEntryBodySize;
+  const std::string_view text = lines_.text();
+  const std::size_t start = lines_.offset();
+  std::size_t count = 0;
+  // Each line's shape is looked at in its fixed places; the line reading
+  // then sees that its line end is where that shape puts it.
+  for (std::size_t at = start; count < most; at += kWrittenEntryLineSize, ++count) {
+    // The line that holds the bottom mark ends the list.
+    if (at > text.size() || text.size() - at < kWrittenEntryLineSize ||
+        bottomMark_ < at + kWrittenEntryLineSize) {
+      break;
+    }
+    const std::string_view line = text.substr(at, kLineSize);
+    if (line.front() != kEdge || line.substr(kEndAt) != kColourEntryEnd ||
+        inOlderLayout(line.substr(kColourEntryPrefixSize, kEntryBodySize)) ||
+        !lines_.passCrLfLine(kLineSize)) {
+      break;
+    }
+  }
+  lineNumber_ += count;
+  return {text.data() + start, count};
+}
+
 EntryLineParts entryLineParts(std::string_view line, std::size_t prefixSize) {
   EntryLineParts parts;
   // The edge starts every line a bulletin writes: a search only otherwise.
@@ -97,9 +128,7 @@ EntryLineParts entryLineParts(std::string_view line, std::size_t prefixSize) {
   const std::string_view entry = line.substr(edge);
   parts.prefix = entry.substr(0, prefixSize);
   parts.body = entry.substr(parts.prefix.size(), kEntryBodySize);
-  parts.olderLayout = parts.body.size() >= kOlderLayoutBlanks + 2 &&
-                      parts.body[kOlderLayoutBlanks] == ' ' &&
-                      parts.body[kOlderLayoutBlanks + 1] == ' ';
+  parts.olderLayout = inOlderLayout(parts.body);
   if (parts.olderLayout && parts.body.size() < kOlderLayoutMoved) {
     parts.fault = EntryLineParts::Fault::OlderLayoutCutShort;
   }

@@ -15,6 +15,11 @@
 // prefix are its body (fewer when the line is shorter). A body in the older
 // layout, blanks at positions 47 and 48, reads as its bytes 48 to 55 one
 // place to the left and a blank at 55.
+//
+// A written entry line is one as the colour variant writes it: {186} and 8
+// more bytes of prefix, a body of 73 not in the older layout, the entry end
+// " " ESC[0;36m {186}, CR LF. A list its own run wrote is all such lines,
+// taken without a search for their ends.
 
 #include <cstddef>
 #include <span>
@@ -27,6 +32,10 @@ namespace callroll {
 inline constexpr std::size_t kColourEntryPrefixSize = 9;
 inline constexpr std::size_t kPlainEntryPrefixSize = 2;
 inline constexpr std::size_t kEntryBodySize = 73;
+inline constexpr std::string_view kColourEntryEnd = " \x1b[0;36m\xba";
+// A written entry line's bytes with its CR LF.
+inline constexpr std::size_t kWrittenEntryLineSize =
+    kColourEntryPrefixSize + kEntryBodySize + kColourEntryEnd.size() + 2;
 
 // The head and then the entry lines of a list, taken from lines, which must
 // stand at the start of the file and outlive this object.
@@ -48,6 +57,16 @@ class KeptListLines {
   // Sets line to the next entry line and returns true, or returns false
   // where the list ends. The line lies in lines' text.
   bool nextEntryLine(std::string_view& line);
+
+  // Passes over the written entry lines from here on, up to most of them:
+  // the lines nextEntryLine would hand out, each the prefix and body
+  // entryLineParts would find in it. They lie one after the other in lines'
+  // text from first on.
+  struct WrittenLines {
+    const char* first = nullptr;
+    std::size_t count = 0;
+  };
+  WrittenLines passWrittenEntryLines(std::size_t most);
 
   // The 1-based number in the file of the line last passed over or handed out.
   std::size_t lineNumber() const { return lineNumber_; }

@@ -17,6 +17,19 @@ TextLines::TextLines(std::string_view fileBytes)
   }
 }
 
+namespace {
+
+// Whether bytes hold a CR or an LF: both looked for in one pass, a loop
+// without early exit over bytes that the compiler can widen to vectors.
+bool holdsLineEnd(std::string_view bytes) {
+  unsigned char found = 0;
+  for (const char byte : bytes)
+    found |= static_cast<unsigned char>((byte == '\r') | (byte == '\n'));
+  return found != 0;
+}
+
+}  // namespace
+
 std::size_t TextLines::nextOf(char lineEnd, std::size_t& known) {
   // Each search starts where the last one ended, so a file holding only one
   // kind of line end is still searched once in all.
@@ -37,6 +50,18 @@ std::string_view TextLines::next() {
     ++next_;
   }
   return line;
+}
+
+bool TextLines::passCrLfLine(std::size_t length) {
+  if (next_ > text_.size() || text_.size() - next_ < length + 2) return false;
+  const char* const line = text_.data() + next_;
+  if (line[length] != '\r' || line[length + 1] != '\n' || holdsLineEnd({line, length})) {
+    return false;
+  }
+  // A line end found before this one lies behind the new position, so the
+  // next search looks for it afresh.
+  next_ += length + 2;
+  return true;
 }
 
 std::size_t appendOffset(std::string_view fileBytes) {

@@ -34,6 +34,11 @@ class TextLines {
   // The next line without its line end, valid while this object and the
   // bytes given live. Throws RunFailure(62) at the end.
   std::string_view next();
+  // Passes over the next line as next() would, when it is length bytes long
+  // and ends with CR LF: for a line whose length is known beforehand, found
+  // without searching for its end. Returns false, passing over nothing,
+  // when it is not such a line.
+  bool passCrLfLine(std::size_t length);
 
  private:
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);

@@ -63,7 +63,6 @@ void readConfiguration(RunState& state, Platform& platform, const RunOptions& op
       })) {
     throw RunFailure(kIllegalFunctionCall);
   }
-  state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
   readLevelLists(lines, state);
 }
 
