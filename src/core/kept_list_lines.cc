@@ -38,22 +38,6 @@ bool isWrittenSeparator(std::string_view line) {
          line.find_first_not_of('\xc4', 1) == 1 + kInside;
 }
 
-// How many lines the head has: up to the first line in the separator's
-// written shape, so that a title holding the byte 199 (a board name with
-// it) is passed over; in a file without such a line, up to the first line
-// holding the byte 199, as lists edited by hand were always read. 0 when
-// there is neither.
-std::size_t headLineCount(std::string_view text) {
-  TextLines lines(text);
-  std::size_t firstMarked = 0;
-  for (std::size_t number = 1; !lines.atEnd(); ++number) {
-    const std::string_view line = lines.next();
-    if (isWrittenSeparator(line)) return number;
-    if (firstMarked == 0 && holds(line, kSeparatorMark)) firstMarked = number;
-  }
-  return firstMarked;
-}
-
 }  // namespace
 
 std::string_view KeptListLines::nextLine() {
@@ -61,21 +45,38 @@ std::string_view KeptListLines::nextLine() {
   return lines_.next();
 }
 
+// The head runs up to the first line in the separator's written shape, so
+// that a title holding the byte 199 (a board name with it) is passed over;
+// in a file without such a line, up to the first line holding the byte 199,
+// as lists edited by hand were always read. One reading finds either: only
+// a file without the written shape is read on to its end and then from
+// after its first marked line again.
 KeptListLines::Head KeptListLines::passHead() {
   const std::size_t start = lines_.offset();
-  const std::size_t headLines = headLineCount(lines_.text().substr(start));
   Head head;
-  if (headLines == 0) {
-    while (!lines_.atEnd()) {
-      if (const std::string_view line = nextLine(); holds(line, kEdge)) head.headerLine = line;
+  struct Place {
+    std::size_t offset = std::string_view::npos;
+    std::size_t lineNumber = 0;
+    std::string_view headerLine;
+  } firstMarked;
+  while (!lines_.atEnd()) {
+    const std::string_view line = nextLine();
+    if (isWrittenSeparator(line)) {
+      head.found = true;
+      break;
     }
-    return head;
+    if (firstMarked.offset == std::string_view::npos && holds(line, kSeparatorMark)) {
+      firstMarked = {lines_.offset(), lineNumber_, head.headerLine};
+    }
+    if (holds(line, kEdge)) head.headerLine = line;
   }
-  for (std::size_t number = 1; number < headLines; ++number) {
-    if (const std::string_view line = nextLine(); holds(line, kEdge)) head.headerLine = line;
+  if (!head.found) {
+    if (firstMarked.offset == std::string_view::npos) return head;
+    lines_.rewind(firstMarked.offset);
+    lineNumber_ = firstMarked.lineNumber;
+    head.headerLine = firstMarked.headerLine;
+    head.found = true;
   }
-  nextLine();
-  head.found = true;
   head.text = lines_.text().substr(start, lines_.offset() - start);
   bottomMark_ = lines_.text().find(kBottomMark, lines_.offset());
   return head;

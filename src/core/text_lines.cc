@@ -1,6 +1,7 @@
 #include "core/text_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/run_failure.h"
@@ -19,13 +20,31 @@ TextLines::TextLines(std::string_view fileBytes)
 
 namespace {
 
-// Whether bytes hold a CR or an LF: both looked for in one pass, a loop
-// without early exit over bytes that the compiler can widen to vectors.
+constexpr std::size_t kMarkBlock = 16;
+
+// Marks each place of a block that holds a CR or an LF: a loop of fixed
+// length without early exit, which the compiler makes a few vector
+// operations.
+void markLineEnds(const char* block, unsigned char (&marks)[kMarkBlock]) {
+  for (std::size_t place = 0; place < kMarkBlock; ++place) {
+    marks[place] |= static_cast<unsigned char>((block[place] == '\r') | (block[place] == '\n'));
+  }
+}
+
+// Whether bytes hold a CR or an LF: both looked for at once, a block at a
+// time, the last block ending with the bytes (overlapping the one before).
 bool holdsLineEnd(std::string_view bytes) {
-  unsigned char found = 0;
-  for (const char byte : bytes)
-    found |= static_cast<unsigned char>((byte == '\r') | (byte == '\n'));
-  return found != 0;
+  if (bytes.size() < kMarkBlock) return bytes.find_first_of("\r\n") != std::string_view::npos;
+  unsigned char marks[kMarkBlock] = {};
+  for (std::size_t at = 0; at + kMarkBlock <= bytes.size(); at += kMarkBlock) {
+    markLineEnds(bytes.data() + at, marks);
+  }
+  markLineEnds(bytes.data() + bytes.size() - kMarkBlock, marks);
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::memcpy(&low, marks, sizeof low);
+  std::memcpy(&high, marks + sizeof low, sizeof high);
+  return (low | high) != 0;
 }
 
 }  // namespace
@@ -62,6 +81,12 @@ bool TextLines::passCrLfLine(std::size_t length) {
   // next search looks for it afresh.
   next_ += length + 2;
   return true;
+}
+
+void TextLines::rewind(std::size_t offset) {
+  next_ = offset;
+  nextCr_ = kUnknown;
+  nextLf_ = kUnknown;
 }
 
 std::size_t appendOffset(std::string_view fileBytes) {

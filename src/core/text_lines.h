@@ -39,6 +39,9 @@ class TextLines {
   // without searching for its end. Returns false, passing over nothing,
   // when it is not such a line.
   bool passCrLfLine(std::size_t length);
+  // Reads on from offset, a place offset() gave before: the lines from
+  // there are read again.
+  void rewind(std::size_t offset);
 
  private:
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
