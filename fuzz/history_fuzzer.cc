@@ -5,16 +5,23 @@
 // must read that file back to the same list.
 //
 // Input: the first byte gives callerCount (1 to 32, small so that the cut at
-// callerCount is reached often); the rest is the colour bulletin.
+// callerCount is reached often); the rest is the colour bulletin. Its entry
+// lines must read alike one at a time and with the lines as the colour
+// variant writes them passed over a run at a time.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bulletin/bulletin_composer.h"
 #include "bulletin/history_reader.h"
+#include "core/kept_list_lines.h"
 #include "core/run_failure.h"
+#include "core/text_lines.h"
 #include "fuzz_check.h"
 
 namespace callroll {
@@ -56,6 +63,40 @@ bool carriedWhole(const KeptEntry& entry) {
          !(entry.body()[46] == ' ' && entry.body()[47] == ' ');
 }
 
+// The entry lines and their numbers as reading one line at a time gives
+// them, or with written lines passed over a run at a time, as the door reads
+// its list: the two must be the same.
+using NumberedLines = std::vector<std::pair<std::string, std::size_t>>;
+
+NumberedLines entryLinesOneByOne(std::string_view file) {
+  NumberedLines read;
+  TextLines lines(file);
+  KeptListLines list(lines);
+  list.passHead();
+  std::string_view line;
+  while (list.nextEntryLine(line)) read.emplace_back(line, list.lineNumber());
+  return read;
+}
+
+NumberedLines entryLinesWithWrittenRuns(std::string_view file, std::size_t most) {
+  NumberedLines read;
+  TextLines lines(file);
+  KeptListLines list(lines);
+  list.passHead();
+  std::string_view line;
+  for (;;) {
+    const KeptListLines::WrittenLines written = list.passWrittenEntryLines(most);
+    for (std::size_t taken = 0; taken < written.count; ++taken) {
+      read.emplace_back(std::string_view(written.first + taken * kWrittenEntryLineSize,
+                                         kWrittenEntryLineSize - 2),
+                        list.lineNumber() - written.count + taken + 1);
+    }
+    if (!list.nextEntryLine(line)) break;
+    read.emplace_back(line, list.lineNumber());
+  }
+  return read;
+}
+
 }  // namespace
 }  // namespace callroll
 
@@ -65,9 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int callerCount = 1 + data[0] % kLargestCallerCount;
   const RunConfig config = configFor(callerCount);
 
+  const std::string_view file = fuzz::bytesOf(data + 1, size - 1);
+  check(entryLinesOneByOne(file) ==
+            entryLinesWithWrittenRuns(file, static_cast<std::size_t>(callerCount)),
+        "written lines passed over a run at a time are the lines read one at a time");
+
   BulletinHistory read;
   try {
-    parseHistory(std::string(fuzz::bytesOf(data + 1, size - 1)), callerCount, read);
+    parseHistory(std::string(file), callerCount, read);
   } catch (const RunFailure&) {
     check(read.newestColour == BulletinHistory{}.newestColour,
           "a failed reading leaves the starting colour");

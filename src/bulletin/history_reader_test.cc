@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_composer.h"
+#include "core/kept_list_lines.h"
 #include "core/run_failure.h"
 #include "support/bytes.h"
 #include "support/failure_of.h"
@@ -312,6 +313,42 @@ TEST_F(RoundTripTest, ComposedBulletinReadsBackAsItsEntries) {
   parseHistory(bulletinBytes, config.callerCount, history);
   EXPECT_EQ((std::vector<Entry>{kept(1, 36, "SECOND"), kept(1, 35, "FIRST")}), entriesOf(history));
   EXPECT_EQ((EntryColour{1, 36}), history.newestColour);
+}
+
+// A list the colour variant wrote reads back as written lines, one run of
+// them, and both variants composed from it are byte for byte those composed
+// from the same entries kept one by one; so is a list whose written lines
+// are broken by lines of other shapes.
+TEST_F(RoundTripTest, WrittenLinesComposeAsTheSameEntriesKeptOneByOne) {
+  for (const char* name : {"ONE", "TWO", "THREE", "FOUR", "FIVE"}) run(name);
+  const std::string written = bulletinBytes;
+  // An older-layout body, a line with a lone LF and one with text before its edge.
+  std::string mixed = bulletin({entryLine(0, 32, "NEWEST"), entryLine(0, 31, "MIDDLE")});
+  mixed.insert(mixed.find("MIDDLE") - kColourEntryPrefixSize,
+               prefix(1, 31) + body("OLD", "  Jan. 5").substr(0, 55) + "\n" + "x" +
+                   entryLine(1, 32, "TEXT BEFORE") + "\r\n" + entryLine(1, 33, "AFTER") + "\r\n");
+  for (const std::string& file : {written, mixed}) {
+    BulletinHistory read = startingHistory();
+    parseHistory(file, config.callerCount, read);
+    BulletinHistory oneByOne = startingHistory();
+    for (const KeptEntry& entry : read.entries) oneByOne.keep(entry.prefix(), entry.body());
+    oneByOne.newestColour = read.newestColour;
+    ASSERT_EQ(read.entries.size(), oneByOne.entries.size());
+    for (const BulletinVariant variant : {BulletinVariant::Colour, BulletinVariant::Plain}) {
+      const std::string count = listCountText(read.entries.size() + 1);
+      EXPECT_TRUE(bytesEqual(composeBulletin(variant, config, oneByOne, caller("NEW"), count),
+                             composeBulletin(variant, config, read, caller("NEW"), count)));
+    }
+  }
+  BulletinHistory read = startingHistory();
+  parseHistory(written, config.callerCount, read);
+  ASSERT_EQ(1u, read.entries.runs().size());
+  EXPECT_TRUE(read.entries.runs()[0].writtenLines);
+  EXPECT_EQ(5u, read.entries.runs()[0].count);
+  BulletinHistory readMixed = startingHistory();
+  parseHistory(mixed, config.callerCount, readMixed);
+  EXPECT_EQ(5u, readMixed.entries.size());
+  EXPECT_EQ(4u, readMixed.entries.runs().size());
 }
 
 TEST_F(RoundTripTest, BoardNameHoldingTheSeparatorByteKeepsTheList) {

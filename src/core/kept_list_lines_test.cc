@@ -158,6 +158,88 @@ TEST(KeptListLines, EntryLinePartsTakeThePrefixAndBodyFromTheEdge) {
   }
 }
 
+// The entry lines of a list read with written lines passed over a run at a
+// time (at most `most` a run), each other line one by one.
+Scanned scanWithWrittenRuns(std::string_view file, std::size_t most, std::size_t& takenAsWritten) {
+  TextLines lines(file);
+  KeptListLines list(lines);
+  const KeptListLines::Head head = list.passHead();
+  Scanned scanned{head.found, std::string(head.text), std::string(head.headerLine), {}, {}};
+  takenAsWritten = 0;
+  std::string_view line;
+  for (;;) {
+    const KeptListLines::WrittenLines written = list.passWrittenEntryLines(most);
+    for (std::size_t taken = 0; taken < written.count; ++taken) {
+      scanned.entryLines.emplace_back(written.first + taken * kWrittenEntryLineSize,
+                                      kWrittenEntryLineSize - 2);
+      scanned.lineNumbers.push_back(list.lineNumber() - written.count + taken + 1);
+    }
+    takenAsWritten += written.count;
+    if (!list.nextEntryLine(line)) break;
+    scanned.entryLines.emplace_back(line);
+    scanned.lineNumbers.push_back(list.lineNumber());
+  }
+  return scanned;
+}
+
+// Written entry lines passed over a run at a time are the very lines (and
+// line numbers) that reading one line at a time gives; every line near that
+// shape but not in it is left to the reading one at a time.
+TEST(KeptListLines, WrittenEntryLinesAreTheLinesReadOneByOne) {
+  const std::string frame = "\x1b[0;36m";
+  const std::string head =
+      "title\r\n" + frame + byte(199) + repeat(196, 75) + frame + byte(182) + "\r\n";
+  const std::string body = std::string(40, 'n') + byte(179) + std::string(32, 'd');  // 73 bytes
+  const auto written = [&](const std::string& ofBody) {
+    return byte(186) + " \x1b[1;35m" + ofBody + " " + frame + byte(186);
+  };
+  const std::string line = written(body);
+  ASSERT_EQ(kWrittenEntryLineSize - 2, line.size());
+  std::string older = body;
+  older[46] = older[47] = ' ';
+  const auto withByte = [&](std::size_t place, char what) {
+    std::string changed = line;
+    changed[place] = what;
+    return changed;
+  };
+  const std::string bottom = byte(200) + repeat(205, 75) + "\r\n";
+  struct Row {
+    const char* what;
+    std::string lines;
+    std::size_t asWritten;  // how many lines go as written in runs of any length
+  };
+  const Row rows[] = {
+      {"written lines", line + "\r\n" + line + "\r\n" + line + "\r\n" + bottom, 3},
+      {"an older-layout body", line + "\r\n" + written(older) + "\r\n" + line + "\r\n", 2},
+      {"a CR in a body", line + "\r\n" + withByte(40, '\r') + "\r\n" + line + "\r\n", 2},
+      {"an LF in a prefix", withByte(4, '\n') + "\r\n" + line + "\r\n", 1},
+      {"a CR at the line's last byte", withByte(kWrittenEntryLineSize - 3, '\r') + "\r\n", 0},
+      {"a byte 200 in a body", line + "\r\n" + withByte(30, '\xc8') + "\r\n" + line + "\r\n", 1},
+      {"a byte 200 in the line after", line + "\r\n" + line + "x" + byte(200) + "\r\n", 1},
+      {"lone LF and lone CR ends", line + "\n" + line + "\r" + line + "\r\n", 1},
+      {"a CR LF missing at the end", line + "\r\n" + line, 1},
+      {"what stands before the edge", "x" + line + "\r\n" + line + "\r\n", 1},
+      {"the plain entry end", line.substr(0, 82) + " " + byte(186) + "\r\n", 0},
+      {"a line one byte longer or shorter", line + "x\r\n" + line.substr(1) + "\r\n", 0},
+      {"a NUL, which is dropped", std::string("\0", 1) + line + "\r\n" + withByte(9, '\0') + "\r\n",
+       1},
+      {"empty lines between", "\r\n" + line + "\r\n\r\n\r\n" + line + "\r\n", 0},
+      {"the end-of-file mark", line + "\r\n" + line + "\r\n\x1a" + line + "\r\n", 2},
+  };
+  for (const Row& row : rows) {
+    const Scanned oneByOne = scan(head + row.lines);
+    for (const std::size_t most : {std::size_t{1}, std::size_t{2}, std::size_t{100}}) {
+      std::size_t asWritten = 0;
+      const Scanned runs = scanWithWrittenRuns(head + row.lines, most, asWritten);
+      EXPECT_EQ(oneByOne.entryLines, runs.entryLines) << row.what << ", runs of " << most;
+      EXPECT_EQ(oneByOne.lineNumbers, runs.lineNumbers) << row.what << ", runs of " << most;
+      if (most == 100) {
+        EXPECT_EQ(row.asWritten, asWritten) << row.what;
+      }
+    }
+  }
+}
+
 TEST(KeptListLines, OlderLayoutBodies) {
   // Blanks at 47 and 48; 48 to 55 the date (starting with a blank) and its
   // bar, then no blank.

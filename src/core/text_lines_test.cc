@@ -57,6 +57,77 @@ TEST(TextLines, ReadingPastTheEndIsFailure62) {
   }
 }
 
+// The rest of a reading, line by line.
+Lines restOf(TextLines& lines) {
+  Lines read;
+  while (!lines.atEnd()) read.emplace_back(lines.next());
+  return read;
+}
+
+// A line of a length known beforehand is passed over exactly where next()
+// would hand it out with a CR LF end, and nowhere else: texts with every
+// kind of line end, a CR or an LF inside lines shorter and longer than a
+// block of the search, NULs dropped and lines without an end, each tried at
+// every line and with every length.
+TEST(TextLines, ALineOfAKnownLengthIsPassedOverAsNextReadsIt) {
+  std::vector<std::string> texts = {"ABC\r\nDEF\r\n",
+                                    "ABC\nDEF\r\n",
+                                    "ABC\rDEF\r\n",
+                                    "A\rC\r\nD\r\n",
+                                    "A\nC\r\n",
+                                    "ABC\r",
+                                    "ABC",
+                                    std::string("AB\0C\r\nD", 8),
+                                    "\r\n\r\nX\r\n",
+                                    "A\r\nBBB\r\nC\nD",
+                                    "ABC\r\n\x1a\r\n"};
+  const std::string longLine(40, 'x');
+  texts.push_back(longLine + "\r\n" + longLine + "\r\n");
+  for (std::size_t place = 0; place < longLine.size(); ++place) {
+    for (const char lineEnd : {'\r', '\n'}) {
+      std::string inside = longLine;
+      inside[place] = lineEnd;
+      texts.push_back(inside + "\r\n" + longLine + "\r\n");
+    }
+  }
+  for (const std::string& text : texts) {
+    const Lines expected = allLines(text);
+    for (std::size_t before = 0; before <= expected.size(); ++before) {
+      for (std::size_t length = 0; length <= longLine.size() + 2; ++length) {
+        TextLines lines(text);
+        for (std::size_t line = 0; line < before; ++line) lines.next();
+        const std::size_t offset = lines.offset();
+        const bool crLfNext = before < expected.size() && expected[before].size() == length &&
+                              lines.text().substr(offset + length, 2) == "\r\n";
+        const bool passed = lines.passCrLfLine(length);
+        ASSERT_EQ(crLfNext, passed)
+            << testing::PrintToString(text) << " line " << before << " length " << length;
+        const Lines rest(expected.begin() + static_cast<std::ptrdiff_t>(before + (passed ? 1 : 0)),
+                         expected.end());
+        ASSERT_EQ(rest, restOf(lines))
+            << testing::PrintToString(text) << " line " << before << " length " << length;
+      }
+    }
+  }
+}
+
+TEST(TextLines, RewindReadsTheLinesFromThereAgain) {
+  const std::string_view text = "one\r\ntwo\nthree\rfour\r\n\nsix";
+  const Lines expected = allLines(text);
+  TextLines lines(text);
+  std::vector<std::size_t> offsets;
+  while (!lines.atEnd()) {
+    offsets.push_back(lines.offset());
+    lines.next();
+  }
+  for (std::size_t line = offsets.size(); line-- > 0;) {
+    lines.rewind(offsets[line]);
+    EXPECT_EQ(Lines(expected.begin() + static_cast<std::ptrdiff_t>(line), expected.end()),
+              restOf(lines))
+        << "from line " << line;
+  }
+}
+
 TEST(AppendOffset, AMarkInTheLast128BytesIsWrittenOver) {
   EXPECT_EQ(0u, appendOffset(""));
   EXPECT_EQ(5u, appendOffset("line\n"));
