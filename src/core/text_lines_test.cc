@@ -77,7 +77,7 @@ TEST(TextLines, ALineOfAKnownLengthIsPassedOverAsNextReadsIt) {
                                     "A\nC\r\n",
                                     "ABC\r",
                                     "ABC",
-                                    std::string("AB\0C\r\nD", 8),
+                                    std::string("AB\0C\r\nD", 7),
                                     "\r\n\r\nX\r\n",
                                     "A\r\nBBB\r\nC\nD",
                                     "ABC\r\n\x1a\r\n"};
