@@ -203,6 +203,11 @@ TEST(KeptListLines, WrittenEntryLinesAreTheLinesReadOneByOne) {
     return changed;
   };
   const std::string bottom = byte(200) + repeat(205, 75) + "\r\n";
+  const auto times = [](const std::string& lines, std::size_t count) {
+    std::string repeated;
+    for (std::size_t copy = 0; copy < count; ++copy) repeated += lines;
+    return repeated;
+  };
   struct Row {
     const char* what;
     std::string lines;
@@ -210,6 +215,8 @@ TEST(KeptListLines, WrittenEntryLinesAreTheLinesReadOneByOne) {
   };
   const Row rows[] = {
       {"written lines", line + "\r\n" + line + "\r\n" + line + "\r\n" + bottom, 3},
+      {"a CR in a body among many lines",
+       times(line + "\r\n", 40) + withByte(60, '\r') + "\r\n" + times(line + "\r\n", 29), 69},
       {"an older-layout body", line + "\r\n" + written(older) + "\r\n" + line + "\r\n", 2},
       {"a CR in a body", line + "\r\n" + withByte(40, '\r') + "\r\n" + line + "\r\n", 2},
       {"an LF in a prefix", withByte(4, '\n') + "\r\n" + line + "\r\n", 1},
