@@ -22,12 +22,13 @@ namespace {
 
 constexpr std::size_t kMarkBlock = 16;
 
-// Marks each place of a block that holds a CR or an LF: a loop of fixed
-// length without early exit, which the compiler makes a few vector
-// operations.
+// Marks each place of a block that holds a CR or an LF with all bits set: a
+// loop of fixed length without early exit, which the compiler makes a few
+// vector comparisons (whose results are such marks).
 void markLineEnds(const char* block, unsigned char (&marks)[kMarkBlock]) {
+  constexpr unsigned char kMark = 0xff;
   for (std::size_t place = 0; place < kMarkBlock; ++place) {
-    marks[place] |= static_cast<unsigned char>((block[place] == '\r') | (block[place] == '\n'));
+    marks[place] |= (block[place] == '\r') | (block[place] == '\n') ? kMark : 0;
   }
 }
 
