@@ -67,7 +67,8 @@ class KeptEntries {
 
   class Iterator {
    public:
-    using iterator_category = std::forward_iterator_tag;
+    // Entries are made as they are read, so the iterator hands out values.
+    using iterator_category = std::input_iterator_tag;
     using value_type = KeptEntry;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
