@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace callroll {
 namespace {
@@ -103,18 +104,48 @@ FileContents readWholeFile(const std::string& path) {
   return contents;
 }
 
+ViewerOutput::ViewerOutput(std::string outputPath, std::string inputPath)
+    : ByteSink(buffer_, sizeof buffer_),
+      outputPath_(std::move(outputPath)),
+      inputPath_(std::move(inputPath)) {}
+
+ViewerOutput::~ViewerOutput() {
+  if (fd_ > STDERR_FILENO) ::close(fd_);
+}
+
+bool ViewerOutput::opened() {
+  if (fd_ >= 0) return true;
+  if (!error_.empty()) return false;
+  if (outputPath_.empty()) {
+    fd_ = STDOUT_FILENO;
+  } else if (inputPath_ != "-" && sameFile(outputPath_, inputPath_)) {
+    error_ = "is the bulletin itself";
+  } else {
+    fd_ = ::open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) error_ = errorText(errno);
+  }
+  return fd_ >= 0;
+}
+
+void ViewerOutput::drain(std::string_view bytes) {
+  if (!opened() || !error_.empty()) return;
+  if (const int error = writeAll(fd_, bytes); error != 0) error_ = errorText(error);
+}
+
+std::string ViewerOutput::finish() {
+  flush();
+  if (opened() && fd_ > STDERR_FILENO) {
+    if (::close(fd_) != 0 && error_.empty() && errno != EINTR) error_ = errorText(errno);
+    fd_ = -1;
+  }
+  return error_;
+}
+
 std::string writeOutput(const std::string& outputPath, const std::string& inputPath,
                         std::string_view bytes) {
-  if (outputPath.empty()) {
-    const int error = writeAll(STDOUT_FILENO, bytes);
-    return error == 0 ? std::string() : errorText(error);
-  }
-  if (inputPath != "-" && sameFile(outputPath, inputPath)) return "is the bulletin itself";
-  const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errorText(errno);
-  int error = writeAll(fd, bytes);
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  return error == 0 ? std::string() : errorText(error);
+  ViewerOutput output(outputPath, inputPath);
+  output.append(bytes);
+  return output.finish();
 }
 
 }  // namespace callroll
