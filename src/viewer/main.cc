@@ -69,8 +69,11 @@ int main(int argc, char** argv) {
     // The file's own bytes become what is shown.
     const std::string shown =
         callroll::withControlCodeLine(std::move(file.bytes), options.controlCodeLine);
-    output.append(options.html ? callroll::renderHtml(shown, boardName, file.modified)
-                               : callroll::renderTerminal(shown));
+    if (options.html) {
+      callroll::renderHtml(shown, boardName, file.modified, output);
+    } else {
+      callroll::renderTerminal(shown, output);
+    }
   }
   const std::string error = output.finish();
   if (!error.empty()) {
