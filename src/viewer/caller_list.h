@@ -58,6 +58,8 @@ class CallerListReader {
  public:
   // Reads the head. bulletin: the bytes up to the file's end-of-file mark.
   explicit CallerListReader(std::string_view bulletin);
+  // The entries would outlive a temporary's bytes.
+  explicit CallerListReader(std::string&& bulletin) = delete;
   CallerListReader(const CallerListReader&) = delete;
   CallerListReader& operator=(const CallerListReader&) = delete;
 

@@ -32,6 +32,8 @@ constexpr std::array<std::array<bool, 256>, 2> kTakenApart = [] {
 // text as the inside of a JSON string; code page 437 text is converted to
 // UTF-8 on the way. The bytes that need neither go in runs.
 void appendJsonText(std::string_view text, bool cp437, ByteSink& out) {
+  // An empty text may point at no bytes at all, which no copy may be given.
+  if (text.empty()) return;
   const std::array<bool, 256>& takenApart = kTakenApart[cp437 ? 1 : 0];
   std::size_t unchanged = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
