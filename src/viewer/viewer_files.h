@@ -54,7 +54,9 @@ class ViewerOutput final : public ByteSink {
   std::string inputPath_;
   int fd_ = -1;
   std::string error_;
-  // The size of write that costs least for a full list's output.
+  // Written in parts of the size the door's bulletins are written in (its
+  // writes were timed, docs/performance.md); 16 and 256 KiB made a full
+  // list's output here in the same time.
   char buffer_[64 * 1024];
 };
 
