@@ -42,12 +42,13 @@ for dir in board-25 board-9999 excluded; do
     --callgrind-out-file="$work/$dir.callgrind" "$build/callroll" </dev/null >/dev/null 2>&1)
 done
 
-python3 - "$build/callroll.map" "$repo/src/hot_path.ld" "$work"/*.callgrind <<'PYTHON'
+python3 - "$build/callroll" "$build/callroll.map" "$repo/src/hot_path.ld" "$work"/*.callgrind <<'PYTHON'
 import collections
 import re
+import subprocess
 import sys
 
-map_path, script_path, profiles = sys.argv[1], sys.argv[2], sys.argv[3:]
+binary_path, map_path, script_path, profiles = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 
 # Instructions spent in each function, over all the runs.
 spent = collections.Counter()
@@ -78,21 +79,49 @@ for profile in profiles:
 # The input section each symbol of the program lies in, from the link map.
 section_of = {}
 section = None
+
+def placed(section):
+    # A function of its own section is known by the section's name too: the
+    # map names only the global symbols, and the run's own local functions
+    # (an anonymous namespace's, the optimiser's copies) are many.
+    if section[0].startswith(".text."):
+        section_of.setdefault(section[0][len(".text."):], tuple(section))
+
 for line in open(map_path, errors="replace"):
     header = re.match(r"^ (\.text\S*)(?:\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+(\S+))?\s*$", line)
     if header:
         section = [header.group(1), header.group(2)]
+        if section[1]:
+            placed(section)
         continue
     if section and section[1] is None:
         place = re.match(r"^\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+(\S+)\s*$", line)
         if place:
             section[1] = place.group(1)
+            placed(section)
             continue
     symbol = re.match(r"^\s+0x[0-9a-f]+\s+(\S+)\s*$", line)
     if symbol and section and section[1]:
         section_of.setdefault(symbol.group(1), tuple(section))
     elif not line.startswith(" "):
         section = None
+
+# Names callgrind gives otherwise: the C library's start, a recursion's
+# depth, a function without a symbol by its address.
+addresses = {}
+for entry in subprocess.run(["nm", "--defined-only", binary_path], capture_output=True,
+                            text=True).stdout.splitlines():
+    fields = entry.split()
+    if len(fields) == 3:
+        addresses.setdefault(int(fields[0], 16), fields[2])
+
+def symbol_of(function):
+    function = re.sub(r"'\d+$", "", function)
+    if function == "(below main)":
+        return "__libc_start_main_impl"
+    if re.match(r"0x[0-9a-f]+$", function):
+        return addresses.get(int(function, 16), function)
+    return function
 
 def pattern(name, origin):
     # A member of an archive by the archive's and the member's names; any
@@ -105,6 +134,7 @@ def pattern(name, origin):
 
 lines, seen = [], set()
 for function, _ in spent.most_common():
+    function = symbol_of(function)
     if function not in section_of:
         continue
     entry = pattern(*section_of[function])

@@ -14,8 +14,8 @@
  *
  * System calls: open, fstat, read, stat, write, sync_file_range, fsync,
  * close, rename; built with SAME_CALLS (below) also poll, rt_sigprocmask,
- * ioctl, fcntl, pread, pwrite, lstat, faccessat, getdents64, getrandom,
- * madvise and those of localtime_r.
+ * ioctl, fcntl, pread, pwrite, lstat, faccessat, getrandom, madvise and
+ * those of localtime_r.
  * Left out otherwise: everything CALLROLL does beyond that file I/O (the
  * clock, the console, the signals, the list lock, the checks on links and
  * permissions).
@@ -31,13 +31,15 @@
  * Built with SAME_CALLS it makes, in the same order, every system call that
  * a run of CALLROLL makes beyond those reads and writes: the signals held
  * by one call, the look at the standard descriptors and what they are, the
- * look at the console, the links of the run's own files followed before the
+ * look at the console, the links of the run's own files followed once the
  * drop file is read, the clock's time zone, the screen clears, the list
- * lock taken in turn (its ticket drawn from the lock file) and the commit
- * lock, the links followed, the sweep of the directory for stale
- * temporaries, the random names, the lock on each temporary, the version
- * checks before each rename; its large reads' pages are put in place by one
- * call, and the colour bulletin goes out in the writes a run makes. It then
+ * lock taken in turn (its ticket drawn from the lock file, the mark that
+ * nothing was left behind written at the end) and the commit lock, the
+ * links followed, the look for pending entries, the random names, the lock
+ * on each temporary, the version checks before each rename; its large
+ * reads' pages are put in place by one call, and the colour bulletin goes
+ * out in the writes a run makes. The door's sweep for stale temporaries is
+ * left out, as a door leaves it out after a holder's mark. It then
  * stands for a program that makes every call a run makes, in
  * C and nothing else (strace shows the same sequence, but for the mapping
  * of a run's own entries at 9999 callers); it is linked -static-pie, as the
@@ -71,7 +73,6 @@ static void fail(const char *what, const char *path) {
 }
 
 #ifdef SAME_CALLS
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
@@ -106,28 +107,27 @@ static void start_run(void) {
   ioctl(1, TCGETS, &terminal);
 }
 
-/* The links of the run's own files followed, each against the others
- * it must not be (the bulletins against the configuration, the drop file,
- * each other and the files beside the list), as a run names them before it
- * reads the drop file. */
+static size_t plain_size;
+
+/* The links of the run's own files followed, each file's identity looked
+ * up once (the lock file's name from the colour bulletin's links first), as
+ * a run does once the caller goes on the list; a file not there yet is
+ * known by its directory. Keeps the plain bulletin's size. */
 static void name_the_run_files(const char *colour, const char *plain, const char *drop) {
   char damaged[4096], lock[4096];
   snprintf(damaged, sizeof damaged, "%s.damaged", colour);
   snprintf(lock, sizeof lock, "%s.lock", colour);
-  const char *const looked_at[] = {
-      colour, "callroll.cfg", plain, drop,           plain,          colour,
-      plain,  damaged,        ".",   plain,          "CALLROLL.Err", ".",
-      plain,  lock,           plain, "callroll.cfg", colour,         drop,
-      colour, damaged,        ".",   colour,         "CALLROLL.Err", ".",
-      colour, lock,           colour};
+  const char *const looked_at[] = {colour, plain,          "callroll.cfg", drop, colour,
+                                   damaged, "CALLROLL.Err", lock};
   struct stat status;
   for (size_t i = 0; i < sizeof looked_at / sizeof *looked_at; ++i) {
-    if (strcmp(looked_at[i], ".") == 0) {
+    if (lstat(looked_at[i], &status) != 0) {
       stat(".", &status);
-    } else {
-      lstat(looked_at[i], &status);
+    } else if (looked_at[i] == plain) {
+      plain_size = (size_t)status.st_size;
     }
   }
+  if (plain_size == 0) fail("cannot look at", plain);
 }
 
 /* The caller's entry: the local time. */
@@ -150,52 +150,66 @@ static void lock_byte(int fd, short type, off_t byte, off_t length) {
 
 static int list_lock = -1;
 
+static unsigned long long ticket;
+
+static void put_number(int fd, unsigned long long number, off_t at) {
+  unsigned char bytes[8];
+  for (size_t i = 0; i < sizeof bytes; ++i, number >>= 8) bytes[i] = (unsigned char)number;
+  (void)!pwrite(fd, bytes, sizeof bytes, at);
+}
+
 /* The list lock in turn: under the ticket lock (byte 2) the next ticket is
  * drawn from the counter at byte 8 and its slot, far past the file's end,
  * taken; then the slot of the ticket before is waited for (a lock taken
- * and given back), and the list lock itself (byte 0) taken. */
+ * and given back) and the served ticket read, and the list lock itself
+ * (byte 0) taken; the served ticket and the mark beside it read, and the
+ * ticket written as served. */
 static void take_list_in_turn(int fd) {
   static const off_t first_slot = (off_t)1 << 30;
   static const unsigned long long slots = 1ull << 20;
   lock_byte(fd, F_WRLCK, 2, 1);
   unsigned char counter[8] = {0};
-  unsigned long long ticket = 0;
   if (pread(fd, counter, sizeof counter, 8) == (ssize_t)sizeof counter) {
     for (int i = 7; i >= 0; --i) ticket = ticket << 8 | counter[i];
   }
-  unsigned long long next = ticket + 1;
-  for (size_t i = 0; i < sizeof counter; ++i, next >>= 8) counter[i] = (unsigned char)next;
-  (void)!pwrite(fd, counter, sizeof counter, 8);
+  put_number(fd, ticket + 1, 8);
   lock_byte(fd, F_WRLCK, first_slot + (off_t)(ticket % slots), 1);
   lock_byte(fd, F_UNLCK, 2, 1);
+  unsigned char served[16];
   if (ticket > 0) {
     off_t before = first_slot + (off_t)((ticket - 1) % slots);
     lock_byte(fd, F_WRLCK, before, 1);
     lock_byte(fd, F_UNLCK, before, 1);
+    (void)!pread(fd, served, 8, 16);
   }
   lock_byte(fd, F_WRLCK, 0, 1);
+  (void)!pread(fd, served, sizeof served, 16);
+  put_number(fd, ticket, 16);
 }
 
-/* The list's links followed to its lock file, the list lock, the links of
- * the three files beside the list followed, and the sweep of their
- * directory. Answers the plain bulletin's size. */
-static size_t take_list(const char *colour_path, const char *plain_path) {
+/* The list's links followed to its lock file, the lock file looked at,
+ * opened without following a link and looked at again, and the list lock
+ * taken. No sweep of the directory: on a board whose every run is the
+ * door's, the holder before marked that it left nothing (63 turns in 64). */
+static void take_list(const char *colour_path) {
   char name[4096];
   struct stat status;
   lstat(colour_path, &status);
   snprintf(name, sizeof name, "%s.lock", colour_path);
-  list_lock = open(name, O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  take_list_in_turn(list_lock);
-  lstat(colour_path, &status);
-  if (lstat(plain_path, &status) != 0) fail("cannot look at", plain_path);
-  const size_t plain_size = (size_t)status.st_size;
-  snprintf(name, sizeof name, "%s.damaged", colour_path);
   lstat(name, &status);
-  int directory = open(".", O_RDONLY | O_NOCTTY | O_NOATIME | O_CLOEXEC | O_DIRECTORY);
-  char entries[32768];
-  while (getdents64(directory, entries, sizeof entries) > 0) continue;
-  close(directory);
-  return plain_size;
+  list_lock = open(name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+  fstat(list_lock, &status);
+  take_list_in_turn(list_lock);
+}
+
+/* The pending entries looked for: none. */
+static void look_for_pending(const char *colour_path) {
+  char name[4096];
+  struct stat status;
+  lstat(colour_path, &status);
+  snprintf(name, sizeof name, "%s.pending", colour_path);
+  int directory = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY);
+  if (directory >= 0) close(directory);
 }
 
 static unsigned long long random_names[4];
@@ -220,18 +234,16 @@ static int open_temporary(const char *path, char *temporary, size_t size, int di
 }
 
 /* The new version's look, and the rename under the commit lock (byte 1 of
- * the colour bulletin read, opened by its path and looked at) once the
- * colour bulletin is still the one read. */
+ * the colour bulletin expected, taken through that version's own descriptor,
+ * open for writing) once the colour bulletin in place is still that one. */
 static void commit_temporary(int fd, const char *temporary, const char *path,
-                             const char *colour_path) {
+                             const char *colour_path, int expected) {
   struct stat status;
   fstat(fd, &status);
-  int in_place = open(colour_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  fstat(in_place, &status);
-  lock_byte(in_place, F_WRLCK, 1, 1);
+  lock_byte(expected, F_WRLCK, 1, 1);
   stat(colour_path, &status);
   if (rename(temporary, path) != 0) fail("cannot rename", temporary);
-  close(in_place);
+  lock_byte(expected, F_UNLCK, 1, 1);
 }
 #endif
 
@@ -240,10 +252,11 @@ static struct bytes read_file(const char *path, int *kept_open) {
   struct bytes file = {NULL, 0};
   struct stat status;
 #ifdef SAME_CALLS
-  /* The list is looked at and then opened without following a link. */
+  /* The list is looked at and then opened without following a link, for
+   * writing too: its descriptor takes the commit lock. */
   if (kept_open != NULL) lstat(path, &status);
-  int fd = open(
-      path, O_RDONLY | O_NOCTTY | O_NONBLOCK | (kept_open != NULL ? O_NOFOLLOW : 0) | O_CLOEXEC);
+  int fd = open(path, (kept_open != NULL ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NOCTTY | O_NONBLOCK |
+                          O_CLOEXEC);
 #else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
 #endif
@@ -359,14 +372,16 @@ static void put_bytes(struct replacement *file, const char *data, size_t size) {
 #endif
 }
 
-/* colour_path: the list whose version the rename checks (SAME_CALLS). */
-static void finish_replacement(struct replacement *file, const char *colour_path) {
+/* colour_path: the list whose version the rename checks, expected that
+ * version's open descriptor (SAME_CALLS). */
+static void finish_replacement(struct replacement *file, const char *colour_path, int expected) {
   flush_buffer(file);
 #ifdef SAME_CALLS
   if (fsync(file->fd) != 0) fail("cannot flush", file->temporary);
-  commit_temporary(file->fd, file->temporary, file->path, colour_path);
+  commit_temporary(file->fd, file->temporary, file->path, colour_path, expected);
 #else
   (void)colour_path;
+  (void)expected;
   if (fsync(file->fd) != 0 || close(file->fd) != 0) fail("cannot flush", file->temporary);
   if (rename(file->temporary, file->path) != 0) fail("cannot rename", file->temporary);
 #endif
@@ -430,9 +445,6 @@ int main(void) {
   char *drop_path = config_line(&config, 2);
   char *plain_path = config_line(&config, 3);
   char *colour_path = config_line(&config, 4);
-#ifdef SAME_CALLS
-  name_the_run_files(colour_path, plain_path, drop_path);
-#endif
   struct bytes drop = read_file(drop_path, NULL);
 #ifdef ONLY_READS
   (void)plain_path;
@@ -443,10 +455,12 @@ int main(void) {
   return 0;
 #endif
 #ifdef SAME_CALLS
+  name_the_run_files(colour_path, plain_path, drop_path);
   read_clock();
-  size_t plain_size = take_list(colour_path, plain_path);
+  take_list(colour_path);
   int colour_read;
   struct bytes colour = read_file(colour_path, &colour_read);
+  look_for_pending(colour_path);
 #else
   struct stat plain;
   if (stat(plain_path, &plain) != 0) fail("cannot look at", plain_path);
@@ -468,17 +482,20 @@ int main(void) {
 #endif
   begin_replacement(&colour_file, colour_path);
   put_colour(&colour_file, &colour);
-  finish_replacement(&colour_file, colour_path);
 #ifdef SAME_CALLS
+  finish_replacement(&colour_file, colour_path, colour_read);
   close(colour_read);
   clear_the_screen();
-#endif
-  finish_replacement(&plain_file, colour_path);
-#ifdef SAME_CALLS
+  finish_replacement(&plain_file, colour_path, colour_file.fd);
   close(plain_file.fd);
+  /* Nothing left beside the list: the holder's mark. */
+  put_number(list_lock, ticket, 24);
   close(list_lock);
   close(colour_file.fd);
   clear_the_screen();
+#else
+  finish_replacement(&colour_file, colour_path, -1);
+  finish_replacement(&plain_file, colour_path, -1);
 #endif
 
   free(colour.data);

@@ -1,6 +1,7 @@
 #include "bulletin/path_collisions.h"
 
-#include <vector>
+#include <array>
+#include <string_view>
 
 #include "bulletin/list_start_over.h"
 #include "config/config_reader.h"
@@ -8,35 +9,41 @@
 namespace callroll {
 namespace {
 
-std::string inQuotes(const std::string& path) { return "\"" + path + "\""; }
-
 struct BoardFile {
-  std::string what;
-  std::string path;
+  std::string_view what;  // what the file is to the sysop; its path follows in quotes
+  const std::string* path;
   bool bulletin = false;
   std::string identity = {};  // empty for an empty path, which names nothing
 };
+
+// Made only for the collision found: every call looks, few ever find one.
+std::string described(const BoardFile& file) {
+  std::string description(file.what);
+  description += " \"";
+  description += *file.path;
+  description += '"';
+  return description;
+}
 
 }  // namespace
 
 std::optional<PathCollision> findPathCollision(const RunConfig& config, const OtherRunFiles& others,
                                                const FileIdentityOf& identityOf) {
-  std::vector<BoardFile> files = {
-      {"line 3, the plain bulletin " + inQuotes(config.plainBulletinPath), config.plainBulletinPath,
-       true},
-      {"the configuration file " + inQuotes(std::string(kConfigFileName)),
-       std::string(kConfigFileName)},
-      {"line 2, the drop file " + inQuotes(config.dropFilePath), config.dropFilePath},
-      {"line 4, the colour bulletin " + inQuotes(config.colourBulletinPath),
-       config.colourBulletinPath, true},
-      {"the damaged list's copy " + inQuotes(damagedCopyPath(config)), damagedCopyPath(config)},
-      {"the error log " + inQuotes(others.errorLog), others.errorLog},
-      {"the list's lock file " + inQuotes(others.listLockFile), others.listLockFile}};
-  if (others.door32Path) {
-    files.push_back({"DOOR32.SYS " + inQuotes(*others.door32Path), *others.door32Path});
-  }
+  static const std::string configFile(kConfigFileName);
+  const std::string damagedCopy = damagedCopyPath(config);
+  const std::string noPath;
+  std::array<BoardFile, 8> files = {{
+      {"line 3, the plain bulletin", &config.plainBulletinPath, true},
+      {"the configuration file", &configFile},
+      {"line 2, the drop file", &config.dropFilePath},
+      {"line 4, the colour bulletin", &config.colourBulletinPath, true},
+      {"the damaged list's copy", &damagedCopy},
+      {"the error log", &others.errorLog},
+      {"the list's lock file", &others.listLockFile},
+      {"DOOR32.SYS", others.door32Path ? &*others.door32Path : &noPath},
+  }};
   for (BoardFile& file : files) {
-    if (!file.path.empty()) file.identity = identityOf(file.path);
+    if (!file.path->empty()) file.identity = identityOf(*file.path);
   }
   for (const BoardFile& bulletin : files) {
     if (!bulletin.bulletin || bulletin.identity.empty()) continue;
@@ -44,7 +51,9 @@ std::optional<PathCollision> findPathCollision(const RunConfig& config, const Ot
       if (&other == &bulletin || other.identity.empty()) continue;
       // The two bulletins met once, named by the plain one.
       if (other.bulletin && &bulletin != &files.front()) continue;
-      if (bulletin.identity == other.identity) return PathCollision{bulletin.what, other.what};
+      if (bulletin.identity == other.identity) {
+        return PathCollision{described(bulletin), described(other)};
+      }
     }
   }
   return std::nullopt;

@@ -54,7 +54,17 @@ void readConfiguration(RunState& state, Platform& platform, const RunOptions& op
   ConfigLines lines;
   state.config = readConfig(bytes, lines);
   if (options.dropPath) state.config.dropFilePath = *options.dropPath;
-  // A bulletin written over a file the run needs would lose it on every call.
+  state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
+  readLevelLists(lines, state);
+}
+
+// A bulletin written over a file the run needs would lose it on every call:
+// a configuration failure. Looked for once the run is to write (an excluded
+// caller's writes nothing), or once the drop file has failed, which may be
+// the reason.
+void refuseCollidingPaths(RunState& state, Platform& platform, const RunOptions& options) {
+  StepScope step(state, RunStep::Configuration);
+  const FailureTrap trap = std::exchange(state.trapInForce, FailureTrap::ConfigTrap);
   const OtherRunFiles others{std::string(kErrorLogPath),
                              platform.files.listLockFile(state.config.colourBulletinPath),
                              options.door32Path};
@@ -63,8 +73,7 @@ void readConfiguration(RunState& state, Platform& platform, const RunOptions& op
       })) {
     throw RunFailure(kIllegalFunctionCall);
   }
-  state.history.entries.reserve(static_cast<std::size_t>(state.config.callerCount) + 3);
-  readLevelLists(lines, state);
+  state.trapInForce = trap;
 }
 
 // The caller from the drop file or, when it cannot be read, from the
@@ -91,7 +100,12 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
 [[nodiscard]] bool readCaller(RunState& state, Platform& platform, const RunOptions& options) {
   StepScope step(state, RunStep::Caller);
   state.trapInForce = FailureTrap::DropFileTrap;
-  state.caller = callerFromDropFiles(state.config.dropFilePath, options, platform);
+  try {
+    state.caller = callerFromDropFiles(state.config.dropFilePath, options, platform);
+  } catch (const RunFailure&) {
+    refuseCollidingPaths(state, platform, options);
+    throw;
+  }
   if (options.useHandle && !state.caller.handle.empty()) {
     state.caller.name = state.caller.handle;
   }
@@ -101,6 +115,7 @@ CallerInfo callerFromDropFiles(const std::string& dropPath, const RunOptions& op
     state.doNotShow = true;
     return false;
   }
+  refuseCollidingPaths(state, platform, options);
   state.doNotShow = levelListed(state.config.hiddenLevels, level);
   state.entry = formatCallerEntry(state.config, state.caller, platform.clock.localTime());
   soundAlarm(state.config.alarm, platform);
@@ -203,7 +218,8 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // goes on regardless, its writes checked all the same. A run told to end
   // while it waits does not write over the holder's reading: it leaves its
   // caller for the next writer. What killed runs left behind goes
-  // meanwhile; a temporary still being written stays.
+  // meanwhile, unless the holder before marked that it left nothing; a
+  // temporary still being written stays.
   ListTurn turn = platform.files.lockList(state.config.colourBulletinPath, options.listLockLimit);
   if (turn.lockFileFailure != kOk) {
     logNote(RunFailure(turn.lockFileFailure, RunStep::BulletinPass), kLockFileHint, platform);
@@ -212,9 +228,11 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
                  pendingEntryFile(state.entry));
   if (turn.givenWay && list.leaveEntryPending()) return;
   auto listLock = std::move(turn.lock);
-  platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
-                                         state.config.plainBulletinPath,
-                                         damagedCopyPath(state.config)});
+  if (turn.leftoversPossible) {
+    platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
+                                           state.config.plainBulletinPath,
+                                           damagedCopyPath(state.config)});
+  }
   std::unique_ptr<PreparedReplacement> plainPrepared;
   const std::unique_ptr<FileVersion> listWritten =
       writeNewList(state, platform, list, &plainPrepared);
@@ -231,6 +249,10 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // node writes the plain bulletin: this run's, from an older list, would
   // take callers off it.
   writeBulletin(state, platform, list, *listWritten, std::move(plainPrepared));
+  // Held through both bulletins, every replacement in place or gone: the
+  // next holder need not look for leftovers. (Let go before a showing, the
+  // lock leaves no mark: the plain bulletin is written without it.)
+  if (listLock) listLock->markLeftNothingBehind();
   listLock.reset();
   if (goesOn) showBulletin(state, platform);
 }

@@ -1,7 +1,8 @@
 // What a sysop may get wrong, as the run meets it: a bulletin path that
 // names a file the run needs for something else (the configuration screen,
-// nothing read past the configuration or written), a COM<n> that cannot be
-// opened (logged, the caller still listed).
+// nothing read past the caller or written; an excluded caller's run, which
+// writes nothing, ends as ever), a COM<n> that cannot be opened (logged, the
+// caller still listed).
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,31 @@ TEST(RunSysopMistakes, ABulletinNamingAFileTheRunNeedsShowsTheConfigurationScree
     runCallerList(fake.platform);
     EXPECT_EQ((Strings{"clear", "message:" + configErrorScreen()}), fake.console.events)
         << row.what;
-    EXPECT_EQ((Strings{"read callroll.cfg"}), fake.files.operations) << row.what;
+    EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS"}), fake.files.operations) << row.what;
     EXPECT_EQ(before, fake.files.files) << row.what;
   }
+}
+
+TEST(RunSysopMistakes, ACollisionOutranksTheDropFileItMayHaveSpoilt) {
+  // The drop file named as the colour bulletin, before either exists: the
+  // sysop is told of the collision, not of a missing drop file.
+  testkit::FakePlatform fake;
+  fake.files.files["callroll.cfg"] = configFile({{2, "CALLERS.ANS"}});
+  const auto before = fake.files.files;
+  runCallerList(fake.platform);
+  EXPECT_EQ((Strings{"clear", "message:" + configErrorScreen()}), fake.console.events);
+  EXPECT_EQ(before, fake.files.files);
+}
+
+TEST(RunSysopMistakes, AnExcludedCallersRunEndsAsEverOnACollidingConfiguration) {
+  testkit::FakePlatform fake;
+  fake.files.files["callroll.cfg"] = configFile({{3, "callroll.cfg"}, {5, "20"}});
+  fake.files.files["DOOR.SYS"] = dropFile({{15, "20"}});
+  const auto before = fake.files.files;
+  runCallerList(fake.platform);
+  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS"}), fake.files.operations);
+  EXPECT_EQ(before, fake.files.files);
+  for (const std::string& event : fake.console.events) EXPECT_FALSE(event.starts_with("message:"));
 }
 
 TEST(RunSysopMistakes, DOOR32SYSNamedOnTheCommandLineIsNeededToo) {
@@ -54,12 +77,13 @@ TEST(RunSysopMistakes, DOOR32SYSNamedOnTheCommandLineIsNeededToo) {
   fake.files.files["callroll.cfg"] = configFile({{3, "DOOR32.SYS"}});
   RunOptions options;
   options.door32Path = "DOOR32.SYS";
+  fake.files.files["DOOR.SYS"] = dropFile();
   runCallerList(fake.platform, options);
-  EXPECT_EQ((Strings{"read callroll.cfg"}), fake.files.operations);
+  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS"}), fake.files.operations);
   options.door32Path = "other/DOOR32.SYS";
   fake.files.operations.clear();
   runCallerList(fake.platform, options);
-  EXPECT_NE((Strings{"read callroll.cfg"}), fake.files.operations);
+  EXPECT_NE((Strings{"read callroll.cfg", "read DOOR.SYS"}), fake.files.operations);
 }
 
 TEST(RunSysopMistakes, AComDeviceThatCannotBeOpenedIsLoggedAndTheCallerListed) {

@@ -78,21 +78,33 @@ namespace {
 
 }  // namespace
 
-[[nodiscard]] int lockVersionForCommit(const Precondition& precondition, FileDescriptor* file) {
-  // Opened by its path and compared, so that no other file's lock is taken;
-  // a newer file in place fails the check at once.
-  *file = openDescriptor(precondition.watchedPath, O_WRONLY | O_NONBLOCK | O_NOCTTY);
-  if (!file->valid() && (errno == EACCES || errno == EPERM)) {
-    return lockOthersVersionForCommit(precondition, file);
+CommitLock::~CommitLock() {
+  if (versionsOwn_ >= 0) releaseCommitLock(versionsOwn_);
+}
+
+int CommitLock::take(const Precondition& precondition) {
+  const GivingWay givingWay{toldToEndOrHungUp, kCommitLockGrace};
+  if (precondition.expected.writable()) {
+    if (!lockWithin(precondition.expected.fd(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1),
+                    precondition.commitLockLimit, givingWay)) {
+      return EAGAIN;
+    }
+    versionsOwn_ = precondition.expected.fd();
+    return 0;
   }
-  if (!file->valid()) return errno == ENOENT ? kNewerInPlace : errno;
+  // A newer file in place fails the comparison at once.
+  opened_ = openDescriptor(precondition.watchedPath, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (!opened_.valid() && (errno == EACCES || errno == EPERM)) {
+    return lockOthersVersionForCommit(precondition, &opened_);
+  }
+  if (!opened_.valid()) return errno == ENOENT ? kNewerInPlace : errno;
   struct stat status {};
-  if (::fstat(file->get(), &status) != 0) return errno;
+  if (::fstat(opened_.get(), &status) != 0) return errno;
   if (!precondition.expected.sameAs(LinuxFileVersion(FileDescriptor(), status))) {
     return kNewerInPlace;
   }
-  if (!lockWithin(file->get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1),
-                  precondition.commitLockLimit, {toldToEndOrHungUp, kCommitLockGrace})) {
+  if (!lockWithin(opened_.get(), F_OFD_SETLK, writeLockOn(kCommitLockByte, 1),
+                  precondition.commitLockLimit, givingWay)) {
     return EAGAIN;
   }
   return 0;

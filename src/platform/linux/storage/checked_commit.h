@@ -29,7 +29,7 @@ struct Precondition {
   // The pending entries (pending_entries.h) that the new file takes in:
   // each must still be there, and they go once it is in place.
   const std::vector<std::string>& takenIn;
-  // How long the commit lock is waited for (lockVersionForCommit).
+  // How long the commit lock is waited for (CommitLock).
   std::chrono::milliseconds commitLockLimit;
 };
 
@@ -71,9 +71,24 @@ Precondition preconditionOf(const std::string& path, const std::string& watchedP
 // program that locks the list's lock file, and no stall of a node holding
 // the list lock, holds a commit up; a node stopped between its check and its
 // rename holds up the commits over that version until it goes on, and then
-// commits nothing older than it checked. 0 once held, kNewerInPlace, or the
-// errno (EAGAIN when the lock could not be had in time).
-[[nodiscard]] int lockVersionForCommit(const Precondition& precondition, FileDescriptor* file);
+// commits nothing older than it checked. Given back when it goes.
+class CommitLock {
+ public:
+  CommitLock() = default;
+  ~CommitLock();
+  CommitLock(const CommitLock&) = delete;
+  CommitLock& operator=(const CommitLock&) = delete;
+
+  // 0 once held, kNewerInPlace, or the errno (EAGAIN when the lock could not
+  // be had in time). A version kept open for writing takes it through its
+  // own descriptor; any other through one opened by the path and compared
+  // with it, so that no other file's lock is taken.
+  [[nodiscard]] int take(const Precondition& precondition);
+
+ private:
+  FileDescriptor opened_;  // closing it gives the lock back
+  int versionsOwn_ = -1;   // the version's descriptor, unlocked when done
+};
 
 // The commit lock of the new file open at fd, taken before it is renamed
 // into place and given back by releaseCommitLock: a list that took in
@@ -88,9 +103,9 @@ void releaseCommitLock(int fd);
 template <typename Commit>
 [[nodiscard]] int commitChecked(const Precondition* precondition, Commit commit) {
   if (precondition == nullptr) return commit();
-  FileDescriptor locked;  // closing it gives the commit lock back
+  CommitLock lock;
   if (precondition->expected.exists()) {
-    if (int outcome = lockVersionForCommit(*precondition, &locked)) return outcome;
+    if (int outcome = lock.take(*precondition)) return outcome;
   }
   if (int outcome = checkCurrent(*precondition)) return outcome;
   return commit();

@@ -48,15 +48,20 @@ bool lockWaitedFor(const std::string& path) {
 // rename. Only once the lock is given back does the waiting node check, and
 // so it finds the holder's newer list and commits nothing; with no newer
 // list it commits. A node that checked before it waited would commit over
-// the newer list and lose the holder's caller.
+// the newer list and lose the holder's caller. The waiting node's version is
+// kept open for reading (its lock taken through the path) or for writing
+// (through its own descriptor): the two meet alike.
 TEST(CheckedCommit, TheVersionIsCheckedOnlyOnceItsCommitLockIsHeld) {
   const struct {
     const char* name;
+    VersionAccess access;
     bool holderRenames;
     int exitStatus;  // 0: committed, 1: found a newer version
   } rows[] = {
-      {"the holder puts a newer list in place", true, 1},
-      {"the holder commits nothing", false, 0},
+      {"the holder puts a newer list in place", VersionAccess::ReadOnly, true, 1},
+      {"the holder commits nothing", VersionAccess::ReadOnly, false, 0},
+      {"a newer list, the waiter's version writable", VersionAccess::Writable, true, 1},
+      {"nothing newer, the waiter's version writable", VersionAccess::Writable, false, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -69,10 +74,11 @@ TEST(CheckedCommit, TheVersionIsCheckedOnlyOnceItsCommitLockIsHeld) {
 
     const pid_t committing = ::fork();
     if (committing == 0) {
-      FileDescriptor file = openDescriptor(list, O_RDONLY);
+      FileDescriptor file =
+          openDescriptor(list, row.access == VersionAccess::Writable ? O_RDWR : O_RDONLY);
       struct stat status {};
       if (::fstat(file.get(), &status) != 0) _exit(3);
-      const LinuxFileVersion expected(std::move(file), status);
+      const LinuxFileVersion expected(std::move(file), status, row.access);
       const Precondition precondition = preconditionOf(list, list, expected, kTakesInNothing, 20s);
       const int outcome = commitChecked(&precondition, [] { return 0; });
       _exit(outcome == 0 ? 0 : outcome == kNewerInPlace ? 1 : 2);
@@ -95,6 +101,28 @@ TEST(CheckedCommit, TheVersionIsCheckedOnlyOnceItsCommitLockIsHeld) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(row.exitStatus, WEXITSTATUS(status));
   }
+}
+
+// A lock taken through the version's own descriptor goes back with the
+// commit, while the version stays open: another node may commit over the
+// version this one put in place.
+TEST(CheckedCommit, TheLockOnTheVersionsOwnDescriptorGoesBackWithTheCommit) {
+  testkit::ScopedTempDir directory;
+  const std::string list = directory.file("CALLERS.ANS");
+  directory.write("CALLERS.ANS", "the list\r\n");
+  FileDescriptor file = openDescriptor(list, O_RDWR);
+  struct stat status {};
+  ASSERT_EQ(0, ::fstat(file.get(), &status));
+  const LinuxFileVersion expected(std::move(file), status, VersionAccess::Writable);
+  ASSERT_TRUE(expected.writable());
+  const Precondition precondition = preconditionOf(list, list, expected, kTakesInNothing, 1s);
+  const FileDescriptor other = openDescriptor(list, O_RDWR);
+  struct flock commitLock = writeLockOn(1, 1);
+  EXPECT_EQ(0, commitChecked(&precondition, [&] {
+              // Held meanwhile: another descriptor cannot have it.
+              return ::fcntl(other.get(), F_OFD_SETLK, &commitLock) == -1 ? 0 : 9;
+            }));
+  EXPECT_EQ(0, ::fcntl(other.get(), F_OFD_SETLK, &commitLock));
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ int commitTemporary(const std::string& temporary, FileDescriptor& file, const Li
     return error;
   }
   if (precondition != nullptr) {
-    *written = std::make_unique<LinuxFileVersion>(std::move(file), status);
+    *written = std::make_unique<LinuxFileVersion>(std::move(file), status, VersionAccess::Writable);
   }
   return 0;
 }

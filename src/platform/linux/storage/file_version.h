@@ -15,15 +15,22 @@
 
 namespace callroll {
 
+// How a version's file is kept open.
+enum class VersionAccess { ReadOnly, Writable };
+
 // One version of a file, or its absence.
 class LinuxFileVersion : public FileVersion {
  public:
   LinuxFileVersion() = default;  // the file was missing
-  LinuxFileVersion(FileDescriptor file, const struct stat& status)
-      : file_(std::move(file)), status_(status), exists_(true) {}
+  LinuxFileVersion(FileDescriptor file, const struct stat& status,
+                   VersionAccess access = VersionAccess::ReadOnly)
+      : file_(std::move(file)), status_(status), exists_(true), access_(access) {}
 
   int fd() const { return file_.get(); }
   bool exists() const { return exists_; }
+  // Open for writing, so that its own descriptor can take its commit lock
+  // (checked_commit.h).
+  bool writable() const { return access_ == VersionAccess::Writable && file_.valid(); }
   const struct stat& status() const { return status_; }
   bool sameAs(const LinuxFileVersion& other) const {
     if (!exists_ || !other.exists_) return exists_ == other.exists_;
@@ -37,12 +44,16 @@ class LinuxFileVersion : public FileVersion {
   FileDescriptor file_;
   struct stat status_ {};
   bool exists_ = false;
+  VersionAccess access_ = VersionAccess::ReadOnly;
 };
 
 // Opens path, whose links were followed already, for reading without
 // blocking (a FIFO without a writer must not hold the open) and takes its
-// version; a link at its name is not followed (ELOOP). 0, or the errno; on
-// ENOENT and ENOTDIR *version is the absence all the same.
-[[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version);
+// version; a link at its name is not followed (ELOOP). Asked for Writable
+// (a regular file, which the run is to replace), it is opened for writing
+// too where the runner may, and for reading alone where not. 0, or the
+// errno; on ENOENT and ENOTDIR *version is the absence all the same.
+[[nodiscard]] int openVersion(const std::string& path, VersionAccess access,
+                              std::unique_ptr<LinuxFileVersion>* version);
 
 }  // namespace callroll

@@ -38,7 +38,7 @@ namespace {
                                       std::unique_ptr<LinuxFileVersion>* written) {
   const int error = commitChecked(precondition, [&] { return writeInPlace(path, contents); });
   if (error != 0 || precondition == nullptr) return error;
-  return openVersion(path, written);
+  return openVersion(path, VersionAccess::ReadOnly, written);
 }
 
 }  // namespace callroll

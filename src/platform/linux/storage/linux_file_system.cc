@@ -49,6 +49,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include "core/run_failure.h"
@@ -70,6 +71,8 @@
 
 namespace callroll {
 namespace {
+
+constexpr std::uint64_t kLookEvery = 64;
 
 // The file that path's links lead to, or path where they cannot be followed.
 // The file that path's links lead to, in *target: 0, or the errno that kept
@@ -118,9 +121,15 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
     if (followLinks(path, &target, &untrusted) == EACCES && !untrusted.path.empty()) {
       return kPathFileAccessError;
     }
+    // A regular file the runner may write is kept open for writing, so that
+    // the version's own descriptor takes its commit lock.
+    const VersionAccess access =
+        target.exists && S_ISREG(target.status.st_mode) && (target.status.st_mode & 0222) != 0
+            ? VersionAccess::Writable
+            : VersionAccess::ReadOnly;
     std::unique_ptr<LinuxFileVersion> read;
     const int error =
-        readPathVersion(target.path.empty() ? path : target.path, limit, contents, &read);
+        readPathVersion(target.path.empty() ? path : target.path, access, limit, contents, &read);
     if (error == 0) {
       *version = std::move(read);
       return kOk;
@@ -264,8 +273,17 @@ ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::millise
       if (::lstat(fallback.c_str(), &status) != 0) turn.lockFileFailure = opened.unusable;
       opened = openLockFile(fallback);
     }
-    if (opened.file.valid() && takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})) {
-      turn.lock = std::make_unique<ListLock>(std::move(opened.file));
+    const QueueTurn taken = opened.file.valid()
+                                ? takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})
+                                : QueueTurn{};
+    if (taken.held) {
+      // One turn in kLookEvery looks all the same: a run that wrote beside
+      // the list without the lock (its caller left pending, its wait run
+      // out, its plain bulletin written after a showing) and was killed
+      // left what no holder's mark tells of.
+      turn.leftoversPossible =
+          !taken.previousLeftNothing || !taken.ticket || *taken.ticket % kLookEvery == 0;
+      turn.lock = std::make_unique<ListLock>(std::move(opened.file), taken.ticket);
     } else {
       turn.givenWay = toldToEndOrHungUp();
     }

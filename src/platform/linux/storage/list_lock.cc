@@ -1,7 +1,8 @@
 // The list lock's queue.
 //
 // System calls: fcntl (record locks, through record_lock.h), pread and
-// pwrite of the ticket counter and the served ticket.
+// pwrite of the ticket counter, the served ticket and the mark of a holder
+// that left nothing behind.
 
 #include "platform/linux/storage/list_lock.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr off_t kTicketLockByte = 2;
 constexpr off_t kTicketCounterAt = 8;
 constexpr off_t kServedTicketAt = 16;
+constexpr off_t kLeftNothingAt = 24;
 // How far back a node looks past tickets that left the queue unserved. A
 // lock file that earlier builds also use holds their tickets, never marked
 // served; each step costs a lock call on a free slot.
@@ -72,11 +74,19 @@ std::uint64_t drawTicket(int fd) {
 
 // Under the list lock: the newest ticket that has had the lock. Kept as the
 // highest so far, since a node that lost its place may get the lock out of
-// turn.
-void markServed(int fd, std::uint64_t ticket) {
+// turn. True when that ticket's holder marked that it left nothing behind;
+// the two are read together.
+bool markServed(int fd, std::uint64_t ticket) {
+  unsigned char bytes[16] = {};
+  const ssize_t got = ::pread(fd, bytes, sizeof bytes, kServedTicketAt);
   std::uint64_t served = 0;
-  if (readNumber(fd, kServedTicketAt, &served) && served >= ticket) return;
-  writeNumber(fd, kServedTicketAt, ticket);
+  std::uint64_t leftNothing = 0;
+  for (int i = 7; i >= 0; --i) {
+    served = served << 8 | bytes[i];
+    leftNothing = leftNothing << 8 | bytes[8 + i];
+  }
+  if (got < 8 || served < ticket) writeNumber(fd, kServedTicketAt, ticket);
+  return got == static_cast<ssize_t>(sizeof bytes) && leftNothing == served;
 }
 
 // Waits for the nearest ticket before ticket whose node is still in the
@@ -100,9 +110,10 @@ void waitForTheTicketsAhead(int fd, std::uint64_t ticket, Deadline deadline, Giv
 
 }  // namespace
 
-bool takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay) {
+QueueTurn takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay) {
   const Deadline deadline = std::chrono::steady_clock::now() + limit;
-  if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kTicketLockByte, 1), limit, givingWay)) return false;
+  QueueTurn turn;
+  if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kTicketLockByte, 1), limit, givingWay)) return turn;
   const std::uint64_t ticket = drawTicket(fd);
   // The slot is taken before the ticket lock goes, so that the next
   // ticket's holder finds it held.
@@ -112,9 +123,17 @@ bool takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givin
   if (placed) waitForTheTicketsAhead(fd, ticket, deadline, givingWay);
   if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kListLockByte, 1), timeLeftUntil(deadline),
                   givingWay))
-    return false;
-  if (placed) markServed(fd, ticket);
-  return true;
+    return turn;
+  turn.held = true;
+  if (placed) {
+    turn.ticket = ticket;
+    turn.previousLeftNothing = markServed(fd, ticket);
+  }
+  return turn;
+}
+
+void ListLock::markLeftNothingBehind() {
+  if (ticket_) writeNumber(file_.get(), kLeftNothingAt, *ticket_);
 }
 
 }  // namespace callroll
