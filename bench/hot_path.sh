@@ -43,6 +43,7 @@ for dir in board-25 board-9999 excluded; do
 done
 
 python3 - "$build/callroll" "$build/callroll.map" "$repo/src/hot_path.ld" "$work"/*.callgrind <<'PYTHON'
+import bisect
 import collections
 import re
 import subprocess
@@ -76,68 +77,79 @@ for profile in profiles:
                 spent[function] += int(line.split()[1])
             a_call = False
 
-# The input section each symbol of the program lies in, from the link map.
-section_of = {}
-section = None
-
-def placed(section):
-    # A function of its own section is known by the section's name too: the
-    # map names only the global symbols, and the run's own local functions
-    # (an anonymous namespace's, the optimiser's copies) are many.
-    if section[0].startswith(".text."):
-        section_of.setdefault(section[0][len(".text."):], tuple(section))
-
+# The input sections of the program's code, from the link map: each one's
+# name, address, size and the object it came from.
+sections = []
+pending = None  # a section whose name stands on a line of its own
 for line in open(map_path, errors="replace"):
-    header = re.match(r"^ (\.text\S*)(?:\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+(\S+))?\s*$", line)
-    if header:
-        section = [header.group(1), header.group(2)]
-        if section[1]:
-            placed(section)
+    whole = re.match(r"^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)\s*$", line)
+    named = re.match(r"^ (\.text\S*)\s*$", line)
+    placed = re.match(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)\s*$", line)
+    if whole:
+        sections.append((int(whole.group(2), 16), int(whole.group(3), 16), whole.group(1),
+                         whole.group(4)))
+    elif named:
+        pending = named.group(1)
         continue
-    if section and section[1] is None:
-        place = re.match(r"^\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+(\S+)\s*$", line)
-        if place:
-            section[1] = place.group(1)
-            placed(section)
-            continue
-    symbol = re.match(r"^\s+0x[0-9a-f]+\s+(\S+)\s*$", line)
-    if symbol and section and section[1]:
-        section_of.setdefault(symbol.group(1), tuple(section))
-    elif not line.startswith(" "):
-        section = None
+    elif pending and placed:
+        sections.append((int(placed.group(1), 16), int(placed.group(2), 16), pending,
+                         placed.group(3)))
+    pending = None
+sections = sorted(section for section in sections if section[1] > 0)
+starts = [section[0] for section in sections]
 
-# Names callgrind gives otherwise: the C library's start, a recursion's
-# depth, a function without a symbol by its address.
-addresses = {}
+# Each function's address, from the program's symbols, local ones and the
+# resolvers of indirect functions (the start runs each one) too: a
+# function callgrind names by an alias, a local name or its address is
+# found by where it lies, not by how the map spells it.
+address_of = {}
 for entry in subprocess.run(["nm", "--defined-only", binary_path], capture_output=True,
                             text=True).stdout.splitlines():
     fields = entry.split()
-    if len(fields) == 3:
-        addresses.setdefault(int(fields[0], 16), fields[2])
+    if len(fields) == 3 and fields[1] in "tTwWi":
+        address_of.setdefault(fields[2], int(fields[0], 16))
 
-def symbol_of(function):
-    function = re.sub(r"'\d+$", "", function)
+def section_of(function):
+    function = re.sub(r"'\d+$", "", function)  # a recursion's depth
     if function == "(below main)":
-        return "__libc_start_main_impl"
+        function = "__libc_start_main_impl"
     if re.match(r"0x[0-9a-f]+$", function):
-        return addresses.get(int(function, 16), function)
-    return function
+        address = int(function, 16)
+    elif function in address_of:
+        address = address_of[function]
+    else:
+        return None
+    at = bisect.bisect_right(starts, address) - 1
+    if at < 0 or address >= sections[at][0] + sections[at][1]:
+        return None
+    return sections[at]
 
-def pattern(name, origin):
-    # A member of an archive by the archive's and the member's names; any
-    # other object (the link-time optimiser's are temporary files) by the
-    # section's name alone.
+def pattern(section):
+    # A member of an archive by the archive's and the member's names; a
+    # function of its own section (the link-time optimiser's objects are
+    # temporary files) by the section's name alone; any other object by its
+    # file's name.
+    _, _, name, origin = section
     member = re.match(r".*/([^/]+\.a)\(([^)]+)\)$", origin)
     if member:
         return "*%s:%s(%s)" % (member.group(1), member.group(2), name)
-    return "*(%s)" % name
+    if name != ".text":
+        return "*(%s)" % name
+    return "*%s(%s)" % (origin.rsplit("/", 1)[-1], name)
+
+# What a run executes that callgrind cannot see: the program's entry and
+# exit, and the C library's set-up of the kernel's vDSO, which a process
+# under valgrind has none of. After the profile's functions.
+NATIVE_ONLY = ["_start", "_dl_new_object", "_dl_add_to_namespace_list", "_dl_debug_initialize",
+               "___pthread_mutex_lock", "__pthread_mutex_unlock_usercnt", "_dl_lookup_symbol_x",
+               "_dl_name_match_p", "_dl_setup_hash", "_fini"]
 
 lines, seen = [], set()
-for function, _ in spent.most_common():
-    function = symbol_of(function)
-    if function not in section_of:
+for function in [name for name, _ in spent.most_common()] + NATIVE_ONLY:
+    section = section_of(function)
+    if section is None:
         continue
-    entry = pattern(*section_of[function])
+    entry = pattern(section)
     if entry not in seen:
         seen.add(entry)
         lines.append("    " + entry)

@@ -117,8 +117,8 @@ static void name_the_run_files(const char *colour, const char *plain, const char
   char damaged[4096], lock[4096];
   snprintf(damaged, sizeof damaged, "%s.damaged", colour);
   snprintf(lock, sizeof lock, "%s.lock", colour);
-  const char *const looked_at[] = {colour, plain,          "callroll.cfg", drop, colour,
-                                   damaged, "CALLROLL.Err", lock};
+  const char *const looked_at[] = {colour, plain,   "callroll.cfg", drop,
+                                   colour, damaged, "CALLROLL.Err", lock};
   struct stat status;
   for (size_t i = 0; i < sizeof looked_at / sizeof *looked_at; ++i) {
     if (lstat(looked_at[i], &status) != 0) {
@@ -208,7 +208,8 @@ static void look_for_pending(const char *colour_path) {
   struct stat status;
   lstat(colour_path, &status);
   snprintf(name, sizeof name, "%s.pending", colour_path);
-  int directory = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY);
+  int directory =
+      open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY);
   if (directory >= 0) close(directory);
 }
 

@@ -2,11 +2,12 @@
 //
 // System calls: open (O_NONBLOCK: a FIFO without a writer then reads as
 // empty instead of holding the run, and one whose writer is silent times
-// out), fstat, read, close; each again, from the open on, after ESTALE.
+// out), fstat, read, close; each again, from the open on, after ESTALE,
+// once the directory has been read through.
 //
 // Left out: a pause between the attempts. The replacement that made the
 // handle stale is done by the time ESTALE comes back, so the next open by
-// path finds the new file at once.
+// path, its name looked up afresh, finds the new file at once.
 
 #include "platform/linux/storage/file_reading.h"
 
@@ -16,12 +17,14 @@
 #include <cerrno>
 
 #include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/storage/directory_entries.h"
 
 namespace callroll {
 
-int readAgainWhileStale(const std::function<int()>& readOnce) {
+int readAgainWhileStale(const std::string& path, const std::function<int()>& readOnce) {
   int error = 0;
   for (int attempt = 0; attempt < kStaleReadAttempts; ++attempt) {
+    if (attempt > 0) lookUpNamesBeside(path);
     error = readOnce();
     if (error != ESTALE) break;
   }
@@ -29,7 +32,7 @@ int readAgainWhileStale(const std::function<int()>& readOnce) {
 }
 
 int readPath(const std::string& path, std::size_t limit, std::string* contents) {
-  const int error = readAgainWhileStale([&] {
+  const int error = readAgainWhileStale(path, [&] {
     FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK));
     if (!file.valid()) return errno;
     struct stat status {};
@@ -45,7 +48,7 @@ int readPath(const std::string& path, std::size_t limit, std::string* contents) 
 
 int readPathVersion(const std::string& path, VersionAccess access, std::size_t limit,
                     std::string* contents, std::unique_ptr<LinuxFileVersion>* version) {
-  const int error = readAgainWhileStale([&] {
+  const int error = readAgainWhileStale(path, [&] {
     version->reset();
     if (const int openError = openVersion(path, access, version)) return openError;
     const int readError = readAll((*version)->fd(), (*version)->status(), limit, contents);

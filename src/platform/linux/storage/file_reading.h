@@ -15,13 +15,15 @@ namespace callroll {
 // How many times one read of a path is made in all while it answers ESTALE.
 inline constexpr int kStaleReadAttempts = 5;
 
-// Runs readOnce (an open by path and a read of what it opened, answering 0
+// Runs readOnce (an open of path and a read of what it opened, answering 0
 // or an errno) again while it answers ESTALE, kStaleReadAttempts times at
 // most, and answers its last answer. A network file system (NFS, GlusterFS)
 // answers ESTALE at any step of a read of a file that another machine has
 // just replaced: this machine's handle still names the replaced file,
-// which is gone. A fresh open by path finds the new one.
-[[nodiscard]] int readAgainWhileStale(const std::function<int()>& readOnce);
+// which is gone. Before each new open the names beside path are looked up
+// afresh (directory_entries.h), so that the open finds the new file.
+[[nodiscard]] int readAgainWhileStale(const std::string& path,
+                                      const std::function<int()>& readOnce);
 
 // Opens path without blocking and reads it into *contents, at most limit
 // bytes; 0 or the errno. A FIFO, terminal or device that has not ended

@@ -30,7 +30,7 @@ TEST(FileReading, AStaleReadIsMadeAgainABoundedNumberOfTimes) {
   for (const StaleCase& row : cases) {
     SCOPED_TRACE(testing::Message() << row.staleAnswers << " stale, then " << row.lastAnswer);
     int attempts = 0;
-    const int answer = readAgainWhileStale([&] {
+    const int answer = readAgainWhileStale("CALLERS.ANS", [&] {
       ++attempts;
       return attempts <= row.staleAnswers ? ESTALE : row.lastAnswer;
     });

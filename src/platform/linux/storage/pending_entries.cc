@@ -6,7 +6,6 @@
 
 #include "platform/linux/storage/pending_entries.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 
 #include "platform/linux/process/file_descriptor.h"
 #include "platform/linux/storage/checked_commit.h"
+#include "platform/linux/storage/directory_entries.h"
 #include "platform/linux/storage/file_replacement.h"
 #include "platform/linux/storage/file_sink.h"
 
@@ -50,16 +50,9 @@ int makeDirectory(const std::string& path) {
 
 std::vector<std::string> entryNames(int directory) {
   std::vector<std::string> names;
-  alignas(dirent64) char buffer[8192];
-  for (;;) {
-    const long got = ::getdents64(directory, buffer, sizeof buffer);
-    if (got <= 0) break;
-    for (long at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-      at += entry->d_reclen;
-    }
-  }
+  forEachEntry(directory, [&names](std::string_view name) {
+    if (!name.starts_with('.')) names.emplace_back(name);
+  });
   std::sort(names.begin(), names.end());
   if (names.size() > kMostPendingEntries) names.resize(kMostPendingEntries);
   return names;

@@ -13,7 +13,6 @@
 
 #include "platform/linux/storage/temporary_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 #include <string_view>
 
 #include "platform/linux/process/file_descriptor.h"
+#include "platform/linux/storage/directory_entries.h"
 
 namespace callroll {
 namespace {
@@ -60,11 +60,6 @@ std::string hexDigits(std::uint64_t number) {
   return digits;
 }
 
-std::string_view directoryOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
 bool isTemporaryOf(std::string_view entry, std::string_view keptName) {
   const std::size_t head = 1 + keptName.size() + 1;
   if (entry.size() <= head + kSuffix.size() || entry[0] != '.' ||
@@ -97,37 +92,6 @@ void removeIfStale(const std::string& path) {
   if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) &&
       lockUnderWayByte(file.get(), F_RDLCK)) {
     ::unlink(path.c_str());
-  }
-}
-
-// The directory at path, open for a look through its entries. The look
-// leaves the directory's access time as it was where the runner may ask for
-// that (it owns the directory, or is root): the bulletins' directory changes
-// on every run, so each look would otherwise write its inode again, which
-// cost ext4 here about 70 us a run, most of the sweep.
-FileDescriptor openDirectory(const std::string& path) {
-  FileDescriptor directory = openDescriptor(path, O_RDONLY | O_DIRECTORY | O_NOATIME);
-  if (!directory.valid() && errno == EPERM) {
-    directory = openDescriptor(path, O_RDONLY | O_DIRECTORY);
-  }
-  return directory;
-}
-
-// Calls visit with the name of each entry of the open directory. Read
-// straight with getdents64, which the stream functions would only wrap in
-// three more calls to look at the descriptor.
-template <typename Visit>
-void forEachEntry(int directory, Visit visit) {
-  alignas(dirent64) char buffer[32 * 1024];
-  for (;;) {
-    const ssize_t got = ::getdents64(directory, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      visit(std::string_view(entry->d_name));
-      at += entry->d_reclen;
-    }
   }
 }
 
