@@ -36,12 +36,17 @@
 # into $CALLROLL_BENCH_BUILD (default build-bench beside the sources), with
 # at most 4 jobs. Needs Google Benchmark (libbenchmark-dev) for the library
 # figures; uses hyperfine as well when present.
-# CALLROLL_BENCH_RUNS sets the number of paired runs (default 400).
+# CALLROLL_BENCH_RUNS sets the number of paired runs (default 400);
+# CALLROLL_BENCH_DOOR and CALLROLL_BENCH_VIEWER name other builds of the door
+# and the viewer to time against the same floors (an earlier commit's, for
+# figures before and after a change), by default those built here.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${CALLROLL_BENCH_BUILD:-$repo/build-bench}"
 runs="${CALLROLL_BENCH_RUNS:-400}"
+door="${CALLROLL_BENCH_DOOR:-$build/callroll}"
+viewer="${CALLROLL_BENCH_VIEWER:-$build/src/viewer/callroll-view}"
 rss_runs=50
 
 (cd "$repo" && cmake --preset release -B "$build" -DCALLROLL_BENCHMARKS=ON \
@@ -60,8 +65,8 @@ mkdir "$work/bin"
 # fresh NAME: a copy of the program NAME made just now, printed as its path.
 fresh() {
   local source="$tools/$1"
-  [[ $1 == callroll ]] && source="$build/callroll"
-  [[ $1 == callroll-view ]] && source="$build/src/viewer/callroll-view"
+  [[ $1 == callroll ]] && source="$door"
+  [[ $1 == callroll-view ]] && source="$viewer"
   rm -f "$work/bin/$1"
   cp "$source" "$work/bin/$1"
   echo "$work/bin/$1"

@@ -25,10 +25,15 @@ std::string described(const BoardFile& file) {
   return description;
 }
 
-}  // namespace
+// A collision is looked for this many times before it stands: a node that
+// replaces a bulletin meanwhile frees an inode number that the next file
+// made may take, so two files looked up one after the other can show one
+// number for a moment. A real collision is there every time.
+constexpr int kLooks = 3;
 
-std::optional<PathCollision> findPathCollision(const RunConfig& config, const OtherRunFiles& others,
-                                               const FileIdentityOf& identityOf) {
+std::optional<PathCollision> lookForPathCollision(const RunConfig& config,
+                                                  const OtherRunFiles& others,
+                                                  const FileIdentityOf& identityOf) {
   static const std::string configFile(kConfigFileName);
   const std::string damagedCopy = damagedCopyPath(config);
   const std::string noPath;
@@ -57,6 +62,18 @@ std::optional<PathCollision> findPathCollision(const RunConfig& config, const Ot
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PathCollision> findPathCollision(const RunConfig& config, const OtherRunFiles& others,
+                                               const FileIdentityOf& identityOf) {
+  std::optional<PathCollision> found;
+  for (int look = 0; look < kLooks; ++look) {
+    found = lookForPathCollision(config, others, identityOf);
+    if (!found) break;
+  }
+  return found;
 }
 
 }  // namespace callroll

@@ -35,7 +35,9 @@ using FileIdentityOf = std::function<std::string(const std::string&)>;
 // The first file that a bulletin path of config names besides its own: the
 // configuration file, the drop file (line 2), the other bulletin, the
 // damaged list's copy, or one of others. Empty paths name nothing. Each
-// path's identity is looked up once.
+// path's identity is looked up once a look, and a collision stands only
+// when each of a few looks finds one (other nodes' replacements reuse inode
+// numbers).
 std::optional<PathCollision> findPathCollision(const RunConfig& config, const OtherRunFiles& others,
                                                const FileIdentityOf& identityOf);
 

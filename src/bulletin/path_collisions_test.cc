@@ -86,5 +86,23 @@ TEST_F(PathCollisionsTest, ThroughLinksAndNotForEmptyPaths) {
   EXPECT_EQ(std::nullopt, find());
 }
 
+// Another node's replacement can give a new file the inode number of the
+// file it replaced, so two files looked up one after the other may show one
+// identity for a moment: such a collision passes; a lasting one stands.
+TEST_F(PathCollisionsTest, OnlyALastingCollisionStands) {
+  for (const int looksThatMeet : {1, 2, 3}) {
+    SCOPED_TRACE(looksThatMeet);
+    int looks = 0;
+    const auto found = findPathCollision(
+        config, {"CALLROLL.Err", "CALLERS.ANS.lock", std::nullopt}, [&](const std::string& path) {
+          if (path == "CALLERS.ASC") ++looks;
+          // The plain bulletin shows the colour one's number.
+          return path == "CALLERS.ASC" && looks <= looksThatMeet ? std::string("CALLERS.ANS")
+                                                                 : path;
+        });
+    EXPECT_EQ(looksThatMeet == 3, found.has_value());
+  }
+}
+
 }  // namespace
 }  // namespace callroll
