@@ -1,8 +1,9 @@
 // The viewer's list reading over any bulletin a sysop may hand it: either
 // variant, left by a crash, an older version or an editor. Whatever it
 // holds, the list read has its columns' widths and no padding, a damaged
-// list gives no callers, its JSON is valid UTF-8 with no raw control byte,
-// and the viewer reads the list the door would take back from the same
+// list gives no callers, its JSON is valid UTF-8 with no raw control byte
+// and the same whether written entry by entry from the bulletin or from the
+// list read whole, and the viewer reads the list the door would take back from the same
 // colour bulletin: the same callers in the same order, or a failure where
 // the door fails.
 //
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "bulletin/history_reader.h"
+#include "core/byte_sink.h"
 #include "core/run_failure.h"
 #include "core/text.h"
 #include "core/text_lines.h"
@@ -71,13 +73,18 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
-void checkJson(const CallerList& list) {
-  const std::string json = renderJson(list);
+void checkJson(std::string_view bulletin, const CallerListReading& reading) {
+  const std::string json = renderJson(reading.list);
   check(validUtf8(json), "the JSON is valid UTF-8");
   for (const char byte : json) {
     check(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n',
           "the JSON holds no raw control byte");
   }
+  StringSink streamed;
+  const std::string damage = writeJsonList(bulletin, "", streamed);
+  check(damage == reading.error, "the JSON written entry by entry finds the same damage");
+  check(streamed.take() == (damage.empty() ? json : ""),
+        "the JSON written entry by entry is that of the list read whole, or nothing");
 }
 
 // The text of the body's column at the 1-based position, unpadded.
@@ -127,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CallerListReading reading = readCallerList(bulletin);
   check(reading.error.empty() || reading.list.callers.empty(), "a damaged list lists no caller");
   for (const ListedCaller& caller : reading.list.callers) checkFields(caller);
-  checkJson(reading.list);
+  checkJson(bulletin, reading);
 
   // The door reads only the colour variant; the viewer takes a first line
   // ending with FF and not starting with ESC for the plain one.

@@ -163,6 +163,36 @@ TEST(CallerList, ColourOfTheKeptPrefix) {
   }
 }
 
+// Entry by entry: each entry's texts lie in the bulletin's own bytes, but
+// for a body in the older layout, read from a copy moved to the current
+// one; the entries before a damaged line are handed on before it is found.
+TEST(CallerList, ReadEntryByEntry) {
+  const std::string bulletin =
+      "x\r\n" + byte(199) + "\r\n" + entryPrefix(1, 35) + testkit::aliceBody() + "\r\n" +
+      entryPrefix(1, 34) +
+      oldLayoutBody("BOB CARTER", "DAYTON, OH", " Jan. 5", " 8:47p", " 9600", "  2 ") + "\r\n" +
+      std::string(77, ' ') + "\r\n";
+  const auto inBulletin = [&](std::string_view text) {
+    return text.data() >= bulletin.data() && text.data() < bulletin.data() + bulletin.size();
+  };
+  CallerListReader reader(bulletin);
+  ASSERT_TRUE(reader.next());
+  const ListedCallerView alice = reader.caller();
+  EXPECT_EQ("ALICE BAKER", alice.name);
+  EXPECT_TRUE(inBulletin(alice.name) && inBulletin(alice.column2));
+  EXPECT_EQ((std::vector<int>{1, 35}),
+            std::vector<int>(alice.colour->begin(), alice.colour->end()));
+  ASSERT_TRUE(reader.next());
+  const ListedCallerView bob = reader.caller();
+  EXPECT_EQ("Jan. 5", bob.date);
+  EXPECT_EQ("8:47p", bob.time);
+  EXPECT_FALSE(inBulletin(bob.date));
+  EXPECT_TRUE(reader.error().empty());
+  EXPECT_FALSE(reader.next());
+  EXPECT_EQ("a damaged list: line 5 has no left edge (byte 186)", reader.error());
+  EXPECT_FALSE(reader.next());
+}
+
 TEST(CallerList, DamagedListsAreErrorsWithTheirLine) {
   const std::string head = "\x1b[2J\r\ntitle\r\n" + byte(199) + "\r\n";
   const std::string alice = entryPrefix(1, 35) + testkit::aliceBody();

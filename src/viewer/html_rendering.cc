@@ -103,30 +103,32 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
-std::string renderHtml(std::string_view bulletin, std::string_view boardName,
-                       const std::optional<ListTime>& updated) {
-  std::string page =
+void renderHtml(std::string_view bulletin, std::string_view boardName,
+                const std::optional<ListTime>& updated, ByteSink& out) {
+  out.appendParts(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  page += escapeHtml(std::string(kHtmlTitleWords) + std::string(boardName));
-  // The parser drops the line end right after <pre>, so an empty first row stays.
-  page += "</title>\n<style>\n" + styleSheet() + "</style>\n</head>\n<body><pre>\n";
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>",
+      escapeHtml(std::string(kHtmlTitleWords) + std::string(boardName)),
+      // The parser drops the line end right after <pre>, so an empty first
+      // row stays.
+      "</title>\n<style>\n", styleSheet(), "</style>\n</head>\n<body><pre>\n");
   const ScreenGrid screen = interpretAnsi(bulletin);
-  // Each row's cells take about two bytes each, in UTF-8 and their spans.
-  page.reserve(page.size() + screen.rowCount() * 2 * kScreenColumns);
-  for (std::size_t row = 0; row < screen.rowCount(); ++row) {
-    for (const TextRun& run : screen.rowRuns(row)) appendRun(run, page);
-    page += '\n';
+  // Each row is made in room kept from row to row.
+  std::string row;
+  for (std::size_t number = 0; number < screen.rowCount(); ++number) {
+    row.clear();
+    for (const TextRun& run : screen.rowRuns(number)) appendRun(run, row);
+    row += '\n';
+    out.append(row);
   }
-  page += "</pre>";
+  out.append("</pre>");
   if (updated) {
-    page += "<p style=\"margin:0 " + pixels(kHtmlPagePadding) +
-            ";font-family:sans-serif;font-size:small;color:" + std::string(kHtmlPalette[7]) +
-            "\">Last updated <time datetime=\"" + isoListTime(*updated) + "\">" +
-            shortListTime(*updated) + "</time></p>";
+    out.appendParts("<p style=\"margin:0 ", pixels(kHtmlPagePadding),
+                    ";font-family:sans-serif;font-size:small;color:", kHtmlPalette[7],
+                    "\">Last updated <time datetime=\"", isoListTime(*updated), "\">",
+                    shortListTime(*updated), "</time></p>");
   }
-  page += "</body>\n</html>\n";
-  return page;
+  out.append("</body>\n</html>\n");
 }
 
 }  // namespace callroll

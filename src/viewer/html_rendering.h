@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_sink.h"
 #include "viewer/list_time.h"
 
 namespace callroll {
@@ -40,11 +41,12 @@ inline constexpr std::array<std::string_view, 16> kHtmlPalette = {
 };
 
 // The page for bulletin, titled kHtmlTitleWords and boardName (UTF-8 text,
-// escaped here). With updated, the page says below the list when the list
-// was last written: "Last updated " and the short time, in a <time> element
-// whose datetime is the ISO time.
-std::string renderHtml(std::string_view bulletin, std::string_view boardName,
-                       const std::optional<ListTime>& updated = std::nullopt);
+// escaped here), appended to out as it is made; out is not flushed. With
+// updated, the page says below the list when the list was last written:
+// "Last updated " and the short time, in a <time> element whose datetime is
+// the ISO time.
+void renderHtml(std::string_view bulletin, std::string_view boardName,
+                const std::optional<ListTime>& updated, ByteSink& out);
 
 // Text with &, < and > escaped for HTML.
 std::string escapeHtml(std::string_view text);

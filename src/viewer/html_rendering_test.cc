@@ -13,9 +13,16 @@ using testkit::byte;
 using testkit::kEsc;
 using testkit::sgr;
 
+std::string pageOf(std::string_view bulletin, std::string_view boardName,
+                   const std::optional<ListTime>& updated = std::nullopt) {
+  StringSink page;
+  renderHtml(bulletin, boardName, updated, page);
+  return page.take();
+}
+
 // What the page holds between <pre> and </pre>.
 std::string screenOf(const std::string& bulletin) {
-  const std::string page = renderHtml(bulletin, "CALLERS.ANS");
+  const std::string page = pageOf(bulletin, "CALLERS.ANS");
   const std::string open = "<pre>\n";
   const std::size_t start = page.find(open) + open.size();
   return page.substr(start, page.find("</pre>") - start);
@@ -43,7 +50,7 @@ TEST(HtmlRendering, RowsAndColouredRuns) {
 }
 
 TEST(HtmlRendering, SelfContainedPageOnBlack) {
-  const std::string page = renderHtml("x", "A<B>&C.ANS");
+  const std::string page = pageOf("x", "A<B>&C.ANS");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n"));
   EXPECT_NE(std::string::npos, page.find("<meta charset=\"utf-8\">"));
   // A phone lays the page out at its own width, not a desktop's (the
@@ -67,15 +74,15 @@ TEST(HtmlRendering, SelfContainedPageOnBlack) {
 // Below the list, when the time is known; the list itself is untouched.
 TEST(HtmlRendering, ThePageSaysWhenTheListWasLastUpdated) {
   const ListTime time{2027, 1, 5, 21, 5, 0, -300};
-  const std::string page = renderHtml("x", "CALLERS.ANS", time);
+  const std::string page = pageOf("x", "CALLERS.ANS", time);
   EXPECT_NE(std::string::npos,
             page.find("</pre><p style=\"margin:0 16px;font-family:sans-serif;font-size:small;"
                       "color:#aaaaaa\">Last updated <time datetime=\"2027-01-05T21:05:00-05:00\">"
                       "2027-01-05 21:05 -05:00</time></p></body>\n</html>\n"))
       << page;
-  EXPECT_EQ(renderHtml("x", "CALLERS.ANS").substr(0, page.find("</pre>")),
+  EXPECT_EQ(pageOf("x", "CALLERS.ANS").substr(0, page.find("</pre>")),
             page.substr(0, page.find("</pre>")));
-  EXPECT_EQ(std::string::npos, renderHtml("x", "CALLERS.ANS").find("Last updated"));
+  EXPECT_EQ(std::string::npos, pageOf("x", "CALLERS.ANS").find("Last updated"));
 }
 
 TEST(EscapeHtml, TheThreeCharacters) {

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_sink.h"
 #include "viewer/caller_list.h"
 
 namespace callroll {
@@ -38,10 +39,14 @@ namespace callroll {
 // The version of the layout above.
 inline constexpr int kJsonListVersion = 1;
 
-// updated: the "updated" text (list_time.h), empty for null.
-std::string renderJson(const CallerList& list, std::string_view updated = {});
+// The JSON of the list in bulletin (the bytes up to its end-of-file mark),
+// appended to out as it is made, each entry straight from its line; out is
+// not flushed. updated: the "updated" text (list_time.h), empty for null.
+// Answers the message of a damaged list (caller_list.h), of which nothing
+// is appended, or an empty text.
+std::string writeJsonList(std::string_view bulletin, std::string_view updated, ByteSink& out);
 
-// text, already UTF-8, as a JSON string with its quotes.
-std::string jsonString(std::string_view text);
+// The JSON of a list read whole.
+std::string renderJson(const CallerList& list, std::string_view updated = {});
 
 }  // namespace callroll

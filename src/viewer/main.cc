@@ -12,7 +12,6 @@
 
 #include "core/text_lines.h"
 #include "viewer/bulletin_title.h"
-#include "viewer/caller_list.h"
 #include "viewer/control_code_line.h"
 #include "viewer/html_rendering.h"
 #include "viewer/json_rendering.h"
@@ -59,24 +58,24 @@ int main(int argc, char** argv) {
   // A board shows a text file up to its end-of-file mark, as the door reads it.
   file.bytes.resize(std::min(file.bytes.find(callroll::kEndOfFileMark), file.bytes.size()));
   const std::string_view text = file.bytes;
-  std::string output;
+  callroll::ViewerOutput output(options.outputPath, options.bulletinPath);
   if (options.json) {
-    const callroll::CallerListReading reading = callroll::readCallerList(text);
-    if (!reading.error.empty()) {
-      return complain(options.bulletinPath + ": " + reading.error, kFileFailed);
-    }
-    output = callroll::renderJson(
-        reading.list, file.modified ? callroll::isoListTime(*file.modified) : std::string());
+    const std::string damage = callroll::writeJsonList(
+        text, file.modified ? callroll::isoListTime(*file.modified) : std::string(), output);
+    if (!damage.empty()) return complain(options.bulletinPath + ": " + damage, kFileFailed);
   } else {
     const std::string boardName =
         callroll::boardNameOfTitle(text).value_or(baseName(options.bulletinPath));
     // The file's own bytes become what is shown.
     const std::string shown =
         callroll::withControlCodeLine(std::move(file.bytes), options.controlCodeLine);
-    output = options.html ? callroll::renderHtml(shown, boardName, file.modified)
-                          : callroll::renderTerminal(shown);
+    if (options.html) {
+      callroll::renderHtml(shown, boardName, file.modified, output);
+    } else {
+      callroll::renderTerminal(shown, output);
+    }
   }
-  const std::string error = callroll::writeOutput(options.outputPath, options.bulletinPath, output);
+  const std::string error = output.finish();
   if (!error.empty()) {
     const std::string where = options.outputPath.empty() ? "standard output" : options.outputPath;
     return complain(where + ": " + error, kFileFailed);

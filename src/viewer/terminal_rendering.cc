@@ -1,5 +1,8 @@
 #include "viewer/terminal_rendering.h"
 
+#include <array>
+#include <string>
+
 #include "core/cp437_utf8.h"
 #include "viewer/ansi_scanner.h"
 
@@ -10,69 +13,71 @@ constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 constexpr std::string_view kReset = "\x1b[0m";
 
 // The parameters' values, each at most two digits, joined by ";".
-void appendGraphicsSequence(const GraphicsParameters& parameters, std::string& out) {
-  out += "\x1b[";
+void appendGraphicsSequence(const GraphicsParameters& parameters, ByteSink& out) {
+  out.append("\x1b[");
   bool first = true;
   parameters.forEach([&](int value) {
-    if (!first) out += ';';
+    if (!first) out.append(";");
     first = false;
-    if (value >= 10) out += static_cast<char>('0' + value / 10);
-    out += static_cast<char>('0' + value % 10);
+    const std::array<char, 2> digits = {static_cast<char>('0' + value / 10),
+                                        static_cast<char>('0' + value % 10)};
+    out.append(value >= 10 ? std::string_view(digits.data(), 2) : std::string_view(&digits[1], 1));
   });
-  out += 'm';
+  out.append("m");
 }
 
 class TerminalOutput final : public AnsiTokenSink {
  public:
-  explicit TerminalOutput(std::size_t expectedSize) { out_.reserve(expectedSize); }
+  explicit TerminalOutput(ByteSink& out) : out_(out) {}
 
-  // The whole output, once every token is taken.
-  std::string finished() {
-    if (coloured_) out_ += kReset;
-    return std::move(out_);
+  // Ends the output, once every token is taken.
+  void finish() {
+    if (coloured_) out_.append(kReset);
   }
 
   void take(const AnsiToken& token) override {
     switch (token.kind) {
       case AnsiTokenKind::Text:
-        appendCp437AsUtf8(token.text, true, out_);
+        converted_.clear();
+        appendCp437AsUtf8(token.text, true, converted_);
+        out_.append(converted_);
         break;
       case AnsiTokenKind::CarriageReturn:
-        out_ += '\r';
+        out_.append("\r");
         break;
       case AnsiTokenKind::LineFeed:
-        out_ += '\n';
+        out_.append("\n");
         break;
       case AnsiTokenKind::FormFeed:
       case AnsiTokenKind::ClearScreen:
-        out_ += kClear;
+        out_.append(kClear);
         break;
       case AnsiTokenKind::SetGraphics:
         appendGraphicsSequence(token.parameters, out_);
         coloured_ = true;
         break;
       case AnsiTokenKind::SaveCursor:
-        out_ += "\x1b[s";
+        out_.append("\x1b[s");
         break;
       case AnsiTokenKind::RestoreCursor:
-        out_ += "\x1b[u";
+        out_.append("\x1b[u");
         break;
     }
   }
 
  private:
-  std::string out_;
+  ByteSink& out_;
+  // A text token as UTF-8, in room kept from token to token.
+  std::string converted_;
   bool coloured_ = false;
 };
 
 }  // namespace
 
-std::string renderTerminal(std::string_view bulletin) {
-  // A list's box characters take three bytes each in UTF-8 where the
-  // escape sequences lose nothing: about an eighth more in all.
-  TerminalOutput output(bulletin.size() + bulletin.size() / 4);
+void renderTerminal(std::string_view bulletin, ByteSink& out) {
+  TerminalOutput output(out);
   scanAnsi(bulletin, output);
-  return output.finished();
+  output.finish();
 }
 
 }  // namespace callroll

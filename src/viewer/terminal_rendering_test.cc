@@ -14,6 +14,12 @@ using testkit::bytesEqual;
 using testkit::kEsc;
 using testkit::sgr;
 
+std::string rendered(const std::string& bulletin) {
+  StringSink out;
+  renderTerminal(bulletin, out);
+  return out.take();
+}
+
 TEST(TerminalRendering, CodePage437AsUtf8SequencesKept) {
   const std::string esc(kEsc);
   struct Row {
@@ -33,7 +39,7 @@ TEST(TerminalRendering, CodePage437AsUtf8SequencesKept) {
       {"BEL drawn", byte(7), "^G"},
   };
   for (const Row& row : rows)
-    EXPECT_TRUE(bytesEqual(row.shown, renderTerminal(row.bulletin))) << row.name;
+    EXPECT_TRUE(bytesEqual(row.shown, rendered(row.bulletin))) << row.name;
 }
 
 }  // namespace

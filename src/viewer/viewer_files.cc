@@ -2,9 +2,10 @@
 //
 // System calls: open, read, write, close; stat to tell whether the output
 // names the bulletin itself, fstat for the bulletin's size (the room its
-// bytes take is made once) and modification time, which localtime_r gives
-// in the zone TZ names. read and write are retried on EINTR, and writes
-// loop over short writes.
+// bytes take is made once, its pages put in place by one madvise) and
+// modification time, which localtime_r gives in the zone TZ names. read and
+// write are retried on EINTR, and writes loop over short writes; the output
+// goes out in writes of its buffer's size as it is made.
 //
 // Left out: the door's atomic replacement and locks. The viewer only reads
 // a bulletin, and what it writes is a rendering a sysop can make again.
@@ -12,18 +13,40 @@
 #include "viewer/viewer_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace callroll {
 namespace {
 
 std::string errorText(int error) { return std::strerror(error); }
+
+// Puts in place the pages of the room bytes has, by one call rather than a
+// page fault for each page the read first touches (a page fault costs a
+// few microseconds on a virtual machine). A kernel without
+// MADV_POPULATE_WRITE (before 5.14) faults them in as ever, and so does a
+// build on C library headers without it (glibc before 2.35).
+void putPagesInPlace(std::string& bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (start + bytes.capacity()) & ~(page - 1);
+  if (last > first) {
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)bytes;
+#endif
+}
 
 // Reads to the end or past the limit, straight into bytes, whose room is
 // made once for a regular file of the size status tells (none for a pipe,
@@ -33,6 +56,7 @@ std::string errorText(int error) { return std::strerror(error); }
   const bool sized = status != nullptr && S_ISREG(status->st_mode);
   const auto expected = sized ? static_cast<std::size_t>(status->st_size) : 0;
   bytes.reserve(std::min(expected, kLargestBulletin) + kChunk);
+  putPagesInPlace(bytes);
   while (bytes.size() <= kLargestBulletin) {
     const std::size_t before = bytes.size();
     bytes.resize(before + kChunk);
@@ -103,18 +127,48 @@ FileContents readWholeFile(const std::string& path) {
   return contents;
 }
 
+ViewerOutput::ViewerOutput(std::string outputPath, std::string inputPath)
+    : ByteSink(buffer_, sizeof buffer_),
+      outputPath_(std::move(outputPath)),
+      inputPath_(std::move(inputPath)) {}
+
+ViewerOutput::~ViewerOutput() {
+  if (fd_ > STDERR_FILENO) ::close(fd_);
+}
+
+bool ViewerOutput::opened() {
+  if (fd_ >= 0) return true;
+  if (!error_.empty()) return false;
+  if (outputPath_.empty()) {
+    fd_ = STDOUT_FILENO;
+  } else if (inputPath_ != "-" && sameFile(outputPath_, inputPath_)) {
+    error_ = "is the bulletin itself";
+  } else {
+    fd_ = ::open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) error_ = errorText(errno);
+  }
+  return fd_ >= 0;
+}
+
+void ViewerOutput::drain(std::string_view bytes) {
+  if (!opened() || !error_.empty()) return;
+  if (const int error = writeAll(fd_, bytes); error != 0) error_ = errorText(error);
+}
+
+std::string ViewerOutput::finish() {
+  flush();
+  if (opened() && fd_ > STDERR_FILENO) {
+    if (::close(fd_) != 0 && error_.empty() && errno != EINTR) error_ = errorText(errno);
+    fd_ = -1;
+  }
+  return error_;
+}
+
 std::string writeOutput(const std::string& outputPath, const std::string& inputPath,
                         std::string_view bytes) {
-  if (outputPath.empty()) {
-    const int error = writeAll(STDOUT_FILENO, bytes);
-    return error == 0 ? std::string() : errorText(error);
-  }
-  if (inputPath != "-" && sameFile(outputPath, inputPath)) return "is the bulletin itself";
-  const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errorText(errno);
-  int error = writeAll(fd, bytes);
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  return error == 0 ? std::string() : errorText(error);
+  ViewerOutput output(outputPath, inputPath);
+  output.append(bytes);
+  return output.finish();
 }
 
 }  // namespace callroll

@@ -44,6 +44,37 @@ TEST(ViewerFiles, WritesAndReplacesTheOutput) {
             writeOutput(dir.file("none/page.html"), dir.file("CALLERS.ANS"), "x"));
 }
 
+// The output file is opened at the first write: an output abandoned before
+// any leaves the file as it was, one finished without any empties it.
+TEST(ViewerFiles, TheOutputIsOpenedWhenFirstWritten) {
+  ScopedTempDir dir;
+  dir.write("list.json", "the last good list");
+  { ViewerOutput abandoned(dir.file("list.json"), dir.file("CALLERS.ANS")); }
+  EXPECT_EQ("the last good list", dir.read("list.json"));
+  {
+    ViewerOutput empty(dir.file("list.json"), dir.file("CALLERS.ANS"));
+    EXPECT_EQ("", empty.finish());
+  }
+  EXPECT_EQ("", dir.read("list.json"));
+  // Parts that fill the buffer many times over arrive whole, in order.
+  ViewerOutput parts(dir.file("list.json"), dir.file("CALLERS.ANS"));
+  std::string expected;
+  for (int n = 0; n < 30000; ++n) {
+    const std::string part = std::to_string(n) + (n % 1000 == 0 ? std::string(70000, '.') : ",");
+    parts.append(part);
+    expected += part;
+  }
+  EXPECT_EQ("", parts.finish());
+  EXPECT_EQ(expected, dir.read("list.json"));
+}
+
+TEST(ViewerFiles, AFailedWriteIsTheFirstFailure) {
+  ViewerOutput full("/dev/full", "CALLERS.ANS");
+  full.append(std::string(200000, 'x'));
+  full.append("more");
+  EXPECT_EQ("No space left on device", full.finish());
+}
+
 TEST(ViewerFiles, NeverOverwritesTheBulletin) {
   ScopedTempDir dir;
   dir.write("CALLERS.ANS", "the list");
