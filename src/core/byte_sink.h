@@ -56,12 +56,14 @@ class ByteSink {
 
  private:
   void appendPastTheBuffer(std::string_view bytes);
+  // An empty view may have no bytes at all (a default one's data() is
+  // null), which memcpy must not be given.
   void copyIn(std::string_view bytes) {
-    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
   static char* copyTo(char* at, std::string_view bytes) {
-    std::memcpy(at, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
     return at + bytes.size();
   }
 

@@ -40,6 +40,16 @@ TEST(ByteSinkTest, PartsGatherUntilTheBufferFillsAndLargePartsPassStraightOn) {
   }
 }
 
+// A default view holds no bytes and points at none: taken like any empty
+// part (the sanitizers' run catches a copy from nowhere).
+TEST(ByteSinkTest, AViewOfNothingIsTakenAsAnEmptyPart) {
+  RecordingSink sink;
+  sink.append(std::string_view());
+  sink.appendParts(std::string_view(), "ab", std::string_view());
+  sink.flush();
+  EXPECT_EQ((std::vector<std::string>{"ab"}), sink.drained);
+}
+
 TEST(StringSinkTest, TakesEverythingAppendedInOrder) {
   StringSink sink;
   std::string expected;
