@@ -58,13 +58,14 @@ class TextLines {
 
 // The first count lines of a file read line by line, for the files whose
 // lines are numbered (the drop files): a line the file does not have is
-// empty, and the lines past count are never looked at.
+// empty, and the lines past count are never looked at. Views into
+// fileBytes.
 template <std::size_t count>
-std::array<std::string, count> firstLines(std::string_view fileBytes) {
-  std::array<std::string, count> lines;
+std::array<std::string_view, count> firstLines(std::string_view fileBytes) {
+  std::array<std::string_view, count> lines;
   TextLines file(fileBytes);
   for (std::size_t number = 0; number < count && !file.atEnd(); ++number) {
-    lines[number] = std::string(file.next());
+    lines[number] = file.next();
   }
   return lines;
 }
