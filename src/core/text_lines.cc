@@ -28,7 +28,7 @@ constexpr std::size_t kMarkBlock = 16;
 void markLineEnds(const char* block, unsigned char (&marks)[kMarkBlock]) {
   constexpr unsigned char kMark = 0xff;
   for (std::size_t place = 0; place < kMarkBlock; ++place) {
-    marks[place] |= (block[place] == '\r') | (block[place] == '\n') ? kMark : 0;
+    marks[place] |= ((block[place] == '\r') | (block[place] == '\n')) ? kMark : 0;
   }
 }
 
