@@ -18,14 +18,14 @@ constexpr std::size_t kLinesUsed = door32_line::kNode;  // the last line read
 
 CallerInfo parseDoor32Caller(std::string_view fileBytes) {
   const auto lines = firstLines<kLinesUsed>(withoutByteOrderMark(fileBytes));
-  auto line = [&lines](std::size_t number) { return lines[number - 1]; };
+  auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };
   CallerInfo caller;
   const bool local = door32CommType(line(door32_line::kCommType)) == 0;
   caller.portText = local ? "COM0:" : "COM1:";
   caller.speedText = line(door32_line::kSpeed);
   caller.lockedSpeedText = line(door32_line::kSpeed);
-  const std::string_view realName = line(door32_line::kRealName);
-  const std::string_view name =
+  const std::string& realName = line(door32_line::kRealName);
+  const std::string& name =
       trimLeadingBlanks(realName).empty() ? line(door32_line::kAlias) : realName;
   caller.name = fit(cp437FromUtf8(name), 24);
   caller.handle = fittedHandle(line(door32_line::kAlias));

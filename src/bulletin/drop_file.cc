@@ -15,7 +15,7 @@ constexpr std::size_t kLineTableSize = 60;
 
 CallerInfo parseDropFile(std::string_view fileBytes) {
   const auto lines = firstLines<kLineTableSize>(withoutByteOrderMark(fileBytes));
-  auto line = [&lines](std::size_t number) { return lines[number - 1]; };
+  auto line = [&lines](std::size_t number) -> const std::string& { return lines[number - 1]; };
   CallerInfo caller;
   caller.portText = line(1);
   caller.speedText = line(2);
@@ -27,7 +27,7 @@ CallerInfo parseDropFile(std::string_view fileBytes) {
   caller.handle = fittedHandle(line(36));
   caller.levelText = line(15);
   caller.graphicsText = line(20);
-  caller.displayMode = line(20) == "7E" ? "GR" : line(20);
+  caller.displayMode = line(20) == "7E" ? std::string("GR") : line(20);
   caller.uploadsText = line(28);
   caller.downloadsText = line(29);
   return caller;

@@ -58,14 +58,13 @@ class TextLines {
 
 // The first count lines of a file read line by line, for the files whose
 // lines are numbered (the drop files): a line the file does not have is
-// empty, and the lines past count are never looked at. Views into
-// fileBytes.
+// empty, and the lines past count are never looked at.
 template <std::size_t count>
-std::array<std::string_view, count> firstLines(std::string_view fileBytes) {
-  std::array<std::string_view, count> lines;
+std::array<std::string, count> firstLines(std::string_view fileBytes) {
+  std::array<std::string, count> lines;
   TextLines file(fileBytes);
   for (std::size_t number = 0; number < count && !file.atEnd(); ++number) {
-    lines[number] = file.next();
+    lines[number] = std::string(file.next());
   }
   return lines;
 }
