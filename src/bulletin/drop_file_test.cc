@@ -43,6 +43,17 @@ TEST(ParseDropFile, LfOnlyFilesReadAlike) {
 }
 
 // A byte-order mark, as Windows editors write one, is no part of line 1.
+// A file holding NULs is read from a copy without them: every field comes
+// out of that reading whole (the sanitizers' run catches a field that
+// outlived the copy).
+TEST(ParseDropFile, NulsAreDroppedFromEveryField) {
+  std::string withNuls = dropFile({{10, "BOB"}, {20, "NG"}});
+  withNuls.insert(withNuls.find("BOB") + 1, 1, '\0');
+  withNuls.insert(withNuls.find("NG"), 1, '\0');
+  EXPECT_EQ(fieldsOf(parseDropFile(dropFile({{10, "BOB"}, {20, "NG"}}))),
+            fieldsOf(parseDropFile(withNuls)));
+}
+
 TEST(ParseDropFile, AByteOrderMarkStartsNoLine) {
   const std::string plain = dropFile({{1, "COM2:"}});
   EXPECT_EQ(fieldsOf(parseDropFile(plain)), fieldsOf(parseDropFile("\xEF\xBB\xBF" + plain)));
