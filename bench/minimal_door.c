@@ -34,7 +34,7 @@
  * look at the console, the links of the run's own files followed once the
  * drop file is read, the clock's time zone, the screen clears, the list
  * lock taken in turn (its ticket drawn from the lock file, the mark that
- * nothing was left behind written at the end) and the commit lock, the
+ * nothing was left behind written at the end) and the commit locks, the
  * links followed, the look for pending entries, the random names, the lock
  * on each temporary, the version checks before each rename; its large
  * reads' pages are put in place by one call, and the colour bulletin goes
@@ -234,17 +234,27 @@ static int open_temporary(const char *path, char *temporary, size_t size, int di
   return fd;
 }
 
-/* The new version's look, and the rename under the commit lock (byte 1 of
- * the colour bulletin expected, taken through that version's own descriptor,
- * open for writing) once the colour bulletin in place is still that one. */
+/* The new version's look, and the rename under the commit lock once the
+ * colour bulletin in place is still the one expected: byte 1 of the list
+ * read, opened by its path for writing and looked at (expected < 0), or of
+ * the colour bulletin just written, through its own descriptor (expected). */
 static void commit_temporary(int fd, const char *temporary, const char *path,
                              const char *colour_path, int expected) {
   struct stat status;
   fstat(fd, &status);
-  lock_byte(expected, F_WRLCK, 1, 1);
+  int locked = expected;
+  if (expected < 0) {
+    locked = open(colour_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fstat(locked, &status);
+  }
+  lock_byte(locked, F_WRLCK, 1, 1);
   stat(colour_path, &status);
   if (rename(temporary, path) != 0) fail("cannot rename", temporary);
-  lock_byte(expected, F_UNLCK, 1, 1);
+  if (expected < 0) {
+    close(locked);
+  } else {
+    lock_byte(locked, F_UNLCK, 1, 1);
+  }
 }
 #endif
 
@@ -253,11 +263,10 @@ static struct bytes read_file(const char *path, int *kept_open) {
   struct bytes file = {NULL, 0};
   struct stat status;
 #ifdef SAME_CALLS
-  /* The list is looked at and then opened without following a link, for
-   * writing too: its descriptor takes the commit lock. */
+  /* The list is looked at and then opened without following a link. */
   if (kept_open != NULL) lstat(path, &status);
-  int fd = open(path, (kept_open != NULL ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NOCTTY | O_NONBLOCK |
-                          O_CLOEXEC);
+  int fd = open(
+      path, O_RDONLY | O_NOCTTY | O_NONBLOCK | (kept_open != NULL ? O_NOFOLLOW : 0) | O_CLOEXEC);
 #else
   int fd = open(path, O_RDONLY | O_CLOEXEC);
 #endif
@@ -373,8 +382,8 @@ static void put_bytes(struct replacement *file, const char *data, size_t size) {
 #endif
 }
 
-/* colour_path: the list whose version the rename checks, expected that
- * version's open descriptor (SAME_CALLS). */
+/* colour_path: the list whose version the rename checks, expected the
+ * descriptor that takes its commit lock, or -1 (SAME_CALLS). */
 static void finish_replacement(struct replacement *file, const char *colour_path, int expected) {
   flush_buffer(file);
 #ifdef SAME_CALLS
@@ -484,7 +493,7 @@ int main(void) {
   begin_replacement(&colour_file, colour_path);
   put_colour(&colour_file, &colour);
 #ifdef SAME_CALLS
-  finish_replacement(&colour_file, colour_path, colour_read);
+  finish_replacement(&colour_file, colour_path, -1);
   close(colour_read);
   clear_the_screen();
   finish_replacement(&plain_file, colour_path, colour_file.fd);

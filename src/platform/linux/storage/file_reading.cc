@@ -46,11 +46,11 @@ int readPath(const std::string& path, std::size_t limit, std::string* contents) 
   return error;
 }
 
-int readPathVersion(const std::string& path, VersionAccess access, std::size_t limit,
-                    std::string* contents, std::unique_ptr<LinuxFileVersion>* version) {
+int readPathVersion(const std::string& path, std::size_t limit, std::string* contents,
+                    std::unique_ptr<LinuxFileVersion>* version) {
   const int error = readAgainWhileStale(path, [&] {
     version->reset();
-    if (const int openError = openVersion(path, access, version)) return openError;
+    if (const int openError = openVersion(path, version)) return openError;
     const int readError = readAll((*version)->fd(), (*version)->status(), limit, contents);
     if (readError != 0) version->reset();
     return readError;

@@ -33,11 +33,10 @@ inline constexpr int kStaleReadAttempts = 5;
 // and lose the rest. On failure *contents is empty.
 [[nodiscard]] int readPath(const std::string& path, std::size_t limit, std::string* contents);
 
-// readPath that also takes the version read (file_version.h), its file kept
-// open as access asks (openVersion): on success, and on ENOENT and ENOTDIR
-// (the file's absence), *version is set; after any other failure it is null.
-[[nodiscard]] int readPathVersion(const std::string& path, VersionAccess access, std::size_t limit,
-                                  std::string* contents,
+// readPath that also takes the version read (file_version.h): on success,
+// and on ENOENT and ENOTDIR (the file's absence), *version is set; after
+// any other failure it is null.
+[[nodiscard]] int readPathVersion(const std::string& path, std::size_t limit, std::string* contents,
                                   std::unique_ptr<LinuxFileVersion>* version);
 
 }  // namespace callroll

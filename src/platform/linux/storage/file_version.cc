@@ -6,17 +6,8 @@
 
 namespace callroll {
 
-[[nodiscard]] int openVersion(const std::string& path, VersionAccess access,
-                              std::unique_ptr<LinuxFileVersion>* version) {
-  constexpr int kFlags = O_NONBLOCK | O_NOFOLLOW;
-  FileDescriptor file;
-  if (access == VersionAccess::Writable) {
-    file = openDescriptor(path, O_RDWR | kFlags);
-    if (!file.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      access = VersionAccess::ReadOnly;
-    }
-  }
-  if (access == VersionAccess::ReadOnly) file = openDescriptor(path, O_RDONLY | kFlags);
+[[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version) {
+  FileDescriptor file(openDescriptor(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
   if (!file.valid()) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) *version = std::make_unique<LinuxFileVersion>();
@@ -24,7 +15,7 @@ namespace callroll {
   }
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return errno;
-  *version = std::make_unique<LinuxFileVersion>(std::move(file), status, access);
+  *version = std::make_unique<LinuxFileVersion>(std::move(file), status);
   return 0;
 }
 

@@ -49,11 +49,11 @@ class LinuxFileVersion : public FileVersion {
 
 // Opens path, whose links were followed already, for reading without
 // blocking (a FIFO without a writer must not hold the open) and takes its
-// version; a link at its name is not followed (ELOOP). Asked for Writable
-// (a regular file, which the run is to replace), it is opened for writing
-// too where the runner may, and for reading alone where not. 0, or the
-// errno; on ENOENT and ENOTDIR *version is the absence all the same.
-[[nodiscard]] int openVersion(const std::string& path, VersionAccess access,
-                              std::unique_ptr<LinuxFileVersion>* version);
+// version; a link at its name is not followed (ELOOP). 0, or the errno; on
+// ENOENT and ENOTDIR *version is the absence all the same. For reading
+// only: with the list opened for writing too, one run of the GlusterFS
+// tests read back the same wrong bytes for its whole four seconds, which a
+// descriptor for reading only never has.
+[[nodiscard]] int openVersion(const std::string& path, std::unique_ptr<LinuxFileVersion>* version);
 
 }  // namespace callroll

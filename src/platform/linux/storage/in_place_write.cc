@@ -38,7 +38,7 @@ namespace {
                                       std::unique_ptr<LinuxFileVersion>* written) {
   const int error = commitChecked(precondition, [&] { return writeInPlace(path, contents); });
   if (error != 0 || precondition == nullptr) return error;
-  return openVersion(path, VersionAccess::ReadOnly, written);
+  return openVersion(path, written);
 }
 
 }  // namespace callroll

@@ -121,15 +121,9 @@ int LinuxFileSystem::readFileVersion(const std::string& path, std::size_t limit,
     if (followLinks(path, &target, &untrusted) == EACCES && !untrusted.path.empty()) {
       return kPathFileAccessError;
     }
-    // A regular file the runner may write is kept open for writing, so that
-    // the version's own descriptor takes its commit lock.
-    const VersionAccess access =
-        target.exists && S_ISREG(target.status.st_mode) && (target.status.st_mode & 0222) != 0
-            ? VersionAccess::Writable
-            : VersionAccess::ReadOnly;
     std::unique_ptr<LinuxFileVersion> read;
     const int error =
-        readPathVersion(target.path.empty() ? path : target.path, access, limit, contents, &read);
+        readPathVersion(target.path.empty() ? path : target.path, limit, contents, &read);
     if (error == 0) {
       *version = std::move(read);
       return kOk;
