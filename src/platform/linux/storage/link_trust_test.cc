@@ -120,6 +120,44 @@ TEST_F(LinkTrust, OwnLinksAreFollowedWhereverTheyStand) {
   for (const auto& row : rows) EXPECT_EQ(row.expected, followed(row.path)) << row.path;
 }
 
+// A bare name, looked at in the working directory, comes to what the same
+// name reached by its directory's path does: the file, a link's target, a
+// missing name, a loop, another user's link refused.
+TEST_F(LinkTrust, ABareNameIsFollowedAsThePathToIt) {
+  fs::create_symlink("store/list.ans", board.file("list-link"));
+  fs::create_symlink("list-link", board.file("chain"));
+  fs::create_symlink("loop-b", board.file("loop-a"));
+  fs::create_symlink("loop-a", board.file("loop-b"));
+  writeFile(board.file("plain.asc"), "plain\r\n");
+  std::vector<std::string> names = {"plain.asc", "store",  "list-link", "chain",
+                                    "missing",   "loop-a", ".",         ".."};
+  if (::geteuid() == 0) {
+    linkOf(kOtherUser, "store/list.ans", board.file("their-link"));
+    names.emplace_back("their-link");
+  }
+  // What followLinks makes of path: its answer, the refused link's name,
+  // whether the file is there and its inode, and its path.
+  const auto outcome = [](const std::string& path) {
+    LinkTarget target;
+    RefusedLink refused;
+    const int error = followLinks(path, &target, &refused);
+    return std::to_string(error) + " " + fs::path(refused.path).filename().string() + " " +
+           (target.exists ? std::to_string(target.status.st_ino) : "-") + " " + target.path;
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string byPath = outcome(board.file(name));
+    const std::string prefix = board.path() + "/";
+    if (const std::size_t at = byPath.find(prefix); at != std::string::npos)
+      byPath.erase(at, prefix.size());
+    const int same = inChild([&] {
+      if (::chdir(board.path().c_str()) != 0) return 2;
+      return outcome(name) == byPath ? 0 : 1;
+    });
+    EXPECT_EQ(0, same) << "by its path: " << byPath;
+  }
+}
+
 TEST_F(LinkTrust, AnotherUsersLinkIsNamedWhereverItStands) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
   linkOf(kOtherUser, "store/list.ans", board.file("their-link"));

@@ -42,6 +42,23 @@ std::string joinedRest(std::string path, const PartsToWalk& rest) {
 bool trustsLinkOf(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
 
 int followLinks(const std::string& path, LinkTarget* target, RefusedLink* untrusted) {
+  *target = LinkTarget{};
+  // A bare name, as a board's files mostly are, is one look with nothing
+  // to walk; only a link there is walked as any path is.
+  if (!path.empty() && path.find('/') == std::string::npos) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno != ENOENT) return errno;
+      target->path = path;
+      return 0;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      target->path = path;
+      target->exists = true;
+      target->status = status;
+      return 0;
+    }
+  }
   // Walked a part at a time, as the kernel does, so that a link in a
   // directory of the path is met, and judged, like the path's own. The
   // directory walked so far holds no link, so its ".." is what the kernel's
@@ -51,7 +68,6 @@ int followLinks(const std::string& path, LinkTarget* target, RefusedLink* untrus
   std::string walked = !path.empty() && path.front() == '/' ? "/" : "";
   bool linked = false;
   int hops = 0;
-  *target = LinkTarget{};
   while (!parts.empty()) {
     const std::string here = joined(walked, parts.back());
     parts.pop_back();
