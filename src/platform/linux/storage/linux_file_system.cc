@@ -72,9 +72,10 @@
 namespace callroll {
 namespace {
 
+// One turn at the list lock in this many looks for leftovers whatever the
+// holder before marked (lockList).
 constexpr std::uint64_t kLookEvery = 64;
 
-// The file that path's links lead to, or path where they cannot be followed.
 // The file that path's links lead to, in *target: 0, or the errno that kept
 // them from being followed (a link that another user made among them).
 // Nothing of the list's own is made or locked where that file is not known:

@@ -43,13 +43,19 @@ bool unlock(int fd, off_t byte) {
   return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
-// A number kept in 8 bytes of the file at offset, least significant first;
-// false when the file holds none there.
+// The number that 8 bytes hold, least significant first.
+std::uint64_t numberIn(const unsigned char* bytes) {
+  std::uint64_t number = 0;
+  for (int i = 7; i >= 0; --i) number = number << 8 | bytes[i];
+  return number;
+}
+
+// A number kept in 8 bytes of the file at offset; false when the file holds
+// none there.
 bool readNumber(int fd, off_t offset, std::uint64_t* number) {
   unsigned char bytes[8] = {};
   if (::pread(fd, bytes, sizeof bytes, offset) != static_cast<ssize_t>(sizeof bytes)) return false;
-  *number = 0;
-  for (int i = 7; i >= 0; --i) *number = *number << 8 | bytes[i];
+  *number = numberIn(bytes);
   return true;
 }
 
@@ -77,16 +83,12 @@ std::uint64_t drawTicket(int fd) {
 // turn. True when that ticket's holder marked that it left nothing behind;
 // the two are read together.
 bool markServed(int fd, std::uint64_t ticket) {
+  static_assert(kLeftNothingAt == kServedTicketAt + 8);
   unsigned char bytes[16] = {};
   const ssize_t got = ::pread(fd, bytes, sizeof bytes, kServedTicketAt);
-  std::uint64_t served = 0;
-  std::uint64_t leftNothing = 0;
-  for (int i = 7; i >= 0; --i) {
-    served = served << 8 | bytes[i];
-    leftNothing = leftNothing << 8 | bytes[8 + i];
-  }
+  const std::uint64_t served = numberIn(bytes);
   if (got < 8 || served < ticket) writeNumber(fd, kServedTicketAt, ticket);
-  return got == static_cast<ssize_t>(sizeof bytes) && leftNothing == served;
+  return got == static_cast<ssize_t>(sizeof bytes) && numberIn(bytes + 8) == served;
 }
 
 // Waits for the nearest ticket before ticket whose node is still in the
