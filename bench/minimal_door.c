@@ -33,13 +33,12 @@
  * by one call, the look at the standard descriptors and what they are, the
  * look at the console, the links of the run's own files followed once the
  * drop file is read, the clock's time zone, the screen clears, the list
- * lock taken in turn (its ticket drawn from the lock file, the mark that
- * nothing was left behind written at the end) and the commit locks, the
- * links followed, the look for pending entries, the random names, the lock
- * on each temporary, the version checks before each rename; its large
- * reads' pages are put in place by one call, and the colour bulletin goes
- * out in the writes a run makes. The door's sweep for stale temporaries is
- * left out, as a door leaves it out after a holder's mark. It then
+ * lock taken in turn (its ticket drawn from the lock file) and the commit
+ * locks, the links followed, the sweep of the directory for stale
+ * temporaries, the look for pending entries, the random names, the lock on
+ * each temporary, the version checks before each rename; its large reads'
+ * pages are put in place by one call, and the colour bulletin goes out in
+ * the writes a run makes. It then
  * stands for a program that makes every call a run makes, in
  * C and nothing else (strace shows the same sequence, but for the mapping
  * of a run's own entries at 9999 callers); it is linked -static-pie, as the
@@ -73,6 +72,7 @@ static void fail(const char *what, const char *path) {
 }
 
 #ifdef SAME_CALLS
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
@@ -162,8 +162,8 @@ static void put_number(int fd, unsigned long long number, off_t at) {
  * drawn from the counter at byte 8 and its slot, far past the file's end,
  * taken; then the slot of the ticket before is waited for (a lock taken
  * and given back) and the served ticket read, and the list lock itself
- * (byte 0) taken; the served ticket and the mark beside it read, and the
- * ticket written as served. */
+ * (byte 0) taken; the served ticket read again, and the ticket written as
+ * served. */
 static void take_list_in_turn(int fd) {
   static const off_t first_slot = (off_t)1 << 30;
   static const unsigned long long slots = 1ull << 20;
@@ -175,12 +175,12 @@ static void take_list_in_turn(int fd) {
   put_number(fd, ticket + 1, 8);
   lock_byte(fd, F_WRLCK, first_slot + (off_t)(ticket % slots), 1);
   lock_byte(fd, F_UNLCK, 2, 1);
-  unsigned char served[16];
+  unsigned char served[8];
   if (ticket > 0) {
     off_t before = first_slot + (off_t)((ticket - 1) % slots);
     lock_byte(fd, F_WRLCK, before, 1);
     lock_byte(fd, F_UNLCK, before, 1);
-    (void)!pread(fd, served, 8, 16);
+    (void)!pread(fd, served, sizeof served, 16);
   }
   lock_byte(fd, F_WRLCK, 0, 1);
   (void)!pread(fd, served, sizeof served, 16);
@@ -188,10 +188,10 @@ static void take_list_in_turn(int fd) {
 }
 
 /* The list's links followed to its lock file, the lock file looked at,
- * opened without following a link and looked at again, and the list lock
- * taken. No sweep of the directory: on a board whose every run is the
- * door's, the holder before marked that it left nothing (63 turns in 64). */
-static void take_list(const char *colour_path) {
+ * opened without following a link and looked at again, the list lock
+ * taken, the links of the three files beside the list followed, and the
+ * sweep of their directory. */
+static void take_list(const char *colour_path, const char *plain_path) {
   char name[4096];
   struct stat status;
   lstat(colour_path, &status);
@@ -200,6 +200,14 @@ static void take_list(const char *colour_path) {
   list_lock = open(name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   fstat(list_lock, &status);
   take_list_in_turn(list_lock);
+  lstat(colour_path, &status);
+  lstat(plain_path, &status);
+  snprintf(name, sizeof name, "%s.damaged", colour_path);
+  lstat(name, &status);
+  int directory = open(".", O_RDONLY | O_NOCTTY | O_NOATIME | O_CLOEXEC | O_DIRECTORY);
+  char entries[32768];
+  while (getdents64(directory, entries, sizeof entries) > 0) continue;
+  close(directory);
 }
 
 /* The pending entries looked for: none. */
@@ -467,7 +475,7 @@ int main(void) {
 #ifdef SAME_CALLS
   name_the_run_files(colour_path, plain_path, drop_path);
   read_clock();
-  take_list(colour_path);
+  take_list(colour_path, plain_path);
   int colour_read;
   struct bytes colour = read_file(colour_path, &colour_read);
   look_for_pending(colour_path);
@@ -498,8 +506,6 @@ int main(void) {
   clear_the_screen();
   finish_replacement(&plain_file, colour_path, colour_file.fd);
   close(plain_file.fd);
-  /* Nothing left beside the list: the holder's mark. */
-  put_number(list_lock, ticket, 24);
   close(list_lock);
   close(colour_file.fd);
   clear_the_screen();

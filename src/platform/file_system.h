@@ -28,10 +28,6 @@ using ContentWriter = std::function<void(ByteSink&)>;
 class FileLock {
  public:
   virtual ~FileLock() = default;
-  // Tells the next holder that this one leaves nothing of its own beside the
-  // list (every replacement it began is in place or gone), so that it need
-  // not look for what killed runs left (ListTurn::leftoversPossible).
-  virtual void markLeftNothingBehind() = 0;
 };
 
 // One version of a file as this run read or wrote it; a file that was
@@ -70,10 +66,6 @@ struct ListTurn {
   std::unique_ptr<FileLock> lock;  // null: not held
   // The wait ended early because the process is told to end or hung up.
   bool givenWay = false;
-  // Whether a run before may have left temporaries beside the list
-  // (FileSystem::removeStaleTemporaries); false only for a turn that holds
-  // the lock after a holder that marked it left nothing behind.
-  bool leftoversPossible = true;
   // kOk, or the failure that keeps the list's own lock file from being
   // used, told by the run that first takes its turns otherwise: the lock
   // held is then a fallback's, or none.

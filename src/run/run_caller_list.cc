@@ -217,8 +217,7 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // goes on regardless, its writes checked all the same. A run told to end
   // while it waits does not write over the holder's reading: it leaves its
   // caller for the next writer. What killed runs left behind goes
-  // meanwhile, unless the holder before marked that it left nothing; a
-  // temporary still being written stays.
+  // meanwhile; a temporary still being written stays.
   ListTurn turn = platform.files.lockList(state.config.colourBulletinPath, options.listLockLimit);
   if (turn.lockFileFailure != kOk) {
     logNote(RunFailure(turn.lockFileFailure, RunStep::BulletinPass), kLockFileHint, platform);
@@ -227,11 +226,9 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
                  pendingEntryFile(state.entry));
   if (turn.givenWay && list.leaveEntryPending()) return;
   auto listLock = std::move(turn.lock);
-  if (turn.leftoversPossible) {
-    platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
-                                           state.config.plainBulletinPath,
-                                           damagedCopyPath(state.config)});
-  }
+  platform.files.removeStaleTemporaries({state.config.colourBulletinPath,
+                                         state.config.plainBulletinPath,
+                                         damagedCopyPath(state.config)});
   std::unique_ptr<PreparedReplacement> plainPrepared;
   const std::unique_ptr<FileVersion> listWritten =
       writeNewList(state, platform, list, &plainPrepared);
@@ -248,10 +245,6 @@ void runSteps(RunState& state, Platform& platform, const RunOptions& options) {
   // node writes the plain bulletin: this run's, from an older list, would
   // take callers off it.
   writeBulletin(state, platform, list, *listWritten, std::move(plainPrepared));
-  // Held through both bulletins, every replacement in place or gone: the
-  // next holder need not look for leftovers. (Let go before a showing, the
-  // lock leaves no mark: the plain bulletin is written without it.)
-  if (listLock) listLock->markLeftNothingBehind();
   listLock.reset();
   if (goesOn) showBulletin(state, platform);
 }

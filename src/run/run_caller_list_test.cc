@@ -121,13 +121,11 @@ TEST_F(RunCallerList, AFirstRunCreatesBothBulletins) {
   board({}, {{20, "XX"}});
   run();
   // The list started over goes into both; then the plain bulletin of the
-  // new list is written ahead, and put in place after the colour one. The
-  // lock goes back marked: nothing of this run is left beside the list.
+  // new list is written ahead, and put in place after the colour one.
   EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS",
                      "clean CALLERS.ANS CALLERS.ASC CALLERS.ANS.damaged", "read CALLERS.ANS",
                      "replace CALLERS.ANS", "replace CALLERS.ASC", "prepare CALLERS.ASC",
-                     "replace CALLERS.ANS", "replace CALLERS.ASC", "left nothing CALLERS.ANS",
-                     "unlock CALLERS.ANS"}),
+                     "replace CALLERS.ANS", "replace CALLERS.ASC", "unlock CALLERS.ANS"}),
             fake.files.operations);
   EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("These are the last 1 Callers"));
   EXPECT_NE(std::string::npos, file("CALLERS.ASC").find("These are the last 1 Callers"));
@@ -328,19 +326,6 @@ TEST_F(RunCallerList, TheListLockIsGivenUpBeforeAShowing) {
   const auto unlock = std::find(operations.begin(), operations.end(), "unlock CALLERS.ANS");
   ASSERT_NE(operations.end(), unlock);
   EXPECT_EQ("read CALLERS.ANS", *(unlock + 1)) << "the showing reads the bulletin after the unlock";
-  // The plain bulletin is written after the showing, without the lock: the
-  // next holder must look for what a kill then would leave.
-  EXPECT_EQ(operations.end(),
-            std::find(operations.begin(), operations.end(), "left nothing CALLERS.ANS"));
-}
-
-TEST_F(RunCallerList, NoLookForLeftoversAfterAHolderThatLeftNothing) {
-  board({}, {{20, "XX"}});
-  fake.files.leftoversPossible = false;
-  run();
-  EXPECT_EQ((Strings{"read callroll.cfg", "read DOOR.SYS", "lock CALLERS.ANS", "read CALLERS.ANS"}),
-            Strings(fake.files.operations.begin(), fake.files.operations.begin() + 4));
-  EXPECT_NE(std::string::npos, file("CALLERS.ANS").find("ALICE BAKER"));
 }
 
 TEST_F(RunCallerList, WithoutTheListLockTheRunGoesOn) {
@@ -376,7 +361,7 @@ TEST_F(RunCallerList, ANewerListWrittenAfterTheReadingIsReadAgainAndKept) {
   EXPECT_EQ((Strings{"read CALLERS.ANS", "prepare CALLERS.ASC", "keep CALLERS.ANS",
                      "drop CALLERS.ASC", "read CALLERS.ANS", "prepare CALLERS.ASC",
                      "replace CALLERS.ANS", "replace CALLERS.ASC"}),
-            Strings(fake.files.operations.end() - 10, fake.files.operations.end() - 2));
+            Strings(fake.files.operations.end() - 9, fake.files.operations.end() - 1));
   for (const std::string path : {"CALLERS.ANS", "CALLERS.ASC"}) {
     const std::string& bulletin = file(path);
     EXPECT_NE(std::string::npos, bulletin.find("These are the last 3 Callers")) << path;
@@ -395,7 +380,7 @@ TEST_F(RunCallerList, ANewerListBeforeThePlainBulletinLeavesItsPlainBulletinAlon
                                fake.files.putFile("CALLERS.ASC", newer.second);
                              }};
   run();
-  EXPECT_EQ("keep CALLERS.ASC", fake.files.operations.end()[-3]);
+  EXPECT_EQ("keep CALLERS.ASC", fake.files.operations.end()[-2]);
   EXPECT_EQ(newer.first, file("CALLERS.ANS"));
   EXPECT_EQ(newer.second, file("CALLERS.ASC"));
   EXPECT_NE(std::string::npos, newer.second.find("ALICE BAKER"))

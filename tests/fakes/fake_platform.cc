@@ -246,7 +246,6 @@ class FakeLock : public FileLock {
     locked_.erase(path_);
     operations_.push_back("unlock " + path_);
   }
-  void markLeftNothingBehind() override { operations_.push_back("left nothing " + path_); }
 
  private:
   std::vector<std::string>& operations_;
@@ -263,7 +262,6 @@ ListTurn FakeFileSystem::lockList(const std::string& path, std::chrono::millisec
   const int failure = pathFailure(path);
   if (failure != kBadFileName && failure != kPathNotFound && lockedLists_.count(path) == 0) {
     turn.lock = std::make_unique<FakeLock>(operations, lockedLists_, path);
-    turn.leftoversPossible = leftoversPossible;
   }
   return turn;
 }

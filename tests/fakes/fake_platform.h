@@ -87,16 +87,13 @@ class FakeFileSystem : public FileSystem {
   // Other nodes between this run's read and its writes: before the check of
   // each checked replacement the next of these runs (an empty one: nothing).
   std::deque<std::function<void()>> beforeChecks;
-  // What a list lock taken tells of the holder before (ListTurn).
-  bool leftoversPossible = true;
   // "read PATH", "replace PATH", "replace own PATH", "keep PATH" (a checked
   // replacement that found a newer version, or an entry to take in gone,
   // and wrote nothing), "take PATH" (a pending entry removed once the
   // replacement that took it in stood), "prepare PATH" (its commit is
   // "replace PATH" or "keep PATH"), "drop PATH" (a prepared replacement
   // dropped uncommitted), "clean PATH PATH...", "append PATH", "lock PATH",
-  // "unlock PATH", "left nothing PATH" (a lock's holder marked it left
-  // nothing behind), "pend PATH" (an entry left pending at PATH). A look at
+  // "unlock PATH", "pend PATH" (an entry left pending at PATH). A look at
   // the pending entries is not recorded, nor an operation that a failure
   // injected in front of the fake kept from it.
   std::vector<std::string> operations;

@@ -49,7 +49,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <new>
 
 #include "core/run_failure.h"
@@ -71,10 +70,6 @@
 
 namespace callroll {
 namespace {
-
-// One turn at the list lock in this many looks for leftovers whatever the
-// holder before marked (lockList).
-constexpr std::uint64_t kLookEvery = 64;
 
 // The file that path's links lead to, in *target: 0, or the errno that kept
 // them from being followed (a link that another user made among them).
@@ -268,17 +263,8 @@ ListTurn LinuxFileSystem::lockList(const std::string& path, std::chrono::millise
       if (::lstat(fallback.c_str(), &status) != 0) turn.lockFileFailure = opened.unusable;
       opened = openLockFile(fallback);
     }
-    const QueueTurn taken = opened.file.valid()
-                                ? takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})
-                                : QueueTurn{};
-    if (taken.held) {
-      // One turn in kLookEvery looks all the same: a run that wrote beside
-      // the list without the lock (its caller left pending, its wait run
-      // out, its plain bulletin written after a showing) and was killed
-      // left what no holder's mark tells of.
-      turn.leftoversPossible =
-          !taken.previousLeftNothing || !taken.ticket || *taken.ticket % kLookEvery == 0;
-      turn.lock = std::make_unique<ListLock>(std::move(opened.file), taken.ticket);
+    if (opened.file.valid() && takeListLockInTurn(opened.file.get(), limit, {toldToEndOrHungUp})) {
+      turn.lock = std::make_unique<ListLock>(std::move(opened.file));
     } else {
       turn.givenWay = toldToEndOrHungUp();
     }

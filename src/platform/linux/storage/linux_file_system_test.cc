@@ -498,34 +498,6 @@ TEST_F(LinuxFileSystemTest, ListLockKeepsOtherProcessesOutUntilReleased) {
   EXPECT_FALSE(fs::exists(list));
 }
 
-// A turn tells whether the holder before marked that it left nothing
-// behind; only such a turn is spared the look for leftovers, and one turn in
-// 64 looks all the same.
-TEST_F(LinuxFileSystemTest, ListLockTellsWhetherTheHolderBeforeLeftNothing) {
-  const std::string list = dir.file("bulletin.ans");
-  auto turn = [&](bool marks) {
-    ListTurn taken = files.lockList(list, milliseconds(0));
-    EXPECT_NE(taken.lock, nullptr);
-    if (marks && taken.lock) taken.lock->markLeftNothingBehind();
-    return taken.leftoversPossible;
-  };
-  EXPECT_TRUE(turn(true)) << "a new lock file tells of nobody";  // ticket 0
-  EXPECT_FALSE(turn(false));
-  EXPECT_TRUE(turn(true)) << "the holder before made no mark";
-  EXPECT_FALSE(turn(true));
-  // A holder killed before its mark.
-  EXPECT_EQ(128 + SIGKILL, inChild([&] {
-              auto lock = files.lockList(list, milliseconds(0)).lock;
-              if (lock != nullptr) ::kill(::getpid(), SIGKILL);
-              return 0;
-            }));
-  EXPECT_TRUE(turn(true));
-  // Tickets 6 to 63 follow marked holders; ticket 64 looks anyway.
-  for (int ticket = 6; ticket < 64; ++ticket) EXPECT_FALSE(turn(true)) << ticket;
-  EXPECT_TRUE(turn(true)) << "ticket 64";
-  EXPECT_FALSE(turn(true));
-}
-
 TEST_F(LinuxFileSystemTest, ListLockWaitsForTheHolderToLetGo) {
   const std::string list = dir.file("bulletin.ans");
   int ready[2];

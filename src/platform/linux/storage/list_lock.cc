@@ -1,8 +1,7 @@
 // The list lock's queue.
 //
 // System calls: fcntl (record locks, through record_lock.h), pread and
-// pwrite of the ticket counter, the served ticket and the mark of a holder
-// that left nothing behind.
+// pwrite of the ticket counter and the served ticket.
 
 #include "platform/linux/storage/list_lock.h"
 
@@ -17,7 +16,6 @@ namespace {
 constexpr off_t kTicketLockByte = 2;
 constexpr off_t kTicketCounterAt = 8;
 constexpr off_t kServedTicketAt = 16;
-constexpr off_t kLeftNothingAt = 24;
 // How far back a node looks past tickets that left the queue unserved. A
 // lock file that earlier builds also use holds their tickets, never marked
 // served; each step costs a lock call on a free slot.
@@ -43,19 +41,13 @@ bool unlock(int fd, off_t byte) {
   return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
-// The number that 8 bytes hold, least significant first.
-std::uint64_t numberIn(const unsigned char* bytes) {
-  std::uint64_t number = 0;
-  for (int i = 7; i >= 0; --i) number = number << 8 | bytes[i];
-  return number;
-}
-
-// A number kept in 8 bytes of the file at offset; false when the file holds
-// none there.
+// A number kept in 8 bytes of the file at offset, least significant first;
+// false when the file holds none there.
 bool readNumber(int fd, off_t offset, std::uint64_t* number) {
   unsigned char bytes[8] = {};
   if (::pread(fd, bytes, sizeof bytes, offset) != static_cast<ssize_t>(sizeof bytes)) return false;
-  *number = numberIn(bytes);
+  *number = 0;
+  for (int i = 7; i >= 0; --i) *number = *number << 8 | bytes[i];
   return true;
 }
 
@@ -80,15 +72,11 @@ std::uint64_t drawTicket(int fd) {
 
 // Under the list lock: the newest ticket that has had the lock. Kept as the
 // highest so far, since a node that lost its place may get the lock out of
-// turn. True when that ticket's holder marked that it left nothing behind;
-// the two are read together.
-bool markServed(int fd, std::uint64_t ticket) {
-  static_assert(kLeftNothingAt == kServedTicketAt + 8);
-  unsigned char bytes[16] = {};
-  const ssize_t got = ::pread(fd, bytes, sizeof bytes, kServedTicketAt);
-  const std::uint64_t served = numberIn(bytes);
-  if (got < 8 || served < ticket) writeNumber(fd, kServedTicketAt, ticket);
-  return got == static_cast<ssize_t>(sizeof bytes) && numberIn(bytes + 8) == served;
+// turn.
+void markServed(int fd, std::uint64_t ticket) {
+  std::uint64_t served = 0;
+  if (readNumber(fd, kServedTicketAt, &served) && served >= ticket) return;
+  writeNumber(fd, kServedTicketAt, ticket);
 }
 
 // Waits for the nearest ticket before ticket whose node is still in the
@@ -112,10 +100,9 @@ void waitForTheTicketsAhead(int fd, std::uint64_t ticket, Deadline deadline, Giv
 
 }  // namespace
 
-QueueTurn takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay) {
+bool takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay) {
   const Deadline deadline = std::chrono::steady_clock::now() + limit;
-  QueueTurn turn;
-  if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kTicketLockByte, 1), limit, givingWay)) return turn;
+  if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kTicketLockByte, 1), limit, givingWay)) return false;
   const std::uint64_t ticket = drawTicket(fd);
   // The slot is taken before the ticket lock goes, so that the next
   // ticket's holder finds it held.
@@ -125,17 +112,9 @@ QueueTurn takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay 
   if (placed) waitForTheTicketsAhead(fd, ticket, deadline, givingWay);
   if (!lockWithin(fd, F_OFD_SETLK, writeLockOn(kListLockByte, 1), timeLeftUntil(deadline),
                   givingWay))
-    return turn;
-  turn.held = true;
-  if (placed) {
-    turn.ticket = ticket;
-    turn.previousLeftNothing = markServed(fd, ticket);
-  }
-  return turn;
-}
-
-void ListLock::markLeftNothingBehind() {
-  if (ticket_) writeNumber(file_.get(), kLeftNothingAt, *ticket_);
+    return false;
+  if (placed) markServed(fd, ticket);
+  return true;
 }
 
 }  // namespace callroll

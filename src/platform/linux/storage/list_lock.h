@@ -6,10 +6,8 @@
 // held from reading the list to writing it, and, for the queue, the ticket
 // lock (byte 2), the ticket counter (the next ticket, 8 bytes at
 // kTicketCounterAt), the served ticket (the newest ticket that has had the
-// list lock, 8 bytes at kServedTicketAt), the ticket of the newest holder
-// that let the lock go leaving nothing behind beside the list (8 bytes at
-// kLeftNothingAt; all least significant byte first) and one slot lock per
-// ticket far past the end. (Byte 1 was the commit
+// list lock, 8 bytes at kServedTicketAt; both least significant byte first)
+// and one slot lock per ticket far past the end. (Byte 1 was the commit
 // lock of earlier builds; the commit lock is now on the list's own file,
 // but for a version this user may not open for writing, whose commit lock
 // is byte 3 here: checked_commit.h.)
@@ -27,8 +25,6 @@
 #include <fcntl.h>
 
 #include <chrono>
-#include <cstdint>
-#include <optional>
 
 #include "platform/file_system.h"
 #include "platform/linux/process/file_descriptor.h"
@@ -38,33 +34,18 @@ namespace callroll {
 
 constexpr off_t kListLockByte = 0;
 
-// What a turn at the list lock came to.
-struct QueueTurn {
-  bool held = false;
-  std::optional<std::uint64_t> ticket;  // the node's, where it had a place in the queue
-  // Held, after a holder that marked it left nothing behind (the served
-  // ticket's own mark).
-  bool previousLeftNothing = false;
-};
-
 // Takes the list lock on the open lock file fd in the queue's order, within
-// limit, or less once givingWay gives way. Once held, it is held until fd is
-// closed, with the node's place in the queue.
-QueueTurn takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay);
+// limit, or less once givingWay gives way. True when held; it is held until
+// fd is closed, with the node's place in the queue.
+bool takeListLockInTurn(int fd, std::chrono::milliseconds limit, GivingWay givingWay);
 
 // Held while its lock file is open.
 class ListLock : public FileLock {
  public:
-  ListLock(FileDescriptor file, std::optional<std::uint64_t> ticket)
-      : file_(std::move(file)), ticket_(ticket) {}
-
-  // A node without a place in the queue leaves no mark: the next holder
-  // then looks for what may be left.
-  void markLeftNothingBehind() override;
+  explicit ListLock(FileDescriptor file) : file_(std::move(file)) {}
 
  private:
   FileDescriptor file_;  // closing it releases the lock
-  std::optional<std::uint64_t> ticket_;
 };
 
 }  // namespace callroll

@@ -54,7 +54,7 @@ class ListLockQueueTest : public ::testing::Test {
     const pid_t node = ::fork();
     if (node == 0) {
       const int fd = openLockFile();
-      if (!takeListLockInTurn(fd, limit, {}).held) ::_exit(1);
+      if (!takeListLockInTurn(fd, limit, {})) ::_exit(1);
       (void)!::write(turns_[1], &number, 1);
       std::this_thread::sleep_for(hold);
       ::_exit(0);
@@ -142,9 +142,9 @@ TEST_F(ListLockQueueTest, ByteZeroAloneKeepsNodesOut) {
   struct flock byteZero = writeLockOn(kListLockByte, 1);
   ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &byteZero), 0);
   const int node = openLockFile();
-  EXPECT_FALSE(takeListLockInTurn(node, milliseconds(200), {}).held);
+  EXPECT_FALSE(takeListLockInTurn(node, milliseconds(200), {}));
   ::close(other);
-  EXPECT_TRUE(takeListLockInTurn(node, milliseconds(0), {}).held);
+  EXPECT_TRUE(takeListLockInTurn(node, milliseconds(0), {}));
   ::close(node);
 }
 
